@@ -1,0 +1,31 @@
+// Framing of the drive's ANSI parameter protocol, shared by the station and the simulator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace windrel {
+
+inline constexpr unsigned char EOT = 0x04;  // starts every request
+inline constexpr unsigned char ENQ = 0x05;  // ends a read request
+inline constexpr unsigned char STX = 0x02;  // starts the data of a write and of every read reply
+inline constexpr unsigned char ETX = 0x03;  // ends the data
+inline constexpr unsigned char ACK = 0x06;  // positive answer to a write
+inline constexpr unsigned char NAK = 0x15;  // refused write or bad block check
+
+// The block check character over the four parameter digits ("mm.pp" without its point),
+// the data bytes and ETX. Values below 32 are raised by 32 so that the check is never a
+// control character.
+inline unsigned char BlockCheck(const char* parameter, const unsigned char* data,
+                                std::size_t length) {
+  unsigned char bcc = static_cast<unsigned char>(parameter[0]);
+  bcc ^= static_cast<unsigned char>(parameter[1]);
+  bcc ^= static_cast<unsigned char>(parameter[3]);
+  bcc ^= static_cast<unsigned char>(parameter[4]);
+  for (std::size_t i = 0; i < length; ++i) bcc ^= data[i];
+  bcc ^= ETX;
+  if (bcc < 32) bcc = static_cast<unsigned char>(bcc + 32);
+  return bcc;
+}
+
+}  // namespace windrel
