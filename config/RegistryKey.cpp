@@ -1,0 +1,103 @@
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "RegistryStore.h"
+#include "SqliteStatement.h"
+
+namespace windrel {
+
+using detail::SqliteStatement;
+
+RegValue RegValue::Binary(std::string_view name, const void* bytes, std::size_t size) {
+  const auto* begin = static_cast<const std::uint8_t*>(bytes);
+  return RegValue{std::string(name), REG_BINARY, std::vector<std::uint8_t>(begin, begin + size)};
+}
+
+RegValue RegValue::Dword(std::string_view name, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  return RegValue{std::string(name),
+                  REG_DWORD,
+                  {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                   static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}};
+}
+
+RegValue RegValue::Text(std::string_view name, std::string_view text) {
+  RegValue value{std::string(name), REG_SZ, std::vector<std::uint8_t>(text.begin(), text.end())};
+  value.data.push_back(0);
+  return value;
+}
+
+const std::string& RegistryKey::Error() const {
+  static const std::string not_open = "registry key is not open";
+  return store_ ? store_->Error() : not_open;
+}
+
+QueryResult RegistryKey::Query(std::string_view name, void* buffer, std::size_t limit) const {
+  QueryResult result;
+  if (!store_) return result;
+  SqliteStatement select(store_->db_,
+                         "SELECT type, data FROM reg_values WHERE key_id = ?1 AND name = ?2");
+  if (!select.Prepared()) {
+    store_->FailSql("cannot read value");
+    return result;
+  }
+  select.Bind(1, id_);
+  select.Bind(2, name);
+  const int rc = select.Step();
+  if (rc == SQLITE_DONE) {
+    result.status = QueryStatus::Missing;
+    return result;
+  }
+  if (rc != SQLITE_ROW) {
+    store_->FailSql(("cannot read value \"" + std::string(name) + "\"").c_str());
+    return result;
+  }
+  result.type = static_cast<std::uint32_t>(select.Int(0));
+  const void* data = select.Blob(1);
+  result.size = select.Bytes(1);
+  if (result.size > limit) {
+    result.status = QueryStatus::TooLarge;
+    return result;
+  }
+  if (result.size > 0) std::memcpy(buffer, data, result.size);
+  result.status = QueryStatus::Read;
+  return result;
+}
+
+bool RegistryKey::Set(std::string_view name, std::uint32_t type, const void* data,
+                      std::size_t size) {
+  const auto* begin = static_cast<const std::uint8_t*>(data);
+  return Set(RegValue{std::string(name), type, std::vector<std::uint8_t>(begin, begin + size)});
+}
+
+bool RegistryKey::Set(const RegValue& value) {
+  return SetGroup(std::span(&value, 1));
+}
+
+bool RegistryKey::SetGroup(std::span<const RegValue> values) {
+  if (!store_) return false;
+  return store_->WriteGroup(path_, values);
+}
+
+bool RegistryKey::Enumerate(std::vector<RegValue>& out) const {
+  out.clear();
+  if (!store_) return false;
+  SqliteStatement select(
+      store_->db_, "SELECT name, type, data FROM reg_values WHERE key_id = ?1 ORDER BY rowid");
+  if (!select.Prepared()) return store_->FailSql("cannot list values");
+  select.Bind(1, id_);
+  int rc;
+  while ((rc = select.Step()) == SQLITE_ROW) {
+    RegValue value;
+    value.name = std::string(select.Text(0));
+    value.type = static_cast<std::uint32_t>(select.Int(1));
+    const auto* data = static_cast<const std::uint8_t*>(select.Blob(2));
+    value.data.assign(data, data + select.Bytes(2));
+    out.push_back(std::move(value));
+  }
+  if (rc != SQLITE_DONE) return store_->FailSql("cannot list values");
+  return true;
+}
+
+}  // namespace windrel
