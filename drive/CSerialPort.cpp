@@ -1,0 +1,151 @@
+#include "CSerialPort.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "PortNames.h"
+
+namespace windrel {
+
+CSerialPort::~CSerialPort() {
+  if (fd_ >= 0) CloseCom();
+}
+
+int CSerialPort::OpenCom(const char* name) {
+  if (fd_ >= 0) CloseDevice();
+  name_ = name != nullptr ? name : "";
+  reopenWanted_ = false;
+  lastOpenAttempt_ = std::chrono::steady_clock::now();
+  return OpenDevice() ? 1 : 0;
+}
+
+bool CSerialPort::OpenDevice() {
+  device_ = DeviceForPort(name_);
+  TtyOpenResult opened = OpenTty(device_);
+  if (opened.fd < 0) {
+    lastError_ = std::move(opened.error);
+    return false;
+  }
+  fd_ = opened.fd;
+  lastError_.clear();
+  DrainOutput(fd_);
+  return true;
+}
+
+int CSerialPort::CloseDevice() {
+  ::ioctl(fd_, TIOCNXCL);
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  return closed == 0 ? 1 : 0;
+}
+
+int CSerialPort::CloseCom() {
+  reopenWanted_ = false;
+  if (fd_ < 0) {
+    lastError_ = "no port open";
+    return 0;
+  }
+  DrainOutput(fd_);
+  return CloseDevice();
+}
+
+bool CSerialPort::EnsureOpen() {
+  if (fd_ >= 0) return true;
+  if (!reopenWanted_) {
+    if (lastError_.empty()) lastError_ = "no port open";
+    return false;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastOpenAttempt_ < reopenInterval_) return false;
+  lastOpenAttempt_ = now;
+  if (!OpenDevice()) return false;
+  reopenWanted_ = false;
+  return true;
+}
+
+void CSerialPort::DeviceGone(const IoResult& result) {
+  lastError_ = "device " + device_ +
+               " went away: " + (result.error != 0 ? std::strerror(result.error) : "line hung up");
+  ::close(fd_);
+  fd_ = -1;
+  reopenWanted_ = true;
+  lastOpenAttempt_ = std::chrono::steady_clock::now();
+}
+
+void CSerialPort::NoteFailure(const char* what, const IoResult& result) {
+  lastError_ = std::string(what) + " " + device_ + " failed: " + std::strerror(result.error);
+}
+
+int CSerialPort::WriteCom(const unsigned char* buffer, unsigned count) {
+  bytesWritten_ = 0;
+  if (!EnsureOpen()) return 0;
+  for (int attempt = 1;; ++attempt) {
+    const IoResult result = WriteTimed(fd_, buffer, count);
+    bytesWritten_ = result.bytes;
+    switch (result.status) {
+      case IoStatus::Ok:
+        return 1;
+      case IoStatus::Gone:
+        DeviceGone(result);
+        return 0;
+      case IoStatus::TimedOut:
+        // Part of the request may be on the line already; sending it again would only garble it.
+        lastError_ = "writing to " + device_ + " timed out after " + std::to_string(result.bytes) +
+                     " of " + std::to_string(count) + " bytes";
+        return 0;
+      case IoStatus::Failed:
+        NoteFailure("writing to", result);
+        break;
+    }
+    if (attempt == TRANSFER_ATTEMPTS) return 0;
+    std::this_thread::sleep_for(RETRY_PAUSE);
+  }
+}
+
+int CSerialPort::ReadCom(unsigned char* buffer, unsigned count) {
+  return ReadCom(buffer, count, MessageComplete{});
+}
+
+int CSerialPort::ReadCom(unsigned char* buffer, unsigned count, const MessageComplete& complete) {
+  bytesRead_ = 0;
+  if (!EnsureOpen()) return 0;
+  for (int attempt = 1;; ++attempt) {
+    const IoResult result = ReadTimed(fd_, buffer, count, complete);
+    bytesRead_ = result.bytes;
+    switch (result.status) {
+      case IoStatus::Ok:
+        return 1;
+      case IoStatus::Gone:
+        DeviceGone(result);
+        return 0;
+      case IoStatus::TimedOut:
+      case IoStatus::Failed:
+        NoteFailure("reading from", result);
+        break;
+    }
+    if (attempt == TRANSFER_ATTEMPTS) return 0;
+    std::this_thread::sleep_for(RETRY_PAUSE);
+  }
+}
+
+int CSerialPort::FlushCom() {
+  if (fd_ < 0) return 0;
+  if (DrainOutput(fd_)) return 1;
+  lastError_ = "output to " + device_ + " did not drain";
+  return 0;
+}
+
+int CSerialPort::DiscardInput() {
+  if (fd_ < 0) return 0;
+  DiscardPendingInput(fd_);
+  return 1;
+}
+
+unsigned CSerialPort::InputWaiting() const {
+  return fd_ >= 0 ? PendingInput(fd_) : 0;
+}
+
+}  // namespace windrel

@@ -1,0 +1,45 @@
+#include "ReadReply.h"
+
+#include "DriveProtocol.h"
+
+namespace windrel {
+namespace {
+
+constexpr unsigned DATA_START = 5;
+
+}  // namespace
+
+bool IsReadReplyComplete(const unsigned char* received, unsigned count) {
+  if (count == 0) return false;
+  if (received[0] == EOT || received[0] == NAK) return true;
+  if (received[0] != STX) return false;
+  // ETX can only end the data once the echo is in; it needs the check byte behind it.
+  for (unsigned i = DATA_START; i + 1 < count; ++i) {
+    if (received[i] == ETX) return true;
+  }
+  return false;
+}
+
+ReadReply CheckReadReply(const unsigned char* received, unsigned count,
+                         const ParameterSlot& parameter, unsigned size) {
+  if (count == 0) return {DriveFault::NoReply};
+  if (received[0] == NAK) return {DriveFault::NegativeAcknowledge};
+  if (received[0] == EOT) return {DriveFault::NoSuchParameter};
+  if (received[0] != STX || count < DATA_START) return {DriveFault::BadReply};
+
+  const char echo[4] = {parameter[0], parameter[1], parameter[3], parameter[4]};
+  for (unsigned i = 0; i < 4; ++i) {
+    if (received[1 + i] != static_cast<unsigned char>(echo[i])) return {DriveFault::WrongEcho};
+  }
+
+  unsigned end = DATA_START;
+  while (end < count && received[end] != ETX) {
+    if (end - DATA_START == size) return {DriveFault::DataTooLong};
+    ++end;
+  }
+  // A reply cut short: no ETX, or no check byte behind it.
+  if (end + 1 >= count) return {DriveFault::BadReply};
+  return {DriveFault::None, end - DATA_START, received[end + 1]};
+}
+
+}  // namespace windrel
