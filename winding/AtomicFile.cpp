@@ -1,0 +1,171 @@
+#include "AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace windrel {
+
+namespace {
+
+std::string Reason(int err) {
+  return std::strerror(err);
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Closes a descriptor on every way out of a function.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { Close(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int Close() {
+    const int result = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+// Creates a fresh temporary file beside `path`. Names are unique within the process by the
+// counter and across processes by the pid; O_EXCL settles any remaining collision.
+int CreateTemporary(const std::string& path, std::string& temp_path, std::string& error) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_path = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      error = "cannot create a temporary file beside " + path + ": " + Reason(errno);
+      return -1;
+    }
+  }
+  error = "cannot create a temporary file beside " + path + ": too many leftover temporaries";
+  return -1;
+}
+
+bool WriteAll(const FileOps& ops, int fd, std::span<const std::byte> data, int& err) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ops.write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    if (n == 0) {
+      err = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+FileOps FileOps::System() {
+  return FileOps{
+      [](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
+      [](int fd) { return ::fsync(fd); },
+      [](const char* from, const char* to) { return ::rename(from, to); },
+  };
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const std::byte> data,
+                         std::string& error, const FileOps& ops) {
+  std::string temp_path;
+  Descriptor file(CreateTemporary(path, temp_path, error));
+  if (file.get() < 0) return false;
+
+  auto fail = [&](const std::string& reason) {
+    file.Close();
+    ::unlink(temp_path.c_str());
+    error = reason;
+    return false;
+  };
+
+  // Overwriting keeps the permissions the old file had.
+  struct stat old_file {};
+  if (::stat(path.c_str(), &old_file) == 0) ::fchmod(file.get(), old_file.st_mode & 07777);
+
+  int err = 0;
+  if (!WriteAll(ops, file.get(), data, err))
+    return fail("cannot write " + temp_path + ": " + Reason(err));
+  if (ops.fsync(file.get()) != 0)
+    return fail("cannot flush " + temp_path + " to disk: " + Reason(errno));
+  if (file.Close() != 0) return fail("cannot close " + temp_path + ": " + Reason(errno));
+  if (ops.rename(temp_path.c_str(), path.c_str()) != 0) {
+    return fail("cannot replace " + path + ": " + Reason(errno));
+  }
+
+  // The rename is durable only once the folder itself is on disk.
+  const std::string folder = FolderOf(path);
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0 || ops.fsync(dir.get()) != 0) {
+    error =
+        "wrote " + path + " but cannot flush its folder " + folder + " to disk: " + Reason(errno);
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data,
+                   std::string& error) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
+    error = "cannot open " + path + ": " + Reason(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) {
+    error = "cannot examine " + path + ": " + Reason(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = path + " is not a regular file";
+    return false;
+  }
+  if (static_cast<unsigned long long>(info.st_size) > max_size) {
+    error = path + " is " + std::to_string(info.st_size) + " bytes long, more than the " +
+            std::to_string(max_size) + " bytes allowed";
+    return false;
+  }
+
+  // Read one byte past the size fstat gave, so a file that grew meanwhile is noticed.
+  const size_t expected = static_cast<size_t>(info.st_size);
+  data.resize(expected + 1);
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::read(file.get(), data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = "cannot read " + path + ": " + Reason(errno);
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done > expected) {
+    error = path + " changed while it was being read";
+    return false;
+  }
+  data.resize(done);
+  return true;
+}
+
+}  // namespace windrel

@@ -1,0 +1,37 @@
+// Whole-file reads and crash-safe whole-file writes. A write goes to a temporary file beside
+// the target, is flushed to disk and only then renamed over the target, so a failed or
+// interrupted write leaves the previous file as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace windrel {
+
+// The system calls a write goes through. Tests replace one of them to make a write fail at a
+// chosen step; each behaves like its POSIX namesake (-1 and errno on failure).
+struct FileOps {
+  std::function<ssize_t(int fd, const void* data, size_t size)> write;
+  std::function<int(int fd)> fsync;
+  std::function<int(const char* from, const char* to)> rename;
+
+  static FileOps System();
+};
+
+// Writes `data` to `path` through a temporary file in the same folder. Returns true on success;
+// on failure returns false with the reason in `error`, leaves `path` untouched and removes the
+// temporary file.
+bool WriteFileAtomically(const std::string& path, std::span<const std::byte> data,
+                         std::string& error, const FileOps& ops = FileOps::System());
+
+// Reads the whole of `path`, refusing files longer than `max_size` bytes before reading them.
+// Returns true on success; on failure returns false with the reason in `error`.
+bool ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data,
+                   std::string& error);
+
+}  // namespace windrel

@@ -1,0 +1,24 @@
+// The coil folder as the coil drop-down shows it, and removal of a coil's file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace windrel {
+
+// Titles (file names without ".krm") of the regular files in `folder` whose names end in
+// ".krm", in drop-down order. Names no coil could be loaded by are left out. A folder that
+// cannot be read gives an empty list and the reason in `error`; otherwise `error` is cleared.
+std::vector<std::string> ListCoilNames(const std::string& folder, std::string& error);
+
+// Index of `name` in `names`, ignoring letter case, or -1.
+int FindCoilName(const std::vector<std::string>& names, const std::string& name);
+
+// Inserts `name` at its place in the drop-down order and returns its index.
+int InsertCoilName(std::vector<std::string>& names, const std::string& name);
+
+// Deletes folder + name + ".krm" and nothing else. `folder` ends in a path separator, as the
+// coil folder setting does. Returns 1 on success, 0 with the reason in `error`.
+int DeleteCoilFile(const std::string& folder, const std::string& name, std::string& error);
+
+}  // namespace windrel

@@ -1,0 +1,54 @@
+#include "GridRules.h"
+
+#include <array>
+
+namespace windrel {
+
+std::span<const ButtonChange> RecipeChangedStep() {
+  static constexpr std::array<ButtonChange, 5> changes = {{{CYCLE_START_BUTTON, false},
+                                                           {CYCLE_STOP_BUTTON, false},
+                                                           {CYCLE_RESUME_BUTTON, false},
+                                                           {RUN_COIL_BUTTON, false},
+                                                           {SET_DIRECTION_BUTTON, true}}};
+  return changes;
+}
+
+std::span<const ButtonChange> SetDirectionStep() {
+  static constexpr std::array<ButtonChange, 4> changes = {{{CYCLE_START_BUTTON, false},
+                                                           {CYCLE_STOP_BUTTON, false},
+                                                           {CYCLE_RESUME_BUTTON, false},
+                                                           {RUN_COIL_BUTTON, true}}};
+  return changes;
+}
+
+AddRowResult AddRow(GridRows& grid, bool recipe_editable) {
+  const int pos = grid.RowCount();
+  if (!recipe_editable && pos != 0) return {AddRowOutcome::NotEditable, -1, false, {}};
+  if (pos >= RECIPE_CAPACITY) {
+    return {AddRowOutcome::AtCapacity, -1, false, RECIPE_FULL_MESSAGE};
+  }
+  grid.InsertRow(pos);
+  grid.WriteRow(pos, RecipeRow{});
+  return {AddRowOutcome::Added, pos, true, {}};
+}
+
+DeleteRowOutcome DeleteRow(GridRows& grid, bool recipe_editable) {
+  if (!recipe_editable) return DeleteRowOutcome::NotEditable;
+  if (grid.RowCount() <= 1) return DeleteRowOutcome::LastRow;
+  if (!grid.DeleteRow(grid.SelectedRow())) return DeleteRowOutcome::NoSelection;
+  return DeleteRowOutcome::Deleted;
+}
+
+EditRowOutcome EditRow(GridRows& grid, bool recipe_editable,
+                       const std::function<bool(RecipeRow&)>& ask) {
+  if (!recipe_editable) return EditRowOutcome::NotEditable;
+  const int i = grid.SelectedRow();
+  if (i < 0) return EditRowOutcome::NoSelection;
+  const RecipeRow before = grid.ReadRow(i);
+  RecipeRow row = before;
+  const bool entered = ask(row);
+  grid.WriteRow(i, entered ? row : before);
+  return entered ? EditRowOutcome::Edited : EditRowOutcome::Cancelled;
+}
+
+}  // namespace windrel

@@ -1,0 +1,29 @@
+#include "RecipeCapture.h"
+
+#include <algorithm>
+
+namespace windrel {
+
+void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
+                        std::string_view home_text, CoilRecipe& recipe) {
+  // The grid never holds more than RECIPE_CAPACITY rows, so every row fits the table.
+  const int rows = grid.RowCount();
+  for (int i = 0; i < rows; ++i) recipe.RowData[i] = grid.ReadRow(i);
+  recipe.NumRows = rows;
+  recipe.NumberOfLayers = ParseLeadingInt(layers_text);
+  recipe.HomePosition = ParseLeadingFloat(home_text);
+}
+
+void FillGridFromRecipe(const CoilRecipe& recipe, GridRows& grid) {
+  grid.Assign(recipe.RowData.get(), std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY));
+}
+
+std::string LayersText(const CoilRecipe& recipe) {
+  return std::to_string(recipe.NumberOfLayers);
+}
+
+std::string HomePositionText(const CoilRecipe& recipe) {
+  return FormatFixed(recipe.HomePosition, 3);
+}
+
+}  // namespace windrel

@@ -1,0 +1,26 @@
+// Moving a recipe between `krmdata` and the operator's working copy (the grid and the layers
+// and home position edits).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "CoilRecipe.h"
+#include "GridRows.h"
+
+namespace windrel {
+
+// Save Coil's capture: NumRows and RowData from the grid as read back, NumberOfLayers from the
+// layers text as atoi reads it, HomePosition from the home text as atof reads it (float32).
+// Direction and Tension are already current and stay as they are.
+void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
+                        std::string_view home_text, CoilRecipe& recipe);
+
+// Fills the grid with the recipe's rows in recipe order, nothing selected.
+void FillGridFromRecipe(const CoilRecipe& recipe, GridRows& grid);
+
+// The texts the layers and home position edits show for a loaded recipe.
+std::string LayersText(const CoilRecipe& recipe);
+std::string HomePositionText(const CoilRecipe& recipe);
+
+}  // namespace windrel

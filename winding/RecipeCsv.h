@@ -1,0 +1,30 @@
+// A recipe as comma-separated text, for looking at and editing recipes off the machine:
+//   layers,N
+//   home,X
+//   direction,0            (or 1)
+//   tensions,T1,T2,...     (one per coil; "tensions" alone when there are none)
+//   Position,Pitch,SpindleRpm,TurnsPerLayer,MovePosition
+//   one line of five numbers per row
+// Floats are written in their shortest form that reads back to the same 32-bit value.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "CoilRecipe.h"
+
+namespace windrel {
+
+inline constexpr std::string_view CSV_ROW_HEADER =
+    "Position,Pitch,SpindleRpm,TurnsPerLayer,MovePosition";
+
+// The CSV text of `recipe`. Fails (reason in `error`) on a count outside 0..RECIPE_CAPACITY or
+// a value that is not a finite number, which the text could not give back exactly.
+bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error);
+
+// Reads CSV text into `recipe` (the stored fields only). Numbers may be in any decimal
+// notation, with spaces around them; lines may end in CRLF; blank lines are skipped. A bad
+// line fails with its line number in `error` and leaves `recipe` untouched.
+bool RecipeFromCsv(std::string_view csv, CoilRecipe& recipe, std::string& error);
+
+}  // namespace windrel

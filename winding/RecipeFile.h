@@ -1,0 +1,41 @@
+// The recipe file: the raw little-endian image of the stored recipe fields, no header.
+//   0        int32    NumberOfLayers
+//   4        float32  HomePosition
+//   8        int32    Direction
+//   12       int32    N = NumCoils
+//   16       4*N      Tension[0..N-1], int32 each
+//   16+4N    int32    R = NumRows
+//   20+4N    20*R     RowData[0..R-1], five float32 each in RecipeRow order
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "AtomicFile.h"
+#include "CoilRecipe.h"
+
+namespace windrel {
+
+constexpr size_t RecipeFileSize(size_t coils, size_t rows) {
+  return 20 + 4 * coils + 20 * rows;
+}
+
+inline constexpr size_t MAX_RECIPE_FILE_SIZE = RecipeFileSize(RECIPE_CAPACITY, RECIPE_CAPACITY);
+
+// The file image of `recipe`. Fails (false, reason in `error`) when a count is outside
+// 0..RECIPE_CAPACITY.
+bool EncodeRecipe(const CoilRecipe& recipe, std::vector<std::byte>& image, std::string& error);
+
+// Checks the counts and the exact length of `image` and only then copies it into `recipe`.
+// A refused image leaves `recipe` untouched. Fields that are not stored keep their values.
+bool DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe, std::string& error);
+
+// Whole-file forms of the two above; `path` is the complete file name.
+bool WriteRecipeFile(const std::string& path, const CoilRecipe& recipe, std::string& error,
+                     const FileOps& ops = FileOps::System());
+bool ReadRecipeFile(const std::string& path, CoilRecipe& recipe, std::string& error);
+
+}  // namespace windrel
