@@ -123,13 +123,13 @@ bool DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe, std::str
 }
 
 bool WriteRecipeFile(const std::string& path, const CoilRecipe& recipe, std::string& error,
-                     const FileOps& ops) {
+                     const FileWriteOps& ops) {
   std::vector<std::byte> image;
   if (!EncodeRecipe(recipe, image, error)) {
     error = "cannot write " + path + ": " + error;
     return false;
   }
-  return WriteFileAtomically(path, image, error, ops);
+  return ReplaceFileSafely(path, image, error, ops);
 }
 
 bool ReadRecipeFile(const std::string& path, CoilRecipe& recipe, std::string& error) {

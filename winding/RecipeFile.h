@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "AtomicFile.h"
 #include "CoilRecipe.h"
+#include "FileReplace.h"
 
 namespace windrel {
 
@@ -35,7 +35,7 @@ bool DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe, std::str
 
 // Whole-file forms of the two above; `path` is the complete file name.
 bool WriteRecipeFile(const std::string& path, const CoilRecipe& recipe, std::string& error,
-                     const FileOps& ops = FileOps::System());
+                     const FileWriteOps& ops = FileWriteOps::System());
 bool ReadRecipeFile(const std::string& path, CoilRecipe& recipe, std::string& error);
 
 }  // namespace windrel

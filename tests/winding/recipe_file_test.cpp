@@ -190,12 +190,12 @@ TEST(RecipeFileSave, OverwriteKeepsThePermissionsOfTheOldFile) {
 TEST(RecipeFileSave, FailedSaveKeepsThePreviousFile) {
   struct Case {
     const char* what;
-    std::function<void(FileOps&)> break_it;
+    std::function<void(FileWriteOps&)> break_it;
     const char* reason;
   };
   const Case cases[] = {
       {"disk fills up half way",
-       [](FileOps& ops) {
+       [](FileWriteOps& ops) {
          ops.write = [calls = 0](int fd, const void* data, size_t size) mutable -> ssize_t {
            if (calls++ == 0) return ::write(fd, data, size / 2);
            errno = ENOSPC;
@@ -204,7 +204,7 @@ TEST(RecipeFileSave, FailedSaveKeepsThePreviousFile) {
        },
        "No space left on device"},
       {"flush to disk fails",
-       [](FileOps& ops) {
+       [](FileWriteOps& ops) {
          ops.fsync = [](int) {
            errno = EIO;
            return -1;
@@ -212,7 +212,7 @@ TEST(RecipeFileSave, FailedSaveKeepsThePreviousFile) {
        },
        "Input/output error"},
       {"rename fails",
-       [](FileOps& ops) {
+       [](FileWriteOps& ops) {
          ops.rename = [](const char*, const char*) {
            errno = EXDEV;
            return -1;
@@ -230,7 +230,7 @@ TEST(RecipeFileSave, FailedSaveKeepsThePreviousFile) {
 
     CoilRecipe new_recipe;
     test::FillSample(new_recipe, 4, 500);
-    FileOps ops = FileOps::System();
+    FileWriteOps ops = FileWriteOps::System();
     c.break_it(ops);
     std::string error;
     EXPECT_FALSE(WriteRecipeFile(dir.File("Coil.krm"), new_recipe, error, ops));
@@ -244,7 +244,7 @@ TEST(RecipeFileSave, ShortWritesStillWriteTheWholeFile) {
   ScratchDir dir;
   CoilRecipe recipe;
   test::FillSample(recipe, 5, 9);
-  FileOps ops = FileOps::System();
+  FileWriteOps ops = FileWriteOps::System();
   ops.write = [](int fd, const void* data, size_t size) -> ssize_t {
     return ::write(fd, data, std::min<size_t>(size, 7));
   };

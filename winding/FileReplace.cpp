@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "FileReplace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,7 +58,7 @@ int CreateTemporary(const std::string& path, std::string& temp_path, std::string
   return -1;
 }
 
-bool WriteAll(const FileOps& ops, int fd, std::span<const std::byte> data, int& err) {
+bool WriteAll(const FileWriteOps& ops, int fd, std::span<const std::byte> data, int& err) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ops.write(fd, data.data() + done, data.size() - done);
@@ -78,16 +78,16 @@ bool WriteAll(const FileOps& ops, int fd, std::span<const std::byte> data, int& 
 
 }  // namespace
 
-FileOps FileOps::System() {
-  return FileOps{
+FileWriteOps FileWriteOps::System() {
+  return FileWriteOps{
       [](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
       [](int fd) { return ::fsync(fd); },
       [](const char* from, const char* to) { return ::rename(from, to); },
   };
 }
 
-bool WriteFileAtomically(const std::string& path, std::span<const std::byte> data,
-                         std::string& error, const FileOps& ops) {
+bool ReplaceFileSafely(const std::string& path, std::span<const std::byte> data, std::string& error,
+                       const FileWriteOps& ops) {
   std::string temp_path;
   Descriptor file(CreateTemporary(path, temp_path, error));
   if (file.get() < 0) return false;

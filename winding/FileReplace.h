@@ -15,19 +15,19 @@ namespace windrel {
 
 // The system calls a write goes through. Tests replace one of them to make a write fail at a
 // chosen step; each behaves like its POSIX namesake (-1 and errno on failure).
-struct FileOps {
+struct FileWriteOps {
   std::function<ssize_t(int fd, const void* data, size_t size)> write;
   std::function<int(int fd)> fsync;
   std::function<int(const char* from, const char* to)> rename;
 
-  static FileOps System();
+  static FileWriteOps System();
 };
 
 // Writes `data` to `path` through a temporary file in the same folder. Returns true on success;
 // on failure returns false with the reason in `error`, leaves `path` untouched and removes the
 // temporary file.
-bool WriteFileAtomically(const std::string& path, std::span<const std::byte> data,
-                         std::string& error, const FileOps& ops = FileOps::System());
+bool ReplaceFileSafely(const std::string& path, std::span<const std::byte> data, std::string& error,
+                       const FileWriteOps& ops = FileWriteOps::System());
 
 // Reads the whole of `path`, refusing files longer than `max_size` bytes before reading them.
 // Returns true on success; on failure returns false with the reason in `error`.
