@@ -1,0 +1,54 @@
+#include "ExportFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "AtomicFile.h"
+
+namespace windrel {
+
+std::array<std::uint8_t, EXPORT_FILE_SIZE> BuildExportImage(const AssociationFields& fields) {
+  ControlDataRecord record{};
+  for (std::size_t k = 0; k < NAME_COUNT; ++k) record.SetName(k, fields.Names[k]);
+  for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) record.SetRegister(i, fields.Addresses[i]);
+  std::array<std::uint8_t, EXPORT_FILE_SIZE> image{};
+  std::memcpy(image.data(), &record, CONTROL_DATA_SIZE);
+  const auto delay = static_cast<std::uint32_t>(fields.TalkDelay);
+  for (int b = 0; b < 4; ++b)
+    image[CONTROL_DATA_SIZE + b] = static_cast<std::uint8_t>(delay >> (8 * b));
+  return image;
+}
+
+AssociationFields ParseExportImage(std::span<const std::uint8_t> bytes) {
+  AssociationFields fields;
+  const auto text_at = [&](std::size_t offset) -> std::string {
+    if (offset >= bytes.size()) return {};
+    return SlotText(reinterpret_cast<const char*>(bytes.data() + offset),
+                    std::min(SLOT_SIZE, bytes.size() - offset));
+  };
+  for (std::size_t k = 0; k < NAME_COUNT; ++k) fields.Names[k] = text_at(k * SLOT_SIZE);
+  const std::size_t registers = offsetof(ControlDataRecord, Register);
+  for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) {
+    fields.Addresses[i] = text_at(registers + i * SLOT_SIZE);
+  }
+  if (bytes.size() >= EXPORT_FILE_SIZE) {
+    std::uint32_t delay = 0;
+    for (int b = 0; b < 4; ++b) delay |= std::uint32_t{bytes[CONTROL_DATA_SIZE + b]} << (8 * b);
+    fields.TalkDelay = static_cast<std::int32_t>(delay);
+  }
+  return fields;
+}
+
+bool WriteExportFile(const std::string& path, const AssociationFields& fields, std::string& error) {
+  const auto image = BuildExportImage(fields);
+  return WriteFileAtomically(path, image, error);
+}
+
+bool ReadExportFile(const std::string& path, AssociationFields& fields, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadFileFront(path, EXPORT_FILE_SIZE, bytes, error)) return false;
+  fields = ParseExportImage(bytes);
+  return true;
+}
+
+}  // namespace windrel

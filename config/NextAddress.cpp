@@ -1,0 +1,15 @@
+#include "NextAddress.h"
+
+#include "CNumber.h"
+
+namespace windrel {
+
+std::string NextAddress(std::string_view text) {
+  const double sum = LeadingNumber(text) + 0.01;
+  // The sum is printed as the 32-bit float it is held in, but compared unrounded.
+  const float held = static_cast<float>(sum);
+  const std::string digits = FixedText(static_cast<double>(held), 2);
+  return sum <= 9.99 ? "0" + digits : digits;
+}
+
+}  // namespace windrel
