@@ -49,7 +49,9 @@ int InsertCoilName(std::vector<std::string>& names, const std::string& name) {
   const auto place = std::upper_bound(
       names.begin(), names.end(), name,
       [](const std::string& a, const std::string& b) { return CoilNameLess(a, b); });
-  return static_cast<int>(names.insert(place, name) - names.begin());
+  const auto index = place - names.begin();
+  names.insert(place, name);
+  return static_cast<int>(index);
 }
 
 int DeleteCoilFile(const std::string& folder, const std::string& name, std::string& error) {

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "CoilListing.h"
+#include "CoilName.h"
+#include "recipe_test_support.h"
+
+namespace windrel {
+namespace {
+
+using test::ScratchDir;
+
+TEST(CoilName, SaveCoilRaisesOnlyALeadingLowerCaseLetter) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"coil", "Coil"},   {"zeta 2", "Zeta 2"}, {"Abc", "Abc"}, {"aBC", "ABC"},
+      {"1abc", "1abc"},   {"-x", "-x"},         {"", ""},       {"\xc3\xa4rger", "\xc3\xa4rger"},
+      {"ab cd", "Ab cd"},
+  };
+  for (const auto& [typed, saved] : cases) EXPECT_EQ(NormaliseCoilName(typed), saved) << typed;
+}
+
+TEST(CoilName, PlainFileNamesAreAccepted) {
+  for (const char* name : {"Coil 7", "A.b", "..hidden", "x..", "-",
+                           "\xc3\x9c"
+                           "ber",
+                           "a b c"}) {
+    EXPECT_EQ(CheckCoilName(name), "") << name;
+  }
+}
+
+TEST(CoilName, RefusalsSayWhatIsWrong) {
+  EXPECT_NE(CheckCoilName("").find("empty"), std::string::npos);
+  EXPECT_NE(CheckCoilName("..").find("not allowed"), std::string::npos);
+  EXPECT_NE(CheckCoilName("a/b").find("\"/\""), std::string::npos);
+  EXPECT_NE(CheckCoilName("a\x01").find("control characters"), std::string::npos);
+}
+
+TEST(CoilListing, ShowsRecipeFilesInDropDownOrder) {
+  ScratchDir dir;
+  for (const char* file : {"beta.krm", "Alpha.krm", "alpha.krm", "Zed.krm", "10.krm", "b.krm",
+                           "gamma.KRM", "notes.txt", ".krm", "old.krm.tmp-12-0", "krm"}) {
+    test::WriteText(dir.File(file), "x");
+  }
+  std::filesystem::create_directory(dir.File("folder.krm"));
+
+  std::string error = "stale";
+  const auto names = ListCoilNames(dir.Folder(), error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(names, (std::vector<std::string>{"10", "Alpha", "alpha", "b", "beta", "Zed"}));
+}
+
+TEST(CoilListing, UnreadableFolderGivesReasonAndNoNames) {
+  ScratchDir dir;
+  std::string error;
+  EXPECT_TRUE(ListCoilNames(dir.Folder() + "absent/", error).empty());
+  EXPECT_NE(error.find("absent"), std::string::npos) << error;
+}
+
+TEST(CoilListing, LookupIgnoresLetterCaseButMatchesWholeNames) {
+  const std::vector<std::string> names = {"Alpha", "Beta 2", "gamma"};
+  EXPECT_EQ(FindCoilName(names, "alpha"), 0);
+  EXPECT_EQ(FindCoilName(names, "BETA 2"), 1);
+  EXPECT_EQ(FindCoilName(names, "Gamma"), 2);
+  EXPECT_EQ(FindCoilName(names, "Alph"), -1);
+  EXPECT_EQ(FindCoilName(names, "Alphas"), -1);
+  EXPECT_EQ(FindCoilName(names, ""), -1);
+}
+
+TEST(CoilListing, NewNameTakesItsSortedPlace) {
+  std::vector<std::string> names = {"Alpha", "delta", "Gamma"};
+  EXPECT_EQ(InsertCoilName(names, "Beta"), 1);
+  EXPECT_EQ(InsertCoilName(names, "Zulu"), 4);
+  EXPECT_EQ(InsertCoilName(names, "0"), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"0", "Alpha", "Beta", "delta", "Gamma", "Zulu"}));
+}
+
+// Runs the body with the working directory switched to `dir`, and switches back.
+class InWorkingDirectory {
+ public:
+  explicit InWorkingDirectory(const std::filesystem::path& dir)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InWorkingDirectory() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+TEST(CoilDelete, RemovesOnlyTheFileInTheCoilFolder) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.File("coils"));
+  const std::string folder = dir.File("coils") + "/";
+  test::WriteText(folder + "Coil.krm", "recipe");
+  test::WriteText(dir.File("Coil.krm"), "unrelated file of the same name");
+
+  InWorkingDirectory cwd(dir.Path());
+  std::string error;
+  ASSERT_EQ(DeleteCoilFile(folder, "Coil", error), 1) << error;
+  EXPECT_FALSE(std::filesystem::exists(folder + "Coil.krm"));
+  EXPECT_EQ(test::ReadText(dir.File("Coil.krm")), "unrelated file of the same name");
+}
+
+TEST(CoilDelete, FailureCarriesTheSystemReason) {
+  ScratchDir dir;
+  std::string error;
+  EXPECT_EQ(DeleteCoilFile(dir.Folder(), "Missing", error), 0);
+  EXPECT_NE(error.find(dir.Folder() + "Missing.krm"), std::string::npos) << error;
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+TEST(CoilDelete, NamesLeavingTheFolderDeleteNothing) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.File("coils"));
+  const std::string folder = dir.File("coils") + "/";
+  test::WriteText(dir.File("Outside.krm"), "x");  // what "../Outside" would reach
+  test::WriteText(folder + "...krm", "x");        // what ".." + ".krm" would name
+  for (const char* name : {"../Outside", "..", ""}) {
+    std::string error;
+    EXPECT_EQ(DeleteCoilFile(folder, name, error), 0) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.File("Outside.krm")));
+  EXPECT_TRUE(std::filesystem::exists(folder + "...krm"));
+}
+
+}  // namespace
+}  // namespace windrel
