@@ -1,8 +1,44 @@
+// windrelctl history: the production figures as the operator window shows them.
+#include <iostream>
+#include <memory>
+#include <string>
+
 #include "Commands.h"
+#include "ProductionHistory.h"
+#include "RegistryStore.h"
+#include "StatusTexts.h"
 
 namespace windrel::tools {
 
-// Placeholder until the history commands land.
-void AddHistoryCommands(CLI::App&, int&) {}
+namespace {
+
+int ShowHistory(const std::string& registryPath) {
+  RegistryStore store(registryPath.empty() ? RegistryStore::DefaultPath() : registryPath);
+  History history;
+  const HistoryOutcome loaded = LoadHistory(history, store);
+  if (!loaded.ok) {
+    std::cerr << "history show: " << loaded.reason << '\n';
+    return 1;
+  }
+  const StatusTexts texts = RefreshStatusTexts({}, history, 0, 0.0f);
+  std::cout << "Coil Count: " << texts.CoilCount << '\n'
+            << "Total Coil Count: " << texts.TotalCoilCount << '\n'
+            << "Last Coil Started At:: " << texts.LastCoilStarted << '\n';
+  return 0;
+}
+
+}  // namespace
+
+void AddHistoryCommands(CLI::App& app, int& status) {
+  CLI::App* history = app.add_subcommand("history", "Production figures of the station");
+  history->require_subcommand(1);
+
+  CLI::App* show = history->add_subcommand(
+      "show", "Show the coil count, the total coil count and when the last coil was started");
+  auto registryPath = std::make_shared<std::string>();
+  show->add_option("--registry", *registryPath,
+                   "Registry store file (default: $WINDREL_REGISTRY or the station's store)");
+  show->callback([registryPath, &status] { status = ShowHistory(*registryPath); });
+}
 
 }  // namespace windrel::tools

@@ -1,0 +1,126 @@
+#include "ProductionHistory.h"
+
+#include <array>
+
+#include "RegistryStore.h"
+
+namespace windrel {
+
+namespace {
+
+const char* const kCoilCount = "CoilCount";
+const char* const kTotalCoilCount = "TotalCoilCount";
+const char* const kOperatingTime = "OperatingTime";
+constexpr std::size_t kValueSize = 4;
+
+using Bytes = std::array<std::uint8_t, kValueSize>;
+
+Bytes ToLittleEndian(std::uint32_t value) {
+  return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+          static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+std::uint32_t FromLittleEndian(const Bytes& bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// Reads a value of up to four bytes over the member's own bytes, as the registry reads straight
+// into the member; a shorter value replaces only the low bytes.
+void ReadInto(const RegistryKey& key, const char* name, std::uint32_t& member,
+              HistoryOutcome& outcome) {
+  Bytes bytes = ToLittleEndian(member);
+  const QueryResult result = key.Query(name, bytes.data(), bytes.size());
+  switch (result.status) {
+    case QueryStatus::Read:
+      member = FromLittleEndian(bytes);
+      return;
+    case QueryStatus::Missing:
+      return;
+    case QueryStatus::TooLarge:
+      outcome.ok = false;
+      if (!outcome.reason.empty()) outcome.reason += "; ";
+      outcome.reason += "registry value \"" + std::string(name) + "\" of key " + key.Path() +
+                        " holds " + std::to_string(result.size) +
+                        " bytes, more than 4; it was not read";
+      return;
+    case QueryStatus::Failed:
+      outcome.ok = false;
+      if (!outcome.reason.empty()) outcome.reason += "; ";
+      outcome.reason += key.Error();
+      return;
+  }
+}
+
+void ReadInto(const RegistryKey& key, const char* name, std::int32_t& member,
+              HistoryOutcome& outcome) {
+  std::uint32_t bits = static_cast<std::uint32_t>(member);
+  ReadInto(key, name, bits, outcome);
+  member = static_cast<std::int32_t>(bits);
+}
+
+// Counters wrap as the 32-bit integers they are stored as, rather than overflowing.
+std::int32_t Incremented(std::int32_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
+}
+
+}  // namespace
+
+std::uint32_t LocalMidnightToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_hour = 0;
+  local.tm_min = 0;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  return static_cast<std::uint32_t>(std::mktime(&local));
+}
+
+History::History() : OperatingTime(LocalMidnightToday()) {}
+
+HistoryOutcome LoadHistory(History& history, RegistryStore& store) {
+  HistoryOutcome outcome;
+  RegistryKey key;
+  switch (store.OpenKey(HISTORY_KEY, key)) {
+    case KeyStatus::Opened:
+      break;
+    case KeyStatus::Missing:
+      return outcome;
+    case KeyStatus::Failed:
+      return {false, store.Error()};
+  }
+  ReadInto(key, kCoilCount, history.CoilCount, outcome);
+  ReadInto(key, kTotalCoilCount, history.TotalCoilCount, outcome);
+  ReadInto(key, kOperatingTime, history.OperatingTime, outcome);
+  return outcome;
+}
+
+HistoryOutcome SaveHistory(const History& history, RegistryStore& store) {
+  const Bytes time = ToLittleEndian(history.OperatingTime);
+  const std::array<RegValue, 3> values{
+      RegValue::Dword(kCoilCount, history.CoilCount),
+      RegValue::Dword(kTotalCoilCount, history.TotalCoilCount),
+      RegValue::Binary(kOperatingTime, time.data(), time.size()),
+  };
+  if (store.WriteGroup(HISTORY_KEY, values)) return {};
+  return {false, store.Error()};
+}
+
+HistoryOutcome CoilCompleted(History& history, RegistryStore& store) {
+  history.CoilCount = Incremented(history.CoilCount);
+  history.TotalCoilCount = Incremented(history.TotalCoilCount);
+  return SaveHistory(history, store);
+}
+
+HistoryOutcome ResetCoilCount(History& history, RegistryStore& store) {
+  history.CoilCount = 0;
+  return SaveHistory(history, store);
+}
+
+HistoryOutcome CoilStarted(History& history, RegistryStore& store, std::time_t now) {
+  history.OperatingTime = static_cast<std::uint32_t>(now);
+  return SaveHistory(history, store);
+}
+
+}  // namespace windrel

@@ -1,0 +1,49 @@
+// The three production figures that survive restarts: coils since the last Reset, coils in all,
+// and when the last coil was started. They live in the registry key HISTORY_KEY.
+//
+// Every change is saved at once (not only at a confirmed close), so a crash, a power cut or a
+// run ended by the debug log loses no coil. The functions are not synchronised: the window calls
+// them on one thread at a time (worker threads under DriveLock, or posted to its own thread).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace windrel {
+
+class RegistryStore;
+
+inline constexpr const char* HISTORY_KEY = "SOFTWARE\\Korvane Mfg\\Data";
+
+struct History {
+  // 0, 0 and today's local midnight, as the operator window starts.
+  History();
+
+  std::int32_t CoilCount = 0;
+  std::int32_t TotalCoilCount = 0;
+  // Seconds since 1 January 1970 UTC in 32 bits. Unsigned, so the same four stored bytes stay
+  // right past 2038.
+  std::uint32_t OperatingTime = 0;
+};
+
+// Today's local midnight as a 32-bit time value.
+std::uint32_t LocalMidnightToday();
+
+struct HistoryOutcome {
+  bool ok = true;
+  std::string reason;  // why not, naming the store; empty when ok
+};
+
+// Values that are missing, or the whole key, leave their members as they were. A store that
+// cannot be read, or a value larger than four bytes, is reported; the other values still load.
+HistoryOutcome LoadHistory(History& history, RegistryStore& store);
+// Writes all three values in one transaction.
+HistoryOutcome SaveHistory(const History& history, RegistryStore& store);
+
+// The changes of a run, each saved at once. The figures change in memory even if the save fails.
+HistoryOutcome CoilCompleted(History& history, RegistryStore& store);
+HistoryOutcome ResetCoilCount(History& history, RegistryStore& store);
+HistoryOutcome CoilStarted(History& history, RegistryStore& store, std::time_t now);
+
+}  // namespace windrel
