@@ -1,0 +1,289 @@
+#include "SystemSetup.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "MessageSink.h"
+#include "ProgramFolder.h"
+#include "RegistryKeys.h"
+#include "RegistryStore.h"
+#include "TempDir.h"
+
+namespace windrel {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct CapturedMessages : MessageSink {
+  std::vector<std::string> texts;
+  void ShowMessage(const std::string& text) override { texts.push_back(text); }
+};
+
+class SystemSetupTest : public ::testing::Test {
+ protected:
+  // A record loaded from the test's store, with its messages captured.
+  struct Loaded {
+    CapturedMessages messages;
+    SystemSetup setup;
+    explicit Loaded(RegistryStore& store) : setup(&store, &messages) { setup.LoadSettings(); }
+  };
+
+  void WriteSettings(std::vector<RegValue> values) {
+    ASSERT_TRUE(store.WriteGroup(SETTINGS_KEY, values)) << store.Error();
+  }
+
+  TempDir dir;
+  std::string path = dir.File("registry.db");
+  RegistryStore store{path};
+};
+
+// Fills every stored member with values unlike its construction values, down to the bytes
+// behind the terminators of ControlData.
+void FillDistinct(SystemSetup& setup, std::uint8_t seed) {
+  setup.TraverseMinPos = std::bit_cast<float>(0x7FC01234u + seed);  // NaN with a payload
+  setup.TraverseMaxPos = seed % 2 ? -0.0f : 12.5f;
+  setup.MaxNumCoils = 50000 - seed;
+  setup.MaxTension = 300 + seed;
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&setup.ControlData);
+  for (std::size_t i = 0; i < sizeof setup.ControlData; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + seed);
+  }
+  setup.DebugState = 1;
+  setup.MultithreadState = seed % 2;
+  setup.ComPortSetting = 3 + seed % 2;
+  setup.ComTalkDelay = 1999 - seed;
+  setup.SetSaveCoilPath("/srv/coils/" + std::to_string(seed) + "/");
+}
+
+std::uint32_t Bits(float value) {
+  return std::bit_cast<std::uint32_t>(value);
+}
+
+void ExpectSameStoredMembers(const SystemSetup& a, const SystemSetup& b) {
+  EXPECT_EQ(Bits(a.TraverseMinPos), Bits(b.TraverseMinPos));
+  EXPECT_EQ(Bits(a.TraverseMaxPos), Bits(b.TraverseMaxPos));
+  EXPECT_EQ(a.MaxNumCoils, b.MaxNumCoils);
+  EXPECT_EQ(a.MaxTension, b.MaxTension);
+  EXPECT_EQ(a.CoilPathText(), b.CoilPathText());
+  EXPECT_EQ(0, std::memcmp(&a.ControlData, &b.ControlData, sizeof a.ControlData));
+  EXPECT_EQ(a.DebugState, b.DebugState);
+  EXPECT_EQ(a.MultithreadState, b.MultithreadState);
+  EXPECT_EQ(a.ComPortSetting, b.ComPortSetting);
+  EXPECT_EQ(a.ComTalkDelay, b.ComTalkDelay);
+}
+
+TEST_F(SystemSetupTest, SaveThenLoadGivesBackEveryMemberBitForBit) {
+  for (std::uint8_t seed : {1, 2}) {  // NaN payload with -0.0, then 12.5
+    SystemSetup saved(&store);
+    FillDistinct(saved, seed);
+    ASSERT_EQ(saved.SaveSettings(), 1) << saved.LastError();
+
+    Loaded loaded(store);
+    EXPECT_TRUE(loaded.messages.texts.empty());
+    EXPECT_EQ(loaded.setup.SetupDone, 1);
+    EXPECT_EQ(loaded.setup.ControlDataLoaded, 1);
+    ExpectSameStoredMembers(saved, loaded.setup);
+  }
+}
+
+TEST_F(SystemSetupTest, StoredValuesHaveTheirTypesSizesAndOrder) {
+  SystemSetup setup(&store);
+  setup.TraverseMinPos = 1.5f;  // 0x3FC00000
+  setup.MaxNumCoils = 0x01020304;
+  setup.SetSaveCoilPath("/srv/coils/");
+  ASSERT_EQ(setup.SaveSettings(), 1);
+
+  RegistryKey key;
+  ASSERT_EQ(store.OpenKey(SETTINGS_KEY, key), KeyStatus::Opened);
+  std::vector<RegValue> values;
+  ASSERT_TRUE(key.Enumerate(values));
+  const struct {
+    const char* name;
+    std::uint32_t type;
+    std::size_t size;
+  } expected[] = {
+      {"TraverseMinPos", REG_BINARY, 4}, {"TraverseMaxPos", REG_BINARY, 4},
+      {"MaxNumCoils", REG_DWORD, 4},     {"MaxTension", REG_DWORD, 4},
+      {"SaveCoilPath", REG_SZ, 12},      {"CONTROL_DATA", REG_BINARY, 6100},
+      {"DebugState", REG_DWORD, 4},      {"MultithreadState", REG_DWORD, 4},
+      {"ComPortSetting", REG_DWORD, 4},  {"ComTalkDelay", REG_DWORD, 4},
+  };
+  ASSERT_EQ(values.size(), std::size(expected));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(values[i].name, expected[i].name);
+    EXPECT_EQ(values[i].type, expected[i].type) << expected[i].name;
+    EXPECT_EQ(values[i].data.size(), expected[i].size) << expected[i].name;
+  }
+  EXPECT_EQ(values[0].data, (std::vector<std::uint8_t>{0x00, 0x00, 0xC0, 0x3F}));
+  EXPECT_EQ(values[2].data, (std::vector<std::uint8_t>{0x04, 0x03, 0x02, 0x01}));
+  EXPECT_EQ(values[4].data.back(), 0);
+}
+
+TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
+  CapturedMessages messages;
+  SystemSetup setup(&store, &messages);
+  setup.DebugState = 1;
+  setup.MultithreadState = 0;
+  setup.ComPortSetting = 4;
+  setup.ComTalkDelay = 100;
+  setup.LoadSettings();
+
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0], NOT_SET_UP_NOTICE);
+  EXPECT_EQ(std::count(messages.texts[0].begin(), messages.texts[0].end(), '\n'), 9);
+  EXPECT_TRUE(messages.texts[0].starts_with("     The KRM Windrel has not been \nsetup."));
+  EXPECT_EQ(setup.SetupDone, 0);
+  EXPECT_EQ(setup.ControlDataLoaded, 0);
+  EXPECT_EQ(setup.DebugState, 0);
+  EXPECT_EQ(setup.MultithreadState, 1);
+  EXPECT_EQ(setup.ComPortSetting, 1);
+  EXPECT_EQ(setup.ComTalkDelay, 0);
+  EXPECT_EQ(setup.ControlData.RegisterText(0), "");
+  // The folder of this test program stands in for the coil folder.
+  EXPECT_EQ(setup.CoilPathText(), ProgramFolder());
+  EXPECT_TRUE(setup.CoilPathText().ends_with("/tests/config/")) << setup.CoilPathText();
+  // Loading never creates anything.
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(SystemSetupTest, MissingValuesKeepTheirMembers) {
+  WriteSettings({RegValue::Dword("MaxNumCoils", 40)});
+  Loaded loaded(store);
+  EXPECT_TRUE(loaded.messages.texts.empty());
+  EXPECT_EQ(loaded.setup.SetupDone, 1);
+  EXPECT_EQ(loaded.setup.ControlDataLoaded, 0);
+  EXPECT_EQ(loaded.setup.MaxNumCoils, 40);
+  EXPECT_EQ(loaded.setup.MultithreadState, 1);
+  EXPECT_EQ(loaded.setup.ComPortSetting, 1);
+  // With the key present, the coil folder is not derived from the program.
+  EXPECT_EQ(loaded.setup.CoilPathText(), "");
+}
+
+TEST_F(SystemSetupTest, ValuesAreReadStraightIntoTheirMembersUpToTheirLimits) {
+  const std::uint8_t two_bytes[] = {0x34, 0x12};
+  const std::uint8_t eight_bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  WriteSettings({
+      RegValue::Binary("ComTalkDelay", two_bytes, sizeof two_bytes),    // fills the low half
+      RegValue::Binary("MaxTension", eight_bytes, sizeof eight_bytes),  // too large: not read
+      RegValue::Binary("CONTROL_DATA", "AB", 2),                        // fills the front
+      RegValue::Text("DebugState", "1"),  // the type is not checked: bytes '1', NUL
+  });
+  CapturedMessages messages;
+  SystemSetup setup(&store, &messages);
+  setup.ComTalkDelay = 0x7F000000;
+  setup.MaxTension = 55;
+  setup.ControlData.SetName(0, "xyz");
+  setup.LoadSettings();
+  EXPECT_EQ(setup.ComTalkDelay, 0x7F001234);
+  EXPECT_EQ(setup.MaxTension, 55);
+  EXPECT_EQ(setup.ControlDataLoaded, 1);
+  EXPECT_EQ(setup.ControlData.NameText(0), "ABz");
+  EXPECT_EQ(setup.DebugState, '1');
+}
+
+TEST_F(SystemSetupTest, CoilPathTextEndsAtNulOrWithTheValue) {
+  const std::string long_path(500, 'p');
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"no terminator", "/srv/coils/", "/srv/coils/"},
+      {"terminator", std::string("/srv/coils/\0junk", 16), "/srv/coils/"},
+      {"500 bytes without NUL", long_path, std::string(499, 'p')},
+      {"501 bytes: not read", long_path + "q", "/kept/"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteSettings({RegValue::Binary("SaveCoilPath", c.bytes.data(), c.bytes.size())});
+    CapturedMessages messages;
+    SystemSetup setup(&store, &messages);
+    setup.SetSaveCoilPath("/kept/");
+    setup.LoadSettings();
+    EXPECT_EQ(setup.CoilPathText(), c.expected);
+    EXPECT_EQ(setup.SaveCoilPath[setup.CoilPathText().size()], '\0');
+  }
+}
+
+TEST_F(SystemSetupTest, DamagedStoreLoadsAsNotSetUpAndRefusesToSave) {
+  std::vector<std::uint8_t> garbage(4096, 0xA5);
+  WriteBytes(path, garbage);
+
+  CapturedMessages messages;
+  SystemSetup setup(&store, &messages);
+  setup.LoadSettings();
+  EXPECT_EQ(setup.SetupDone, 0);
+  ASSERT_EQ(messages.texts.size(), 2u);
+  EXPECT_NE(messages.texts[0].find(path), std::string::npos) << messages.texts[0];
+  EXPECT_NE(messages.texts[0].find("not a database"), std::string::npos) << messages.texts[0];
+  EXPECT_EQ(messages.texts[1], NOT_SET_UP_NOTICE);
+
+  setup.MaxNumCoils = 10;
+  EXPECT_EQ(setup.SaveSettings(), 0);
+  EXPECT_NE(setup.LastError().find(path), std::string::npos) << setup.LastError();
+  EXPECT_NE(setup.LastError().find("not a database"), std::string::npos) << setup.LastError();
+  EXPECT_EQ(ReadBytes(path), garbage);
+}
+
+// A saver killed at any moment leaves one whole group or the other, never a mix.
+TEST_F(SystemSetupTest, KilledSaveLeavesOneWholeGroup) {
+  {
+    SystemSetup first(&store);
+    FillDistinct(first, 1);
+    ASSERT_EQ(first.SaveSettings(), 1);
+  }
+  int progress[2];
+  ASSERT_EQ(::pipe(progress), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(progress[0]);
+    RegistryStore own(path);
+    SystemSetup saver(&own);
+    for (std::uint8_t round = 0;; ++round) {
+      FillDistinct(saver, static_cast<std::uint8_t>(1 + round % 2));
+      if (saver.SaveSettings() != 1) ::_exit(2);
+      if (::write(progress[1], "s", 1) != 1) ::_exit(3);
+    }
+  }
+  ::close(progress[1]);
+  // Aim the kill at the middle of a save: wait half as long as the last save took.
+  char mark;
+  auto last = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration save_time{};
+  for (int saves = 0; saves < 5; ++saves) {
+    ASSERT_EQ(::read(progress[0], &mark, 1), 1);
+    const auto now = std::chrono::steady_clock::now();
+    save_time = now - last;
+    last = now;
+  }
+  std::this_thread::sleep_for(save_time / 2);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(progress[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  RegistryStore after(path);
+  Loaded loaded(after);
+  ASSERT_EQ(loaded.setup.SetupDone, 1) << after.Error();
+  SystemSetup one(&store), two(&store);
+  FillDistinct(one, 1);
+  FillDistinct(two, 2);
+  const bool is_one = loaded.setup.MaxNumCoils == one.MaxNumCoils;
+  ExpectSameStoredMembers(loaded.setup, is_one ? one : two);
+}
+
+}  // namespace
+}  // namespace windrel
