@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +20,35 @@ TtyOpenResult Refuse(int fd, std::string reason) {
   return {-1, std::move(reason)};
 }
 
+// Unix98 pseudo-terminal slaves use the eight majors from 136.
+bool IsPseudoTerminal(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  const unsigned type = major(status.st_rdev);
+  return type >= 136 && type < 144;
+}
+
+// A pseudo-terminal has no character size or parity and always reports 8 bits without parity,
+// which the C library then calls a failed tcsetattr. Everything else must have taken.
+bool TookAllButCharacterFormat(int fd, const termios& wanted) {
+  termios now{};
+  if (::tcgetattr(fd, &now) != 0) return false;
+  const tcflag_t format = CSIZE | PARENB | PARODD | CMSPAR;
+  return now.c_iflag == wanted.c_iflag && now.c_oflag == wanted.c_oflag &&
+         now.c_lflag == wanted.c_lflag && (now.c_cflag & ~format) == (wanted.c_cflag & ~format) &&
+         now.c_cc[VMIN] == wanted.c_cc[VMIN] && now.c_cc[VTIME] == wanted.c_cc[VTIME];
+}
+
+bool SetLine(int fd, const termios& wanted) {
+  if (::tcsetattr(fd, TCSANOW, &wanted) == 0) return true;
+  const int error = errno;
+  if (error == EINVAL && IsPseudoTerminal(fd) && TookAllButCharacterFormat(fd, wanted)) {
+    return true;
+  }
+  errno = error;
+  return false;
+}
+
 }  // namespace
 
 TtyOpenResult OpenTty(const std::string& path) {
@@ -32,6 +63,7 @@ TtyOpenResult OpenTty(const std::string& path) {
                           (error == EWOULDBLOCK ? std::string("port is in use by another program")
                                                 : std::strerror(error)));
   }
+  if (!::isatty(fd)) return Refuse(fd, "cannot open " + path + ": not a serial port");
   // Keeps out programs that do not honour the lock (root is not kept out by this).
   if (::ioctl(fd, TIOCEXCL) != 0) {
     return Refuse(fd, "cannot take " + path + " for exclusive use: " + std::strerror(errno));
@@ -42,7 +74,7 @@ TtyOpenResult OpenTty(const std::string& path) {
     return Refuse(fd, "cannot read the line settings of " + path + ": " + std::strerror(errno));
   }
   const termios wanted = MakeLineSettings(found);
-  if (::tcsetattr(fd, TCSANOW, &wanted) != 0) {
+  if (!SetLine(fd, wanted)) {
     return Refuse(fd, "cannot set the line settings of " + path + ": " + std::strerror(errno));
   }
   return {fd, {}};
