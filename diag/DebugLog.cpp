@@ -99,11 +99,13 @@ int DebugLog::Check(int result, std::string_view code, std::string_view file, in
     if (state_ == 0 || ending_) return 1;
     ++events_;
     const bool succeeded = result == 1;
+    // The file is opened even when a suspended success writes nothing, so an unwritable log
+    // is reported on every check, as it always was.
+    std::string table;
     if (!succeeded || logSuccesses_) {
-      if (!Append(DebugLogEventTable(events_, succeeded, code, result, file, line))) {
-        ++followups.messages;
-      }
+      table = DebugLogEventTable(events_, succeeded, code, result, file, line);
     }
+    if (!Append(table)) ++followups.messages;
     if (result == 0) {
       failureSeen_ = true;
       if (quitRequests_ < 2 && owner_ != nullptr) {

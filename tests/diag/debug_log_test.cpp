@@ -200,11 +200,14 @@ TEST_F(DebugLogTest, UnwritableLogReportsEachAttemptAndKeepsChecking) {
   log.Open("DORAZE", &owner, 1);
   EXPECT_EQ(owner.messages, std::vector<Message>{kCannotOpen});
   log.Check(1, "a", "f.cpp", 1);
-  log.Check(0, "b", "f.cpp", 2);
+  log.Suspend();
+  log.Check(1, "quiet", "f.cpp", 2);  // writes nothing, but the file is still tried
+  log.Resume();
+  log.Check(0, "b", "f.cpp", 3);
   log.Close();
 
-  EXPECT_EQ(owner.messages, std::vector<Message>(4, kCannotOpen));
-  EXPECT_EQ(log.EventCount(), 2);
+  EXPECT_EQ(owner.messages, std::vector<Message>(5, kCannotOpen));
+  EXPECT_EQ(log.EventCount(), 3);
   EXPECT_EQ(owner.quitRequests, 1);
   EXPECT_TRUE(sink.messages.empty());
 }
