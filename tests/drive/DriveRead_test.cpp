@@ -23,6 +23,10 @@ struct ReadCase {
   const char* value;  // on success
 };
 
+void PrintTo(const ReadCase& row, std::ostream* out) {
+  *out << row.what;
+}
+
 class ReadValueTest : public test::DriveLinkTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadValueTest, SendsTheRequestAndJudgesTheReply) {

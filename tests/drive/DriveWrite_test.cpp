@@ -25,6 +25,11 @@ struct BccCase {
   unsigned char bcc;
 };
 
+void PrintTo(const BccCase& row, std::ostream* out) {
+  *out << row.parameter << " with";
+  for (unsigned char c : row.data) *out << " 0x" << std::hex << static_cast<int>(c) << std::dec;
+}
+
 class ComputeBccTest : public ::testing::TestWithParam<BccCase> {};
 
 TEST_P(ComputeBccTest, MatchesTheWorkedValues) {
@@ -46,6 +51,10 @@ struct WriteCase {
   std::vector<Chunk> answer;
   DriveFault fault;
 };
+
+void PrintTo(const WriteCase& row, std::ostream* out) {
+  *out << row.what;
+}
 
 class WriteValueTest : public test::DriveLinkTest,
                        public ::testing::WithParamInterface<WriteCase> {};

@@ -41,6 +41,13 @@ struct NameCase {
   const char* device;
 };
 
+void PrintTo(const NameCase& row, std::ostream* out) {
+  *out << '"' << row.name << "\" with "
+       << (row.variable == nullptr ? "(unset)"
+           : *row.variable         ? row.variable
+                                   : "(empty)");
+}
+
 class DeviceForPortTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(DeviceForPortTest, MapsComNamesAndPassesPathsThrough) {

@@ -18,6 +18,10 @@ struct CompletionCase {
   bool complete;
 };
 
+void PrintTo(const CompletionCase& row, std::ostream* out) {
+  *out << row.what;
+}
+
 class ReplyCompletionTest : public ::testing::TestWithParam<CompletionCase> {};
 
 TEST_P(ReplyCompletionTest, EndsTheReadExactlyWhenTheReplyIsWhole) {
