@@ -1,0 +1,87 @@
+#include "Trace.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "DriveProtocol.h"
+
+namespace windrel::sim {
+
+std::string ShowLineBytes(std::string_view bytes) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string text;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (byte) {
+      case EOT:
+        text += "<EOT>";
+        break;
+      case ENQ:
+        text += "<ENQ>";
+        break;
+      case STX:
+        text += "<STX>";
+        break;
+      case ETX:
+        text += "<ETX>";
+        break;
+      case ACK:
+        text += "<ACK>";
+        break;
+      case NAK:
+        text += "<NAK>";
+        break;
+      default:
+        if (byte < 32 || byte > 126) {
+          text += "<x";
+          text += HEX[byte >> 4];
+          text += HEX[byte & 0x0F];
+          text += '>';
+        } else {
+          text += c;
+        }
+    }
+  }
+  return text;
+}
+
+std::string JsonEscape(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '"' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::string TraceLine(const TraceEntry& entry) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.6f", entry.seconds);
+  return std::string("{\"t\": ") + seconds + ", \"request\": \"" +
+         JsonEscape(ShowLineBytes(entry.request)) + "\", \"reply\": \"" +
+         JsonEscape(ShowLineBytes(entry.reply)) + "\"}";
+}
+
+bool TraceFile::Open(const std::string& path, std::string* error) {
+  Close();
+  file_ = std::fopen(path.c_str(), "a");
+  if (file_ == nullptr) {
+    *error = "cannot open trace file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void TraceFile::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void TraceFile::Append(const TraceEntry& entry) {
+  if (file_ == nullptr) return;
+  const std::string line = TraceLine(entry) + "\n";
+  std::fwrite(line.data(), 1, line.size(), file_);
+  std::fflush(file_);
+}
+
+}  // namespace windrel::sim
