@@ -29,8 +29,7 @@ enum class Stored { Absent, Hash, Failed };
 using HashText = std::array<char, crypto_pwhash_STRBYTES + 1>;
 
 // A stored hash is a NUL-terminated text; anything else is kept as a hash that matches nothing.
-Stored ReadHash(RegistryStore& store, PasswordKind kind,
-                HashText& hash, std::string* error) {
+Stored ReadHash(RegistryStore& store, PasswordKind kind, HashText& hash, std::string* error) {
   hash.fill('\0');
   RegistryKey key;
   const KeyStatus status = store.OpenKey(SETTINGS_KEY, key);

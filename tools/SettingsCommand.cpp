@@ -1,8 +1,146 @@
+// windrelctl settings: the machine settings in the registry store, for commissioning.
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
 #include "Commands.h"
+#include "Passwords.h"
+#include "RegistryKeys.h"
+#include "RegistryStore.h"
+#include "SettingValue.h"
+#include "SettingsReport.h"
+#include "SettingsTransfer.h"
 
 namespace windrel::tools {
 
-// Placeholder until the settings commands land.
-void AddSettingsCommands(CLI::App&, int&) {}
+namespace {
+
+struct SettingsArgs {
+  std::string registry;
+  std::string file;
+  std::string name;
+  std::string value;
+  std::string kind;
+};
+
+std::string StorePath(const SettingsArgs& args) {
+  return args.registry.empty() ? RegistryStore::DefaultPath() : args.registry;
+}
+
+int Fail(const char* command, const std::string& why) {
+  std::cerr << "settings " << command << ": " << why << '\n';
+  return 1;
+}
+
+int Show(const SettingsArgs& args) {
+  RegistryStore store(StorePath(args));
+  std::string error;
+  if (!WriteSettingsReport(store, std::cout, error)) return Fail("show", error);
+  return 0;
+}
+
+int Export(const SettingsArgs& args) {
+  RegistryStore store(StorePath(args));
+  std::string error;
+  if (!ExportStoredAssociations(store, args.file, error)) return Fail("export", error);
+  return 0;
+}
+
+int Import(const SettingsArgs& args) {
+  RegistryStore store(StorePath(args));
+  std::string error;
+  if (!ImportAssociations(store, args.file, error)) return Fail("import", error);
+  return 0;
+}
+
+int Set(const SettingsArgs& args) {
+  RegValue value;
+  std::string error;
+  if (!ParseSetting(args.name, args.value, value, error)) return Fail("set", error);
+  RegistryStore store(StorePath(args));
+  if (!store.WriteGroup(SETTINGS_KEY, std::span(&value, 1))) return Fail("set", store.Error());
+  return 0;
+}
+
+// One line from standard input; typing on a terminal is not echoed.
+bool ReadSecretLine(std::string& line) {
+  termios saved{};
+  const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    std::cerr << "New password: " << std::flush;
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  const bool read = static_cast<bool>(std::getline(std::cin, line));
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::cerr << '\n';
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return read;
+}
+
+int SetPasswordCommand(const SettingsArgs& args) {
+  const PasswordKind kind = args.kind == "admin" ? PasswordKind::Admin : PasswordKind::Exit;
+  std::string word;
+  if (!ReadSecretLine(word)) {
+    return Fail("set-password", "no password on standard input (one line expected)");
+  }
+  RegistryStore store(StorePath(args));
+  std::string error;
+  if (!SetPassword(store, kind, word, error)) return Fail("set-password", error);
+  return 0;
+}
+
+void AddRegistryOption(CLI::App* command, SettingsArgs& args) {
+  command->add_option("--registry", args.registry,
+                      "Registry store file (default: $WINDREL_REGISTRY or the station's store)");
+}
+
+}  // namespace
+
+void AddSettingsCommands(CLI::App& app, int& status) {
+  auto args = std::make_shared<SettingsArgs>();
+  CLI::App* settings = app.add_subcommand("settings", "Machine settings of the station");
+  settings->require_subcommand(1);
+
+  CLI::App* show = settings->add_subcommand(
+      "show", "Show the stored settings, associations, password state and counters");
+  AddRegistryOption(show, *args);
+  show->callback([args, &status] { status = Show(*args); });
+
+  CLI::App* exporter =
+      settings->add_subcommand("export", "Write the stored associations to an export file");
+  AddRegistryOption(exporter, *args);
+  exporter->add_option("FILE", args->file, "Export file to write (6104 bytes)")->required();
+  exporter->callback([args, &status] { status = Export(*args); });
+
+  CLI::App* importer = settings->add_subcommand(
+      "import", "Check the associations of an export file and store them with its talk delay");
+  AddRegistryOption(importer, *args);
+  importer->add_option("FILE", args->file, "Export file to read")->required();
+  importer->callback([args, &status] { status = Import(*args); });
+
+  CLI::App* set = settings->add_subcommand("set", "Store one setting (not CONTROL_DATA)");
+  AddRegistryOption(set, *args);
+  set->add_option("NAME", args->name,
+                  "TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, "
+                  "DebugState, MultithreadState, ComPortSetting or ComTalkDelay")
+      ->required();
+  set->add_option("VALUE", args->value, "The new value")->required();
+  set->callback([args, &status] { status = Set(*args); });
+
+  CLI::App* password = settings->add_subcommand(
+      "set-password", "Store a new admin or exit password, read as one line from standard input");
+  AddRegistryOption(password, *args);
+  password->add_option("KIND", args->kind, "admin or exit")
+      ->required()
+      ->check(CLI::IsMember({"admin", "exit"}));
+  password->callback([args, &status] { status = SetPasswordCommand(*args); });
+}
 
 }  // namespace windrel::tools

@@ -1,0 +1,177 @@
+#include "SettingsReport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <iomanip>
+
+#include "Associations.h"
+#include "Passwords.h"
+#include "RegistryKeys.h"
+#include "RegistryStore.h"
+
+namespace windrel {
+
+namespace {
+
+std::uint32_t LittleEndian32(const std::vector<std::uint8_t>& data) {
+  return std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
+         std::uint32_t{data[3]} << 24;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& data, std::size_t shown = 32) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < std::min(shown, data.size()); ++i) {
+    if (i) text += ' ';
+    text += digits[data[i] >> 4];
+    text += digits[data[i] & 15];
+  }
+  if (data.size() > shown) text += " ...";
+  return text;
+}
+
+// Control characters and bytes beyond ASCII are escaped, so a stored text cannot garble the
+// terminal.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", c);
+      quoted += escape;
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string FloatText(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string UtcText(std::int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  if (!::gmtime_r(&time, &parts)) return "?";
+  char buffer[64];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S UTC", &parts);
+  return buffer;
+}
+
+std::string Decoded(const RegValue& value) {
+  const std::string size = std::to_string(value.data.size()) + " bytes";
+  switch (value.type) {
+    case REG_DWORD:
+      if (value.data.size() != 4) return "REG_DWORD, " + size + ": " + Hex(value.data);
+      return std::to_string(static_cast<std::int32_t>(LittleEndian32(value.data)));
+    case REG_SZ: {
+      const auto* text = reinterpret_cast<const char*>(value.data.data());
+      const auto* nul = static_cast<const char*>(std::memchr(text, '\0', value.data.size()));
+      const std::size_t length = nul ? static_cast<std::size_t>(nul - text) : value.data.size();
+      return Quoted(std::string_view(text, length)) + (nul ? "" : " (no terminating NUL)");
+    }
+    case REG_BINARY:
+      if (value.data.size() == 4 &&
+          (value.name == "TraverseMinPos" || value.name == "TraverseMaxPos")) {
+        return FloatText(LittleEndian32(value.data)) + " (bytes " + Hex(value.data) + ")";
+      }
+      if (value.data.size() == 4 && value.name == "OperatingTime") {
+        const auto seconds = static_cast<std::int32_t>(LittleEndian32(value.data));
+        return UtcText(seconds) + " (bytes " + Hex(value.data) + ")";
+      }
+      return "REG_BINARY, " + size + ": " + Hex(value.data);
+    default:
+      return "type " + std::to_string(value.type) + ", " + size + ": " + Hex(value.data);
+  }
+}
+
+bool IsPassword(const std::string& name) {
+  return name == PasswordValueName(PasswordKind::Admin) ||
+         name == PasswordValueName(PasswordKind::Exit);
+}
+
+void WriteAssociationTable(const RegValue& value, std::ostream& out) {
+  ControlDataRecord data{};
+  std::memcpy(&data, value.data.data(), std::min(value.data.size(), sizeof data));
+  out << "Associations" << (value.data.size() == sizeof data ? "" : " (record is not 6100 bytes)")
+      << ":\n";
+  out << "  " << std::left << std::setw(5) << "Slot" << std::setw(28) << "Label" << std::setw(9)
+      << "Address"
+      << "Name\n";
+  for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) {
+    out << "  " << std::setw(5) << i << std::setw(28) << ASSOCIATION_LABELS[i];
+    if (i < NAME_COUNT) {
+      out << std::setw(9) << Quoted(data.RegisterText(i)) << static_cast<char>('A' + i) << ' '
+          << Quoted(data.NameText(i)) << '\n';
+    } else {
+      out << Quoted(data.RegisterText(i)) << '\n';
+    }
+  }
+}
+
+bool WriteKey(RegistryStore& store, const char* name, const char* when_missing, std::ostream& out,
+              std::vector<RegValue>& values, std::string& error) {
+  out << '[' << name << "]\n";
+  values.clear();
+  RegistryKey key;
+  switch (store.OpenKey(name, key)) {
+    case KeyStatus::Failed:
+      error = store.Error();
+      return false;
+    case KeyStatus::Missing:
+      out << "  " << when_missing << '\n';
+      return true;
+    case KeyStatus::Opened:
+      break;
+  }
+  if (!key.Enumerate(values)) {
+    error = key.Error();
+    return false;
+  }
+  for (const RegValue& value : values) {
+    if (IsPassword(value.name)) continue;  // listed with the passwords, without the hash
+    out << "  " << std::left << std::setw(18) << value.name;
+    if (value.name == "CONTROL_DATA") {
+      out << value.data.size() << " bytes, associations below\n";
+    } else {
+      out << Decoded(value) << '\n';
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteSettingsReport(RegistryStore& store, std::ostream& out, std::string& error) {
+  out << "Registry: " << store.Path() << "\n\n";
+  std::vector<RegValue> settings, counters;
+  if (!WriteKey(store, SETTINGS_KEY, "(not set up)", out, settings, error)) return false;
+  for (PasswordKind kind : {PasswordKind::Admin, PasswordKind::Exit}) {
+    const bool stored = std::any_of(settings.begin(), settings.end(), [&](const RegValue& v) {
+      return v.name == PasswordValueName(kind);
+    });
+    out << "  " << std::left << std::setw(18) << PasswordValueName(kind)
+        << (stored ? "set" : "default") << '\n';
+  }
+  for (const RegValue& value : settings) {
+    if (value.name == "CONTROL_DATA") {
+      out << '\n';
+      WriteAssociationTable(value, out);
+    }
+  }
+  out << '\n';
+  return WriteKey(store, COUNTERS_KEY, "(no counters stored)", out, counters, error);
+}
+
+}  // namespace windrel

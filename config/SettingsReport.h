@@ -1,0 +1,16 @@
+// A readable listing of the settings and counters keys, for maintenance.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace windrel {
+
+class RegistryStore;
+
+// Every value of both keys decoded by its type, the associations as a table, and the state
+// of the two passwords ("set" or "default"; a hash is never shown). False with `error` when
+// the store cannot be read.
+bool WriteSettingsReport(RegistryStore& store, std::ostream& out, std::string& error);
+
+}  // namespace windrel

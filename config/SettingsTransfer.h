@@ -1,0 +1,19 @@
+// The associations and talk delay between the registry store and a settings export file.
+#pragma once
+
+#include <string>
+
+namespace windrel {
+
+class RegistryStore;
+
+// Writes the stored "CONTROL_DATA" and "ComTalkDelay" (0 when absent) as an export file.
+bool ExportStoredAssociations(RegistryStore& store, const std::string& file, std::string& error);
+
+// Reads an export file, runs the association check and, when it passes, writes
+// "CONTROL_DATA" and "ComTalkDelay" in one transaction, creating the settings key when missing.
+// A refused file changes nothing; `error` then holds the reason (the check's own message
+// when the associations are refused).
+bool ImportAssociations(RegistryStore& store, const std::string& file, std::string& error);
+
+}  // namespace windrel

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "Associations.h"
+#include "ExportFile.h"
+#include "Passwords.h"
+#include "RegistryKeys.h"
+#include "RegistryStore.h"
+#include "RunTool.h"
+#include "SystemSetup.h"
+#include "TempDir.h"
+
+namespace windrel {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunTool;
+using testing::TempDir;
+using testing::ToolRun;
+using testing::WriteBytes;
+
+class SettingsCommandTest : public ::testing::Test {
+ protected:
+  ToolRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::vector<std::string> full{"settings"};
+    full.insert(full.end(), args.begin(), args.end());
+    return RunTool(full, registry, dir.Path().string(), input);
+  }
+
+  std::vector<RegValue> StoredSettings() {
+    RegistryStore store(registry);
+    RegistryKey key;
+    std::vector<RegValue> values;
+    if (store.OpenKey(SETTINGS_KEY, key) == KeyStatus::Opened) key.Enumerate(values);
+    return values;
+  }
+
+  // A set-up station: passing associations, talk delay 250.
+  void SaveStation() {
+    RegistryStore store(registry);
+    SystemSetup setup(&store);
+    SetDefaultNames(setup.ControlData);
+    AssociationFields fields = FieldsFromControlData(setup.ControlData, 0);
+    for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) {
+      fields.Addresses[i] = "70." + std::to_string(10 + i);
+    }
+    fields.Addresses[SLOT_QUEUE_START] = "03.90";
+    fields.Addresses[SLOT_QUEUE_END] = "04.09";
+    fields.TalkDelay = 250;
+    ASSERT_TRUE(ApplyAssociations(fields, setup.ControlData, setup.ComTalkDelay));
+    setup.MaxNumCoils = 12;
+    ASSERT_EQ(setup.SaveSettings(), 1) << setup.LastError();
+  }
+
+  TempDir dir;
+  std::string registry = dir.File("registry.db");
+};
+
+TEST_F(SettingsCommandTest, ShowWithoutSettings) {
+  const ToolRun run = Run({"show"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("(not set up)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("AdminPassword     default"), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(registry));
+}
+
+TEST_F(SettingsCommandTest, ShowDecodesValuesAndTabulatesAssociations) {
+  SaveStation();
+  {
+    RegistryStore store(registry);
+    const std::uint8_t time[] = {0x00, 0x00, 0x00, 0x00};
+    const RegValue counters[] = {RegValue::Dword("CoilCount", 3),
+                                 RegValue::Dword("TotalCoilCount", 1234),
+                                 RegValue::Binary("OperatingTime", time, sizeof time)};
+    ASSERT_TRUE(store.WriteGroup(COUNTERS_KEY, counters));
+  }
+  const ToolRun run = Run({"show"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* expected : {
+           "MaxNumCoils       12\n",
+           "ComTalkDelay      250\n",
+           "TraverseMinPos    0 (bytes 00 00 00 00)\n",
+           "CONTROL_DATA      6100 bytes",
+           "  13   14-A (Integer List Start):  \"70.23\"  N \"Pitch (IN. Per Turn)\"\n",
+           "  25   16-B (Row Queue Start):     \"03.90\"\n",
+           "TotalCoilCount    1234\n",
+           "OperatingTime     1970-01-01 00:00:00 UTC (bytes 00 00 00 00)\n",
+       }) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+  }
+}
+
+TEST_F(SettingsCommandTest, SetStoresTypedValues) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::uint32_t type;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"TraverseMinPos", "-1.5", REG_BINARY, {0x00, 0x00, 0xC0, 0xBF}},
+      {"TraverseMaxPos", "12.5", REG_BINARY, {0x00, 0x00, 0x48, 0x41}},
+      {"MaxNumCoils", "50000", REG_DWORD, {0x50, 0xC3, 0, 0}},
+      {"MaxTension", "0", REG_DWORD, {0, 0, 0, 0}},
+      {"SaveCoilPath",
+       "/srv/coils",
+       REG_SZ,
+       {'/', 's', 'r', 'v', '/', 'c', 'o', 'i', 'l', 's', '/', 0}},
+      {"DebugState", "1", REG_DWORD, {1, 0, 0, 0}},
+      {"MultithreadState", "0", REG_DWORD, {0, 0, 0, 0}},
+      {"ComPortSetting", "4", REG_DWORD, {4, 0, 0, 0}},
+      {"ComTalkDelay", "2000", REG_DWORD, {0xD0, 0x07, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Run({"set", c.name, c.text});
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+  }
+  const std::vector<RegValue> stored = StoredSettings();
+  ASSERT_EQ(stored.size(), std::size(cases));
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_EQ(stored[i].name, cases[i].name);
+    EXPECT_EQ(stored[i].type, cases[i].type) << cases[i].name;
+    EXPECT_EQ(stored[i].data, cases[i].bytes) << cases[i].name;
+  }
+}
+
+TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
+  SaveStation();
+  const std::vector<RegValue> before = StoredSettings();
+  const std::vector<std::vector<std::string>> cases = {
+      {"DebugState", "2"},       {"MultithreadState", "-1"},
+      {"ComPortSetting", "0"},   {"ComPortSetting", "5"},
+      {"ComTalkDelay", "2001"},  {"ComTalkDelay", "-1"},
+      {"MaxNumCoils", "50001"},  {"MaxNumCoils", "12abc"},
+      {"MaxTension", "-1"},      {"MaxTension", "1.5"},
+      {"TraverseMinPos", "nan"}, {"TraverseMaxPos", "1e39"},
+      {"TraverseMaxPos", "inf"}, {"TraverseMinPos", "1,5"},
+      {"TraverseMinPos", ""},    {"SaveCoilPath", std::string(499, 'p')},
+      {"SaveCoilPath", ""},      {"CONTROL_DATA", "x"},
+      {"NoSuchSetting", "1"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Run({"set", c[0], c[1]});
+    EXPECT_NE(run.status, 0) << c[0] << " " << c[1];
+    EXPECT_NE(run.err.find(c[0]), std::string::npos) << run.err;
+  }
+  const std::vector<RegValue> after = StoredSettings();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].data, before[i].data);
+  // A path of 498 characters gets its slash and fits.
+  EXPECT_EQ(Run({"set", "SaveCoilPath", std::string(498, 'p')}).status, 0);
+}
+
+TEST_F(SettingsCommandTest, ExportThenImportIntoAnotherStation) {
+  SaveStation();
+  const std::string file = dir.File("KRMExport.dat");
+  ToolRun run = Run({"export", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(ReadBytes(file).size(), 6104u);
+
+  const std::string other = dir.File("other.db");
+  run = RunTool({"settings", "import", file}, other, dir.Path().string());
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  RegistryStore source(registry), target(other);
+  SystemSetup from(&source), to(&target);
+  from.LoadSettings();
+  to.LoadSettings();
+  EXPECT_EQ(to.SetupDone, 1);
+  EXPECT_EQ(to.ControlDataLoaded, 1);
+  EXPECT_EQ(to.ComTalkDelay, 250);
+  EXPECT_EQ(0, std::memcmp(&to.ControlData, &from.ControlData, 2100 + 28 * 100));
+  EXPECT_EQ(to.MaxNumCoils, 0) << "only the associations and the talk delay travel";
+}
+
+TEST_F(SettingsCommandTest, ImportRefusesAndChangesNothing) {
+  SaveStation();
+  const std::vector<RegValue> before = StoredSettings();
+  AssociationFields fields;
+  for (auto& address : fields.Addresses) address = "01.01";
+  fields.Addresses[SLOT_QUEUE_START] = "01.10";
+  fields.Addresses[SLOT_QUEUE_END] = "01.30";
+  std::string error;
+  ASSERT_TRUE(WriteExportFile(dir.File("bad-queue.dat"), fields, error));
+  fields.Addresses[SLOT_QUEUE_END] = "01.29";
+  fields.TalkDelay = 5000;
+  ASSERT_TRUE(WriteExportFile(dir.File("bad-delay.dat"), fields, error));
+
+  ToolRun run = Run({"import", dir.File("bad-queue.dat")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(ASSOCIATION_REFUSAL), std::string::npos) << run.err;
+  run = Run({"import", dir.File("bad-delay.dat")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("5000"), std::string::npos) << run.err;
+  run = Run({"import", dir.File("absent.dat")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("absent.dat"), std::string::npos) << run.err;
+
+  const std::vector<RegValue> after = StoredSettings();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].data, before[i].data);
+}
+
+TEST_F(SettingsCommandTest, PasswordComesFromStandardInputAndIsNeverShown) {
+  ToolRun run = Run({"set-password", "exit"}, "\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(run.err.empty());
+
+  run = Run({"set-password", "exit"}, "fl0or manager\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  RegistryStore store(registry);
+  EXPECT_TRUE(CheckPassword(store, PasswordKind::Exit, "fl0or manager"));
+  EXPECT_TRUE(CheckPassword(store, PasswordKind::Admin, DEFAULT_ADMIN_PASSWORD));
+
+  run = Run({"show"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("ExitPassword      set"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("argon2"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("fl0or"), std::string::npos) << run.out;
+
+  EXPECT_NE(Run({"set-password", "root"}, "x\n").status, 0);
+}
+
+TEST_F(SettingsCommandTest, DamagedStoreIsReported) {
+  const std::vector<std::uint8_t> garbage(1500, 0x42);
+  WriteBytes(registry, garbage);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show"}, {"set", "DebugState", "1"}}) {
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_NE(run.err.find(registry), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadBytes(registry), garbage);
+}
+
+}  // namespace
+}  // namespace windrel
