@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "GridRules.h"
 #include "RecipeCapture.h"
 #include "recipe_test_support.h"
+
+extern char** environ;
 
 namespace windrel {
 namespace {
@@ -50,16 +56,40 @@ TEST(GridCells, ReadBackTakesTheLeadingNumberLikeAtof) {
   EXPECT_TRUE(std::isinf(ParseLeadingFloat("1e300")));
 }
 
-TEST(GridCells, ReadBackIgnoresTheProcessLocale) {
-  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    GTEST_SKIP() << "no locale with a decimal comma installed";
+// Switches LC_NUMERIC to a locale with a decimal comma, as a desktop session may set it for the
+// station, compiling one into a scratch folder when none is installed; restores everything.
+class CommaLocale {
+ public:
+  CommaLocale() : previous_(std::setlocale(LC_NUMERIC, nullptr)) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return;
+    const std::string target = dir_.File("de_DE.UTF-8");
+    const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char**>(argv), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      ::setenv("LOCPATH", dir_.Path().c_str(), 1);
+      std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
   }
-  const float value = ParseLeadingFloat("12.5");
-  const std::string text = FormatFixed(12.5, 1);
-  std::setlocale(LC_NUMERIC, previous.c_str());
-  EXPECT_EQ(value, 12.5f);
-  EXPECT_EQ(text, "12.5");
+  ~CommaLocale() {
+    std::setlocale(LC_NUMERIC, previous_.c_str());
+    ::unsetenv("LOCPATH");
+  }
+  bool Active() const { return std::localeconv()->decimal_point == std::string(","); }
+
+ private:
+  test::ScratchDir dir_;
+  std::string previous_;
+};
+
+TEST(GridCells, CellsIgnoreTheProcessLocale) {
+  CommaLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma could be made";
+  ASSERT_EQ(std::atof("12.5"), 12.0);  // what a locale-bound conversion would read
+  EXPECT_EQ(ParseLeadingFloat("12.5"), 12.5f);
+  EXPECT_EQ(FormatGridRow({12.5f, 0.5f, 1.5f, 2.5f, 0.25f}),
+            (GridRowTexts{"12.5", "0.5000", "1.5", "2.5", "0.250"}));
 }
 
 GridRows GridOf(int rows) {
