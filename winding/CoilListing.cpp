@@ -54,6 +54,16 @@ int InsertCoilName(std::vector<std::string>& names, const std::string& name) {
   return static_cast<int>(index);
 }
 
+SaveCoilPlan PlanSaveCoil(const std::vector<std::string>& names, std::string_view typed) {
+  SaveCoilPlan plan;
+  std::string name = NormaliseCoilName(typed);
+  plan.error = CheckCoilName(name);
+  if (!plan.error.empty()) return plan;
+  plan.existing_index = FindCoilName(names, name);
+  plan.name = plan.existing_index >= 0 ? names[plan.existing_index] : std::move(name);
+  return plan;
+}
+
 int DeleteCoilFile(const std::string& folder, const std::string& name, std::string& error) {
   error = CheckCoilName(name);
   if (!error.empty()) return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace windrel {
@@ -16,6 +17,18 @@ int FindCoilName(const std::vector<std::string>& names, const std::string& name)
 
 // Inserts `name` at its place in the drop-down order and returns its index.
 int InsertCoilName(std::vector<std::string>& names, const std::string& name);
+
+// What Save Coil does with the name the operator typed.
+struct SaveCoilPlan {
+  std::string error;        // why the name cannot be saved (nothing else is set)
+  std::string name;         // the file's title to save under
+  int existing_index = -1;  // the listed entry it overwrites, or -1 for a new entry
+};
+
+// Normalises the typed name and looks it up. An entry that differs only in letter case is the
+// one overwritten, under its listed name, so that no second file differing only in case
+// appears beside it. Asking for the overwrite confirmation is up to the caller.
+SaveCoilPlan PlanSaveCoil(const std::vector<std::string>& names, std::string_view typed);
 
 // Deletes folder + name + ".krm" and nothing else. `folder` ends in a path separator, as the
 // coil folder setting does. Returns 1 on success, 0 with the reason in `error`.

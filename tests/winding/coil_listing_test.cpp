@@ -76,6 +76,31 @@ TEST(CoilListing, NewNameTakesItsSortedPlace) {
   EXPECT_EQ(names, (std::vector<std::string>{"0", "Alpha", "Beta", "delta", "Gamma", "Zulu"}));
 }
 
+TEST(CoilListing, SaveCoilOverwritesTheListedFileOfTheSameName) {
+  const std::vector<std::string> names = {"Alpha", "beta", "Gamma"};
+  struct Case {
+    const char* typed;
+    const char* name;
+    int existing;
+  };
+  const Case cases[] = {
+      {"alpha", "Alpha", 0},   // a new leading capital, then found
+      {"BETA", "beta", 1},     // differs only in case: the listed file is overwritten
+      {"delta", "Delta", -1},  // new entry
+      {"7 turns", "7 turns", -1},
+  };
+  for (const Case& c : cases) {
+    const SaveCoilPlan plan = PlanSaveCoil(names, c.typed);
+    EXPECT_EQ(plan.error, "") << c.typed;
+    EXPECT_EQ(plan.name, c.name) << c.typed;
+    EXPECT_EQ(plan.existing_index, c.existing) << c.typed;
+  }
+  const SaveCoilPlan refused = PlanSaveCoil(names, "../alpha");
+  EXPECT_NE(refused.error, "");
+  EXPECT_EQ(refused.name, "");
+  EXPECT_EQ(refused.existing_index, -1);
+}
+
 // Runs the body with the working directory switched to `dir`, and switches back.
 class InWorkingDirectory {
  public:
