@@ -68,7 +68,8 @@ TEST_F(RegistryStoreTest, ValuesKeepTypeAndExactBytes) {
     ASSERT_EQ(result.status, QueryStatus::Read);
     EXPECT_EQ(result.type, expected.type);
     ASSERT_EQ(result.size, expected.data.size());
-    EXPECT_EQ(0, std::memcmp(buffer.data(), expected.data.data(), expected.data.size()));
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + result.size),
+              expected.data);
   }
   std::array<std::uint8_t, 4> dword{};
   key.Query("CoilCount", dword.data(), dword.size());
