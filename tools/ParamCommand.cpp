@@ -1,8 +1,111 @@
+// windrelctl param read|write: one parameter exchange with the drive, for commissioning.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "CDriveController.h"
+#include "CSerialPort.h"
 #include "Commands.h"
+#include "DriveParameters.h"
+#include "ParamArguments.h"
+#include "PortNames.h"
 
 namespace windrel::tools {
 
-// Placeholder until the param commands land.
-void AddParamCommands(CLI::App&, int&) {}
+namespace {
+
+constexpr int EXIT_DRIVE_FAILED = 1;
+constexpr int EXIT_BAD_ARGUMENT = 2;
+
+struct ParamArguments {
+  std::string parameter;
+  std::string value;
+  std::string port;
+  std::string address = SPINDLE_ADDRESS;
+};
+
+void Complain(const std::string& command, const std::string& reason) {
+  std::fprintf(stderr, "windrelctl param %s: %s\n", command.c_str(), reason.c_str());
+}
+
+// The first complaint about the arguments, or empty when they can go to the drive.
+std::string CheckArguments(const ParamArguments& args, bool withValue) {
+  for (const std::string& reason :
+       {CheckParameterArgument(args.parameter), CheckAddressArgument(args.address),
+        withValue ? CheckValueArgument(args.value) : std::string{}}) {
+    if (!reason.empty()) return reason;
+  }
+  return "";
+}
+
+bool OpenPort(CSerialPort& port, const ParamArguments& args, const std::string& command) {
+  const std::string device = args.port.empty() ? DeviceForPort("COM1") : args.port;
+  if (port.OpenCom(device.c_str())) return true;
+  Complain(command, port.LastError().empty() ? "cannot open " + device : port.LastError());
+  return false;
+}
+
+int Read(const ParamArguments& args) {
+  if (const std::string reason = CheckArguments(args, false); !reason.empty()) {
+    Complain("read", reason);
+    return EXIT_BAD_ARGUMENT;
+  }
+  CSerialPort port;
+  if (!OpenPort(port, args, "read")) return EXIT_DRIVE_FAILED;
+  CDriveController controller(&port);
+  unsigned char data[DATA_SIZE + 1] = {};
+  if (!controller.ReadValue(args.address.c_str(), args.parameter.c_str(), data, DATA_SIZE)) {
+    Complain("read",
+             args.parameter + ": " + CDriveController::DescribeFault(controller.LastFault()));
+    return EXIT_DRIVE_FAILED;
+  }
+  std::printf("%s\n", reinterpret_cast<const char*>(data));
+  return 0;
+}
+
+int Write(const ParamArguments& args) {
+  if (const std::string reason = CheckArguments(args, true); !reason.empty()) {
+    Complain("write", reason);
+    return EXIT_BAD_ARGUMENT;
+  }
+  CSerialPort port;
+  if (!OpenPort(port, args, "write")) return EXIT_DRIVE_FAILED;
+  CDriveController controller(&port);
+  if (!controller.WriteValue(args.address.c_str(), args.parameter.c_str(),
+                             reinterpret_cast<const unsigned char*>(args.value.data()),
+                             static_cast<unsigned>(args.value.size()))) {
+    Complain("write",
+             args.parameter + ": " + CDriveController::DescribeFault(controller.LastFault()));
+    return EXIT_DRIVE_FAILED;
+  }
+  return 0;
+}
+
+void AddConnectionOptions(CLI::App& command, ParamArguments& args) {
+  command.add_option("--port", args.port, "serial device or COM1..COM4 (default: COM1's device)");
+  command.add_option("--address", args.address, "serial address of the drive, g.u")
+      ->capture_default_str();
+}
+
+}  // namespace
+
+void AddParamCommands(CLI::App& app, int& status) {
+  auto args = std::make_shared<ParamArguments>();
+  CLI::App* param = app.add_subcommand("param", "read or write one drive parameter");
+  param->require_subcommand(1);
+
+  CLI::App* read = param->add_subcommand("read", "print the value text the drive returns");
+  read->add_option("parameter", args->parameter, "parameter mm.pp")->required();
+  AddConnectionOptions(*read, *args);
+  read->callback([args, &status] { status = Read(*args); });
+
+  // A value such as -1 or -34.5 is taken as the value, not as an option; a value that looks
+  // like an option name can follow "--".
+  CLI::App* write = param->add_subcommand("write", "send VALUE exactly as given");
+  write->add_option("parameter", args->parameter, "parameter mm.pp")->required();
+  write->add_option("value", args->value, "value text, such as +1, -34.5 or \" 0\"")->required();
+  AddConnectionOptions(*write, *args);
+  write->callback([args, &status] { status = Write(*args); });
+}
 
 }  // namespace windrel::tools
