@@ -74,6 +74,8 @@ class RegistryKey {
   std::string path_;
 };
 
+// One connection to the file. Use one store object per thread; separate objects (and
+// processes) share the file safely, waiting up to a few seconds for each other's writes.
 class RegistryStore {
  public:
   // Nothing is opened or created until a key is opened or created.

@@ -38,6 +38,15 @@ TEST_F(RegistryStoreTest, OpeningNeverCreatesKeyOrFile) {
   EXPECT_EQ(store.OpenKey("software\\OTHER", key), KeyStatus::Opened);
 }
 
+TEST_F(RegistryStoreTest, EmptyFileHoldsNoKeysAndCanBeSetUp) {
+  WriteBytes(path, {});
+  RegistryStore store(path);
+  RegistryKey key;
+  EXPECT_EQ(store.OpenKey(kKey, key), KeyStatus::Missing) << store.Error();
+  ASSERT_TRUE(store.CreateKey(kKey, key)) << store.Error();
+  EXPECT_TRUE(key.Set(RegValue::Dword("CoilCount", 1))) << key.Error();
+}
+
 TEST_F(RegistryStoreTest, CreatesMissingFolders) {
   const std::string nested = dir.File("a/b/registry.db");
   RegistryStore store(nested);
