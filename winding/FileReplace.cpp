@@ -126,7 +126,8 @@ bool ReplaceFileSafely(const std::string& path, std::span<const std::byte> data,
 
 bool ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data,
                    std::string& error) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so a FIFO in the folder is refused below instead of waiting for a writer.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) {
     error = "cannot open " + path + ": " + Reason(errno);
     return false;

@@ -152,6 +152,11 @@ TEST(RecipeFileLoad, UnreadablePathsGiveTheirReason) {
   EXPECT_NE(recipe.LastError().find("No such file"), std::string::npos) << recipe.LastError();
   EXPECT_EQ(recipe.LoadFrom(dir.Folder(), "Folder"), 0);
   EXPECT_NE(recipe.LastError().find("not a regular file"), std::string::npos) << recipe.LastError();
+
+  // A FIFO has no writer: opening it must not wait for one.
+  ASSERT_EQ(::mkfifo(dir.File("Pipe.krm").c_str(), 0600), 0);
+  EXPECT_EQ(recipe.LoadFrom(dir.Folder(), "Pipe"), 0);
+  EXPECT_NE(recipe.LastError().find("not a regular file"), std::string::npos) << recipe.LastError();
 }
 
 TEST(RecipeFileSave, CountsOutsideTheTablesWriteNothing) {
