@@ -1,188 +1,17 @@
 #include "RecipeCsv.h"
 
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <optional>
-#include <vector>
 
 namespace windrel {
 
 namespace {
-
-constexpr std::array<const char*, 5> FIELD_NAMES = {"Position", "Pitch", "SpindleRpm",
-                                                    "TurnsPerLayer", "MovePosition"};
 
 void AppendFloat(std::string& out, float value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
 }
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  while (true) {
-    const auto comma = line.find(',', start);
-    fields.push_back(Trim(line.substr(start, comma - start)));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return fields;
-}
-
-// from_chars takes no "+"; people and spreadsheets write one.
-std::string_view WithoutPlus(std::string_view text) {
-  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-  return text;
-}
-
-std::optional<float> ParseFloat(std::string_view text) {
-  text = WithoutPlus(text);
-  float value = 0.0f;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::optional<int32_t> ParseInt(std::string_view text) {
-  text = WithoutPlus(text);
-  int32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
-// The recipe as parsed so far; copied into the real one only when the whole text is good.
-struct ParsedRecipe {
-  int32_t layers = 0;
-  float home = 0.0f;
-  int32_t direction = 0;
-  std::vector<int32_t> tensions;
-  std::vector<RecipeRow> rows;
-};
-
-class CsvReader {
- public:
-  explicit CsvReader(std::string_view csv) : csv_(csv) {}
-
-  bool Read(ParsedRecipe& recipe, std::string& error) {
-    error_ = &error;
-    std::vector<std::string_view> fields;
-    if (!Next(fields, "a \"layers,N\" line") || !Expect(fields, "layers", 2)) return false;
-    const auto layers = ParseInt(fields[1]);
-    if (!layers)
-      return Fail("the number of layers " + Quoted(fields[1]) + " is not a whole number");
-    recipe.layers = *layers;
-
-    if (!Next(fields, "a \"home,X\" line") || !Expect(fields, "home", 2)) return false;
-    const auto home = ParseFloat(fields[1]);
-    if (!home) return Fail("the home position " + Quoted(fields[1]) + " is not a finite number");
-    recipe.home = *home;
-
-    if (!Next(fields, "a \"direction,0\" or \"direction,1\" line") ||
-        !Expect(fields, "direction", 2)) {
-      return false;
-    }
-    if (fields[1] != "0" && fields[1] != "1") {
-      return Fail("the direction must be 0 or 1, not " + Quoted(fields[1]));
-    }
-    recipe.direction = fields[1] == "1" ? 1 : 0;
-
-    if (!Next(fields, "a \"tensions,...\" line") || !Expect(fields, "tensions", 0)) return false;
-    if (fields.size() - 1 > static_cast<size_t>(RECIPE_CAPACITY)) {
-      return Fail("more than " + std::to_string(RECIPE_CAPACITY) + " tensions");
-    }
-    for (size_t i = 1; i < fields.size(); ++i) {
-      const auto tension = ParseInt(fields[i]);
-      if (!tension) {
-        return Fail("tension " + std::to_string(i) + " " + Quoted(fields[i]) +
-                    " is not a whole number");
-      }
-      recipe.tensions.push_back(*tension);
-    }
-
-    if (!Next(fields, "the row header")) return false;
-    if (SplitFields(CSV_ROW_HEADER) != fields) {
-      return Fail("expected the row header " + Quoted(CSV_ROW_HEADER));
-    }
-
-    while (Next(fields, nullptr)) {
-      if (fields.size() != FIELD_NAMES.size()) {
-        return Fail("a row needs 5 values, this line has " + std::to_string(fields.size()));
-      }
-      if (recipe.rows.size() == static_cast<size_t>(RECIPE_CAPACITY)) {
-        return Fail("more than " + std::to_string(RECIPE_CAPACITY) + " rows");
-      }
-      float values[5];
-      for (size_t i = 0; i < FIELD_NAMES.size(); ++i) {
-        const auto value = ParseFloat(fields[i]);
-        if (!value) {
-          return Fail(std::string(FIELD_NAMES[i]) + " " + Quoted(fields[i]) +
-                      " is not a finite number");
-        }
-        values[i] = *value;
-      }
-      recipe.rows.push_back({values[0], values[1], values[2], values[3], values[4]});
-    }
-    return error.empty();
-  }
-
- private:
-  // The next non-blank line as fields. At the end of the text: false, and a failure when
-  // `wanted` names what was still expected.
-  bool Next(std::vector<std::string_view>& fields, const char* wanted) {
-    while (pos_ < csv_.size()) {
-      const auto newline = csv_.find('\n', pos_);
-      std::string_view line = csv_.substr(pos_, newline - pos_);
-      pos_ = newline == std::string_view::npos ? csv_.size() : newline + 1;
-      ++line_number_;
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      if (Trim(line).empty()) continue;
-      fields = SplitFields(line);
-      return true;
-    }
-    if (wanted) {
-      ++line_number_;
-      Fail(std::string("the text ends where ") + wanted + " was expected");
-    }
-    return false;
-  }
-
-  // The line must start with `key`; `count` fields in all, or any number when 0.
-  bool Expect(const std::vector<std::string_view>& fields, std::string_view key, size_t count) {
-    if (fields[0] != key) return Fail("expected a line starting with " + Quoted(key));
-    if (count != 0 && fields.size() != count) {
-      return Fail(Quoted(key) + " takes exactly one value");
-    }
-    return true;
-  }
-
-  bool Fail(const std::string& reason) {
-    *error_ = "line " + std::to_string(line_number_) + ": " + reason;
-    return false;
-  }
-
-  std::string_view csv_;
-  size_t pos_ = 0;
-  int line_number_ = 0;
-  std::string* error_ = nullptr;
-};
 
 }  // namespace
 
@@ -210,9 +39,10 @@ bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error)
     const RecipeRow& row = recipe.RowData[i];
     const float values[5] = {row.Position, row.Pitch, row.SpindleRpm, row.TurnsPerLayer,
                              row.MovePosition};
-    for (size_t f = 0; f < FIELD_NAMES.size(); ++f) {
+    for (size_t f = 0; f < CSV_ROW_FIELDS.size(); ++f) {
       if (!std::isfinite(values[f])) {
-        error = "row " + std::to_string(i + 1) + ": " + FIELD_NAMES[f] + " is not a finite number";
+        error =
+            "row " + std::to_string(i + 1) + ": " + CSV_ROW_FIELDS[f] + " is not a finite number";
         return false;
       }
       if (f != 0) csv += ',';
@@ -220,20 +50,6 @@ bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error)
     }
     csv += '\n';
   }
-  return true;
-}
-
-bool RecipeFromCsv(std::string_view csv, CoilRecipe& recipe, std::string& error) {
-  error.clear();
-  ParsedRecipe parsed;
-  if (!CsvReader(csv).Read(parsed, error)) return false;
-  recipe.NumberOfLayers = parsed.layers;
-  recipe.HomePosition = parsed.home;
-  recipe.Direction = parsed.direction;
-  recipe.NumCoils = static_cast<int32_t>(parsed.tensions.size());
-  std::copy(parsed.tensions.begin(), parsed.tensions.end(), recipe.Tension.get());
-  recipe.NumRows = static_cast<int32_t>(parsed.rows.size());
-  std::copy(parsed.rows.begin(), parsed.rows.end(), recipe.RowData.get());
   return true;
 }
 

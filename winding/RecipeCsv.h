@@ -8,6 +8,7 @@
 // Floats are written in their shortest form that reads back to the same 32-bit value.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ namespace windrel {
 
 inline constexpr std::string_view CSV_ROW_HEADER =
     "Position,Pitch,SpindleRpm,TurnsPerLayer,MovePosition";
+// The header's fields, in RecipeRow order; errors name a value by them.
+inline constexpr std::array<const char*, 5> CSV_ROW_FIELDS = {"Position", "Pitch", "SpindleRpm",
+                                                              "TurnsPerLayer", "MovePosition"};
 
 // The CSV text of `recipe`. Fails (reason in `error`) on a count outside 0..RECIPE_CAPACITY or
 // a value that is not a finite number, which the text could not give back exactly.
