@@ -162,6 +162,12 @@ void DriveSimulator::Vanish(std::chrono::milliseconds absence) {
   Wake();
 }
 
+bool DriveSimulator::WaitForAbsence(unsigned generation, std::chrono::milliseconds limit) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, limit,
+                           [&] { return generation_ > generation || devicePath_.empty(); });
+}
+
 std::vector<TraceEntry> DriveSimulator::Trace() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return trace_;

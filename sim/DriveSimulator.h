@@ -72,8 +72,11 @@ class DriveSimulator {
   void InjectFault(const FaultSpec& fault);
   void ClearFaults();
   // Closes the device at once, as if its adapter were pulled out, and brings up a new one
-  // after `absence`; the link then points at the new device.
+  // after `absence`; the link then points at the new device. Called while the device is
+  // away, it sets the absence anew from now (0 brings the device back at once).
   void Vanish(std::chrono::milliseconds absence);
+  // Waits until the device of `generation` has gone. False on time-out.
+  bool WaitForAbsence(unsigned generation, std::chrono::milliseconds limit) const;
 
   std::vector<TraceEntry> Trace() const;
   // Waits until the trace holds at least `count` exchanges. False on time-out.
