@@ -1,0 +1,149 @@
+// One read and one write exchange of the station's drive link against the simulator, with
+// the line paced at 19200 baud 7E1 and no reply delay. Reports the median exchange time beside
+// the time the exchange's bytes need on the line, and whether a read meets its target of
+// 1.3 x wire time + 5 ms.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CDriveController.h"
+#include "CSerialPort.h"
+#include "DriveParameters.h"
+#include "DriveSimulator.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr const char* PARAMETER = "71.65";
+constexpr const char* VALUE = "+0";
+// Request EOT, 4 address, 4 parameter, ENQ; reply STX, 4 echo, "+0", ETX, check.
+constexpr std::size_t READ_CHARACTERS = 10 + 9;
+// Request EOT, 4 address, STX, 4 parameter, "+0", ETX, check; reply ACK.
+constexpr std::size_t WRITE_CHARACTERS = 14 + 1;
+
+double WireMilliseconds(std::size_t characters) {
+  return static_cast<double>(characters) * 10.0 / 19200.0 * 1000.0;
+}
+
+double TargetMilliseconds(std::size_t characters) {
+  return 1.3 * WireMilliseconds(characters) + 5.0;
+}
+
+// The simulator and the station's link, shared by both benchmarks.
+struct Line {
+  std::filesystem::path dir;
+  windrel::sim::DriveSimulator simulator;
+  windrel::CSerialPort port;
+  windrel::CDriveController controller{&port};
+  std::string error;
+
+  Line() : simulator(windrel::sim::SimulatorOptions{}) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "windrel-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      error = "cannot make a temporary directory";
+      return;
+    }
+    dir = pattern;
+    if (!simulator.Start(&error)) return;
+    if (!port.OpenCom(simulator.DevicePath().c_str())) error = port.LastError();
+  }
+  ~Line() {
+    port.CloseCom();
+    simulator.Stop();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+};
+
+struct Result {
+  std::vector<double> samples;  // ms
+  std::size_t failures = 0;
+  double Median() {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+  }
+};
+
+Line* line = nullptr;
+Result readResult;
+Result writeResult;
+
+void Report(benchmark::State& state, Result& result, std::size_t characters) {
+  const double median = result.Median();
+  state.counters["median_ms"] = median;
+  state.counters["wire_ms"] = WireMilliseconds(characters);
+  state.counters["target_ms"] = TargetMilliseconds(characters);
+  state.counters["failures"] = static_cast<double>(result.failures);
+}
+
+void BM_ReadExchange(benchmark::State& state) {
+  if (!line->error.empty()) {
+    state.SkipWithError(line->error.c_str());
+    return;
+  }
+  unsigned char data[windrel::DATA_SIZE] = {};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const int ok =
+        line->controller.ReadValue(windrel::SPINDLE_ADDRESS, PARAMETER, data, windrel::DATA_SIZE);
+    readResult.samples.push_back(Milliseconds(Clock::now() - start).count());
+    if (!ok) ++readResult.failures;
+    benchmark::DoNotOptimize(data);
+  }
+  Report(state, readResult, READ_CHARACTERS);
+}
+
+void BM_WriteExchange(benchmark::State& state) {
+  if (!line->error.empty()) {
+    state.SkipWithError(line->error.c_str());
+    return;
+  }
+  const auto* value = reinterpret_cast<const unsigned char*>(VALUE);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const int ok = line->controller.WriteValue(windrel::SPINDLE_ADDRESS, PARAMETER, value, 2);
+    writeResult.samples.push_back(Milliseconds(Clock::now() - start).count());
+    if (!ok) ++writeResult.failures;
+  }
+  Report(state, writeResult, WRITE_CHARACTERS);
+}
+
+BENCHMARK(BM_ReadExchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_WriteExchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+
+void PrintSummary(const char* name, Result& result, std::size_t characters, bool judged) {
+  const double median = result.Median();
+  const double target = TargetMilliseconds(characters);
+  std::printf("%-6s median %7.3f ms  wire %7.3f ms (%zu characters)  target %7.3f ms%s%s\n", name,
+              median, WireMilliseconds(characters), characters, target,
+              judged ? (median <= target ? "  MEETS target" : "  MISSES target") : "",
+              result.failures > 0 ? "  (failed exchanges!)" : "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  auto shared = std::make_unique<Line>();
+  line = shared.get();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nDrive exchange at 19200 baud 7E1, simulator paced, no reply delay:\n");
+  PrintSummary("read", readResult, READ_CHARACTERS, true);
+  PrintSummary("write", writeResult, WRITE_CHARACTERS, false);
+  shared.reset();
+  const bool readMeets = readResult.failures == 0 && !readResult.samples.empty() &&
+                         readResult.Median() <= TargetMilliseconds(READ_CHARACTERS);
+  return readMeets ? 0 : 3;
+}
