@@ -95,6 +95,7 @@ struct FaultCase {
   FaultKind kind;
   bool write;
   const char* fault;  // what the station makes of it
+  friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InjectedFaults : public ControllerOnSimulator,

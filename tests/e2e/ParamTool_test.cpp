@@ -104,6 +104,7 @@ struct FailureCase {
   const char* control;  // a command for the simulator first, or ""
   std::vector<std::string> args;
   const char* reason;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ParamToolFailures : public ParamTool, public ::testing::WithParamInterface<FailureCase> {};

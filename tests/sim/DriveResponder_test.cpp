@@ -80,6 +80,7 @@ struct WriteCase {
   unsigned char reply;
   std::string parameter;
   std::string valueAfter;  // empty: the parameter does not exist
+  friend void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Writes : public Responder, public ::testing::WithParamInterface<WriteCase> {};

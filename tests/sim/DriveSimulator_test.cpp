@@ -81,6 +81,7 @@ struct LineFaultCase {
   std::string request;
   std::string reply;
   std::string valueAfter;  // of 01.23, which holds +5 before
+  friend void PrintTo(const LineFaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineFaults : public testing::SimulatorFixture,

@@ -34,6 +34,7 @@ struct StreamCase {
   std::string stream;
   std::vector<std::string> requests;
   std::size_t discarded;
+  friend void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ParserStreams : public ::testing::TestWithParam<StreamCase> {};

@@ -15,6 +15,7 @@ using testing::WriteRequest;
 struct ShowCase {
   std::string bytes;
   std::string shown;
+  friend void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.shown; }
 };
 
 class ShowBytes : public ::testing::TestWithParam<ShowCase> {};

@@ -11,6 +11,9 @@ struct ParseCase {
   std::string text;
   int decimals;
   std::optional<long long> raw;
+  friend void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << c.text << "\" " << c.decimals;
+  }
 };
 
 class ParseValue : public ::testing::TestWithParam<ParseCase> {};
@@ -45,6 +48,7 @@ struct FormatCase {
   int decimals;
   SignStyle style;
   std::string text;
+  friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.text; }
 };
 
 class FormatValue : public ::testing::TestWithParam<FormatCase> {};
