@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,14 +18,6 @@ namespace {
 constexpr std::chrono::milliseconds RETRY_COME_BACK{200};
 // Waits longer than this are made interruptible; shorter ones sleep to the exact deadline.
 constexpr std::chrono::milliseconds PRECISE_SLEEP{2};
-
-timespec ToTimespec(Clock::duration d) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-  ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  return ts;
-}
 
 // A serial line never blocks its sender: bytes the station does not take are lost.
 void PutOnLine(int fd, const char* data, std::size_t size) {
@@ -206,7 +197,10 @@ void DriveSimulator::Run() {
     if (ticks) until = nextTick;
     if (backAt_) until = until ? std::min(*until, *backAt_) : *backAt_;
     timespec timeout{};
-    if (until) timeout = ToTimespec(std::max(*until - Clock::now(), Clock::duration::zero()));
+    if (until) {
+      timeout = ToTimespec(std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::max(*until - Clock::now(), Clock::duration::zero())));
+    }
     const int n = ppoll(fds, count, until ? &timeout : nullptr, nullptr);
     if (n < 0 && errno != EINTR) {
       std::fprintf(stderr, "windrel-drive-sim: waiting for the line failed: %s\n",
@@ -301,16 +295,17 @@ void DriveSimulator::Record(TraceEntry entry) {
 }
 
 void DriveSimulator::GoAway(std::chrono::milliseconds absence) {
-  std::string device;
+  const std::string device = DevicePath();
+  // A pulled adapter's device node disappears; a link left behind could later lead the
+  // station to a pseudo-terminal that someone else got under the same number. Gone before the
+  // line hangs up, so that a station noticing the hang-up finds no link.
+  if (!options_.linkPath.empty() && !device.empty()) RemoveLinkTo(options_.linkPath, device);
+  pty_.Close();
+  backAt_ = Clock::now() + absence;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    device.swap(devicePath_);
+    devicePath_.clear();
   }
-  pty_.Close();
-  // A pulled adapter's device node disappears; a link left behind could later lead the
-  // station to a pseudo-terminal that someone else got under the same number.
-  if (!options_.linkPath.empty() && !device.empty()) RemoveLinkTo(options_.linkPath, device);
-  backAt_ = Clock::now() + absence;
   changed_.notify_all();
 }
 

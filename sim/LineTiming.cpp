@@ -2,21 +2,18 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <time.h>
 
 #include <cerrno>
 #include <cstdint>
 
 namespace windrel::sim {
 
-namespace {
-timespec ToTimespec(std::chrono::nanoseconds ns) {
+timespec ToTimespec(std::chrono::nanoseconds duration) {
   timespec ts{};
-  ts.tv_sec = static_cast<time_t>(ns.count() / 1'000'000'000);
-  ts.tv_nsec = static_cast<long>(ns.count() % 1'000'000'000);
+  ts.tv_sec = static_cast<time_t>(duration.count() / 1'000'000'000);
+  ts.tv_nsec = static_cast<long>(duration.count() % 1'000'000'000);
   return ts;
 }
-}  // namespace
 
 void SleepUntil(Clock::time_point deadline) {
   // steady_clock is CLOCK_MONOTONIC on Linux, so its epoch is the one clock_nanosleep uses.

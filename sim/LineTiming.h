@@ -2,6 +2,8 @@
 // bit, ten bits a character.
 #pragma once
 
+#include <time.h>
+
 #include <chrono>
 
 namespace windrel::sim {
@@ -14,6 +16,8 @@ inline constexpr std::chrono::nanoseconds CHARACTER_TIME{10'000'000'000LL / 1920
 constexpr std::chrono::nanoseconds WireTime(std::size_t characters) {
   return CHARACTER_TIME * static_cast<long long>(characters);
 }
+
+timespec ToTimespec(std::chrono::nanoseconds duration);
 
 // Sleeps until `deadline` on the monotonic clock. An absolute deadline keeps a train of
 // characters on time however late each wake-up is.

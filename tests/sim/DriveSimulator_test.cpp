@@ -231,6 +231,7 @@ TEST_F(Simulator, VanishedDeviceHangsUpAndLeavesNoLink) {
   StartSimulator(options);
   sim->Vanish(std::chrono::minutes{10});
   EXPECT_TRUE(HungUp(station));
+  ASSERT_TRUE(sim->WaitForAbsence(1, PATIENCE));
   EXPECT_EQ(sim->DevicePath(), "");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(options.linkPath)));
   EXPECT_FALSE(sim->WaitForDevice(2, std::chrono::milliseconds{1}));
