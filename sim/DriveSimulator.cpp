@@ -191,8 +191,8 @@ void DriveSimulator::Run() {
       continue;
     }
 
-    pollfd fds[2] = {{wake_, POLLIN, 0}, {pty_.Master(), POLLIN, 0}};
-    const nfds_t count = pty_.IsOpen() ? 2 : 1;
+    pollfd fds[3] = {{wake_, POLLIN, 0}, {pty_.Master(), POLLIN, 0}, {pty_.Closings(), POLLIN, 0}};
+    const nfds_t count = pty_.IsOpen() ? 3 : 1;
     std::optional<Clock::time_point> until;
     if (ticks) until = nextTick;
     if (backAt_) until = until ? std::min(*until, *backAt_) : *backAt_;
@@ -211,7 +211,8 @@ void DriveSimulator::Run() {
       eventfd_t value = 0;
       eventfd_read(wake_, &value);
     }
-    if (n > 0 && count == 2 && fds[1].revents != 0) Serve();
+    if (n > 0 && count == 3 && fds[1].revents != 0) Serve();
+    if (n > 0 && count == 3 && fds[2].revents != 0) pty_.ReleaseStationClaim();
 
     if (ticks && Clock::now() >= nextTick) {
       const auto now = Clock::now();

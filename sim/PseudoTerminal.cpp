@@ -1,6 +1,8 @@
 #include "PseudoTerminal.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,6 +56,12 @@ bool PseudoTerminal::Open(std::string* error) {
     Close();
     return false;
   }
+  closings_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (closings_ < 0 || inotify_add_watch(closings_, name, IN_CLOSE) < 0) {
+    *error = Reason("cannot watch the pseudo-terminal's device");
+    Close();
+    return false;
+  }
   const int flags = fcntl(master_, F_GETFL);
   if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) {
     *error = Reason("cannot make the pseudo-terminal non-blocking");
@@ -63,7 +71,16 @@ bool PseudoTerminal::Open(std::string* error) {
   return true;
 }
 
+void PseudoTerminal::ReleaseStationClaim() {
+  char events[4096];
+  while (::read(closings_, events, sizeof events) > 0) {
+  }
+  ::ioctl(slave_, TIOCNXCL);
+}
+
 void PseudoTerminal::Close() {
+  if (closings_ >= 0) ::close(closings_);
+  closings_ = -1;
   if (slave_ >= 0) ::close(slave_);
   if (master_ >= 0) ::close(master_);
   slave_ = -1;

@@ -19,6 +19,12 @@ class PseudoTerminal {
   void Close();
   bool IsOpen() const { return master_ >= 0; }
   int Master() const { return master_; }
+  // Readable when a station closed the device (inotify).
+  int Closings() const { return closings_; }
+  // After a station closed the device: drops its claim to exclusive use. A real device loses
+  // that claim with its last close, but here the simulator's own descriptor keeps the device
+  // open, and a station that died without letting go would lock every later one out.
+  void ReleaseStationClaim();
   const std::string& SlavePath() const { return slavePath_; }
 
  private:
@@ -26,6 +32,7 @@ class PseudoTerminal {
   // Held open so that the master never sees a hang-up while no station has the device
   // open: an idle line then stays quiet instead of waking the loop without end.
   int slave_ = -1;
+  int closings_ = -1;
   std::string slavePath_;
 };
 

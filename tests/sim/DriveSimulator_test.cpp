@@ -1,6 +1,7 @@
 #include "DriveSimulator.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -178,6 +179,23 @@ TEST_F(Simulator, KeepsTheLinkAndRemovesItWhenStopped) {
   sim->Stop();
   sim->Stop();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+// A station that dies holds no claim: the next one must be able to open the device, as it
+// could a real one once the last descriptor closed.
+TEST_F(Simulator, ExclusiveUseEndsWithTheStationsClose) {
+  StartSimulator();
+  ASSERT_EQ(ioctl(station, TIOCEXCL), 0);
+  CloseStation();
+  OpenStation(sim->DevicePath());  // as root this works even while claimed: ask the device
+  const auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+  int claimed = 1;
+  while (ioctl(station, TIOCGEXCL, &claimed) == 0 && claimed != 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds{2});
+  }
+  EXPECT_EQ(claimed, 0) << "the claim of a closed station stayed";
+  EXPECT_EQ(Exchange(ReadRequest("01.23")), ReadReplyFrame("01.23", "+0"));
 }
 
 TEST(SimulatorLink, RefusesToReplaceAFileThatIsNotALink) {
