@@ -1,10 +1,8 @@
 // The station's drive link against the simulator over a pseudo-terminal, with the line paced
 // like the real one.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -12,6 +10,7 @@
 #include "CSerialPort.h"
 #include "DriveParameters.h"
 #include "DriveSimulator.h"
+#include "TempDir.h"
 
 namespace windrel {
 namespace {
@@ -27,11 +26,8 @@ constexpr auto PATIENCE = 20s;
 class ControllerOnSimulator : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "windrel-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
     sim::SimulatorOptions options;
-    options.linkPath = (dir / "drive").string();
+    options.linkPath = dir.File("drive");
     simulator = std::make_unique<DriveSimulator>(options);
     simulator->MakeMissing({2, 10});
     simulator->MakeReadOnly({3, 1});
@@ -44,7 +40,6 @@ class ControllerOnSimulator : public ::testing::Test {
   void TearDown() override {
     port.CloseCom();
     simulator->Stop();
-    std::filesystem::remove_all(dir);
   }
 
   // The value text read, or "<fault>" with the fault's description.
@@ -65,7 +60,7 @@ class ControllerOnSimulator : public ::testing::Test {
     return "ok";
   }
 
-  std::filesystem::path dir;
+  testing::TempDir dir;
   std::unique_ptr<DriveSimulator> simulator;
   CSerialPort port;
   CDriveController controller{&port};

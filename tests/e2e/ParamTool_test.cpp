@@ -1,28 +1,31 @@
 // windrelctl param run as a process against windrel-drive-sim run as a process.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "ChildProcess.h"
+#include "TempDir.h"
 
 namespace windrel::e2e {
 namespace {
 
-const std::string CTL = std::string(WINDREL_BINARY_DIR) + "/tools/windrelctl";
+using testing::CHILD_PATIENCE;
+using testing::ChildProcess;
+using testing::RunResult;
+using testing::RunToEnd;
+using testing::TempDir;
+
+const std::string CTL = testing::WindrelctlPath();
 const std::string SIM = std::string(WINDREL_BINARY_DIR) + "/sim/windrel-drive-sim";
 
 class ParamTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "windrel-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    link = (dir / "drive").string();
-    trace = (dir / "trace.jsonl").string();
+    link = dir.File("drive");
+    trace = dir.File("trace.jsonl");
     std::string error;
     ASSERT_TRUE(
         simulator.Start({SIM, "--link", link, "--trace", trace, "--missing", "02.10", "--read-only",
@@ -35,10 +38,7 @@ class ParamTool : public ::testing::Test {
     EXPECT_EQ(std::filesystem::read_symlink(link), *device);
   }
 
-  void TearDown() override {
-    simulator.Stop(SIGTERM);
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { simulator.Stop(SIGTERM); }
 
   RunResult Param(std::vector<std::string> args) {
     args.insert(args.begin(), {CTL, "param"});
@@ -69,7 +69,7 @@ class ParamTool : public ::testing::Test {
     return lines;
   }
 
-  std::filesystem::path dir;
+  TempDir dir;
   std::string link;
   std::string trace;
   ChildProcess simulator;
@@ -94,7 +94,8 @@ TEST_F(ParamTool, WritesAndReadsBackNegativeAndDecimalValues) {
 }
 
 TEST_F(ParamTool, DefaultPortIsComOnesDevice) {
-  const RunResult r = RunToEnd({CTL, "param", "read", "05.05"}, {"WINDREL_COM1=" + link});
+  const RunResult r =
+      RunToEnd({CTL, "param", "read", "05.05"}, {.environment = {"WINDREL_COM1=" + link}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "+42\n");
 }
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(ParamTool, MissingDeviceIsNamedInTheReason) {
-  const std::string device = (dir / "no-such-tty").string();
+  const std::string device = dir.File("no-such-tty");
   const RunResult r = Param({"read", "01.23", "--port", device});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("cannot open " + device + ": "), std::string::npos) << r.err;
@@ -157,7 +158,7 @@ TEST_F(ParamTool, BadArgumentsAreRefusedBeforeAnythingIsSent) {
   };
   // The port given does not exist either: a complaint about it would mean the tool got as
   // far as opening it.
-  const std::string nowhere = (dir / "no-such-tty").string();
+  const std::string nowhere = dir.File("no-such-tty");
   for (const Case& c :
        {Case{{"read", "1.23"}, "mm.pp"}, Case{{"read", "01.2x"}, "mm.pp"},
         Case{{"write", "0123", "+1"}, "mm.pp"}, Case{{"read", "01.23", "--address", "11"}, "g.u"},

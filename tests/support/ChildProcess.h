@@ -5,24 +5,34 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace windrel::e2e {
+namespace windrel::testing {
 
 // Bounds every wait on a child, so that a hanging program fails its test instead of hanging it.
 inline constexpr std::chrono::milliseconds CHILD_PATIENCE{30000};
 
 struct RunResult {
-  int exitCode = -1;  // -1 when the child was killed or did not end in time
+  int exitCode = -1;  // -1 when the child was killed, could not start or did not end in time
   std::string out;
   std::string err;
 };
 
-// Runs argv to its end with `environment` ("NAME=value") added to this process's environment.
-RunResult RunToEnd(const std::vector<std::string>& argv,
-                   const std::vector<std::string>& environment = {});
+struct RunOptions {
+  std::vector<std::string> environment{};    // "NAME=value", added to this process's environment
+  std::string input{};                       // the child's whole stdin
+  std::filesystem::path workingDirectory{};  // empty: this process's
+};
+
+// Runs argv to its end, or kills it after CHILD_PATIENCE.
+RunResult RunToEnd(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// The project's command-line tool in this build, and a run of it with `args`.
+std::string WindrelctlPath();
+RunResult RunWindrelctl(const std::vector<std::string>& args, const RunOptions& options = {});
 
 class ChildProcess {
  public:
@@ -47,4 +57,4 @@ class ChildProcess {
   std::string pending_;
 };
 
-}  // namespace windrel::e2e
+}  // namespace windrel::testing
