@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "Associations.h"
+#include "ChildProcess.h"
 #include "ExportFile.h"
 #include "Passwords.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
-#include "RunTool.h"
 #include "SystemSetup.h"
 #include "TempDir.h"
 
@@ -16,17 +16,17 @@ namespace windrel {
 namespace {
 
 using testing::ReadBytes;
-using testing::RunTool;
+using testing::RunResult;
+using testing::RunWindrelctl;
 using testing::TempDir;
-using testing::ToolRun;
 using testing::WriteBytes;
 
 class SettingsCommandTest : public ::testing::Test {
  protected:
-  ToolRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+  RunResult Run(const std::vector<std::string>& args, const std::string& input = "") {
     std::vector<std::string> full{"settings"};
     full.insert(full.end(), args.begin(), args.end());
-    return RunTool(full, registry, dir.Path().string(), input);
+    return RunWindrelctl(full, {.environment = {"WINDREL_REGISTRY=" + registry}, .input = input});
   }
 
   std::vector<RegValue> StoredSettings() {
@@ -59,8 +59,8 @@ class SettingsCommandTest : public ::testing::Test {
 };
 
 TEST_F(SettingsCommandTest, ShowWithoutSettings) {
-  const ToolRun run = Run({"show"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  const RunResult run = Run({"show"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("(not set up)"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("AdminPassword     default"), std::string::npos) << run.out;
   EXPECT_FALSE(std::filesystem::exists(registry));
@@ -76,8 +76,8 @@ TEST_F(SettingsCommandTest, ShowDecodesValuesAndTabulatesAssociations) {
                                  RegValue::Binary("OperatingTime", time, sizeof time)};
     ASSERT_TRUE(store.WriteGroup(COUNTERS_KEY, counters));
   }
-  const ToolRun run = Run({"show"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  const RunResult run = Run({"show"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   for (const char* expected : {
            "MaxNumCoils       12\n",
            "ComTalkDelay      250\n",
@@ -113,8 +113,8 @@ TEST_F(SettingsCommandTest, SetStoresTypedValues) {
       {"ComTalkDelay", "2000", REG_DWORD, {0xD0, 0x07, 0, 0}},
   };
   for (const auto& c : cases) {
-    const ToolRun run = Run({"set", c.name, c.text});
-    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    const RunResult run = Run({"set", c.name, c.text});
+    ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
   }
   const std::vector<RegValue> stored = StoredSettings();
   ASSERT_EQ(stored.size(), std::size(cases));
@@ -141,27 +141,27 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
       {"NoSuchSetting", "1"},
   };
   for (const auto& c : cases) {
-    const ToolRun run = Run({"set", c[0], c[1]});
-    EXPECT_NE(run.status, 0) << c[0] << " " << c[1];
+    const RunResult run = Run({"set", c[0], c[1]});
+    EXPECT_NE(run.exitCode, 0) << c[0] << " " << c[1];
     EXPECT_NE(run.err.find(c[0]), std::string::npos) << run.err;
   }
   const std::vector<RegValue> after = StoredSettings();
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].data, before[i].data);
   // A path of 498 characters gets its slash and fits.
-  EXPECT_EQ(Run({"set", "SaveCoilPath", std::string(498, 'p')}).status, 0);
+  EXPECT_EQ(Run({"set", "SaveCoilPath", std::string(498, 'p')}).exitCode, 0);
 }
 
 TEST_F(SettingsCommandTest, ExportThenImportIntoAnotherStation) {
   SaveStation();
   const std::string file = dir.File("KRMExport.dat");
-  ToolRun run = Run({"export", file});
-  ASSERT_EQ(run.status, 0) << run.err;
+  RunResult run = Run({"export", file});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   ASSERT_EQ(ReadBytes(file).size(), 6104u);
 
   const std::string other = dir.File("other.db");
-  run = RunTool({"settings", "import", file}, other, dir.Path().string());
-  ASSERT_EQ(run.status, 0) << run.err;
+  run = RunWindrelctl({"settings", "import", file}, {.environment = {"WINDREL_REGISTRY=" + other}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
 
   RegistryStore source(registry), target(other);
   SystemSetup from(&source), to(&target);
@@ -187,14 +187,14 @@ TEST_F(SettingsCommandTest, ImportRefusesAndChangesNothing) {
   fields.TalkDelay = 5000;
   ASSERT_TRUE(WriteExportFile(dir.File("bad-delay.dat"), fields, error));
 
-  ToolRun run = Run({"import", dir.File("bad-queue.dat")});
-  EXPECT_EQ(run.status, 1);
+  RunResult run = Run({"import", dir.File("bad-queue.dat")});
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find(ASSOCIATION_REFUSAL), std::string::npos) << run.err;
   run = Run({"import", dir.File("bad-delay.dat")});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("5000"), std::string::npos) << run.err;
   run = Run({"import", dir.File("absent.dat")});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("absent.dat"), std::string::npos) << run.err;
 
   const std::vector<RegValue> after = StoredSettings();
@@ -203,23 +203,23 @@ TEST_F(SettingsCommandTest, ImportRefusesAndChangesNothing) {
 }
 
 TEST_F(SettingsCommandTest, PasswordComesFromStandardInputAndIsNeverShown) {
-  ToolRun run = Run({"set-password", "exit"}, "\n");
-  EXPECT_EQ(run.status, 1);
+  RunResult run = Run({"set-password", "exit"}, "\n");
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_FALSE(run.err.empty());
 
   run = Run({"set-password", "exit"}, "fl0or manager\n");
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   RegistryStore store(registry);
   EXPECT_TRUE(CheckPassword(store, PasswordKind::Exit, "fl0or manager"));
   EXPECT_TRUE(CheckPassword(store, PasswordKind::Admin, DEFAULT_ADMIN_PASSWORD));
 
   run = Run({"show"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("ExitPassword      set"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("argon2"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("fl0or"), std::string::npos) << run.out;
 
-  EXPECT_NE(Run({"set-password", "root"}, "x\n").status, 0);
+  EXPECT_NE(Run({"set-password", "root"}, "x\n").exitCode, 0);
 }
 
 TEST_F(SettingsCommandTest, DamagedStoreIsReported) {
@@ -227,8 +227,8 @@ TEST_F(SettingsCommandTest, DamagedStoreIsReported) {
   WriteBytes(registry, garbage);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"show"}, {"set", "DebugState", "1"}}) {
-    const ToolRun run = Run(args);
-    EXPECT_EQ(run.status, 1) << args[0];
+    const RunResult run = Run(args);
+    EXPECT_EQ(run.exitCode, 1) << args[0];
     EXPECT_NE(run.err.find(registry), std::string::npos) << run.err;
   }
   EXPECT_EQ(ReadBytes(registry), garbage);
