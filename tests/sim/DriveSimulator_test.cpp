@@ -18,8 +18,8 @@ using testing::Byte;
 using testing::PATIENCE;
 using testing::ReadReplyFrame;
 using testing::ReadRequest;
-using testing::TempDir;
 using testing::WriteRequest;
+using windrel::testing::TempDir;
 
 class Simulator : public testing::SimulatorFixture {};
 
@@ -142,9 +142,8 @@ TEST_F(Simulator, ParameterFaultsSpareOtherParametersUntilCleared) {
 
 TEST_F(Simulator, TraceFileHoldsOneJsonLinePerExchange) {
   TempDir dir;
-  ASSERT_TRUE(dir.Ok());
   SimulatorOptions options = NoPacing();
-  options.tracePath = dir / "trace.jsonl";
+  options.tracePath = dir.File("trace.jsonl");
   StartSimulator(options);
   Exchange(WriteRequest("71.65", "+0"));
   Exchange(ReadRequest("02.10", "3.3"));
@@ -164,8 +163,7 @@ TEST_F(Simulator, TraceFileHoldsOneJsonLinePerExchange) {
 
 TEST_F(Simulator, KeepsTheLinkAndRemovesItWhenStopped) {
   TempDir dir;
-  ASSERT_TRUE(dir.Ok());
-  const std::string link = dir / "drive";
+  const std::string link = dir.File("drive");
   ASSERT_EQ(symlink("/nonexistent/old-device", link.c_str()), 0);
   SimulatorOptions options = NoPacing();
   options.linkPath = link;
@@ -200,8 +198,7 @@ TEST_F(Simulator, ExclusiveUseEndsWithTheStationsClose) {
 
 TEST(SimulatorLink, RefusesToReplaceAFileThatIsNotALink) {
   TempDir dir;
-  ASSERT_TRUE(dir.Ok());
-  const std::string path = dir / "precious";
+  const std::string path = dir.File("precious");
   std::ofstream(path) << "data";
   SimulatorOptions options;
   options.linkPath = path;
@@ -217,8 +214,7 @@ TEST(SimulatorLink, RefusesToReplaceAFileThatIsNotALink) {
 
 TEST(SimulatorLink, LeavesALinkSomeoneElseRepointed) {
   TempDir dir;
-  ASSERT_TRUE(dir.Ok());
-  const std::string link = dir / "drive";
+  const std::string link = dir.File("drive");
   std::string error;
   ASSERT_TRUE(PointLinkAt(link, "/dev/pts/one", &error)) << error;
   ASSERT_TRUE(PointLinkAt(link, "/dev/pts/two", &error)) << error;
@@ -243,9 +239,8 @@ bool HungUp(int fd) {
 
 TEST_F(Simulator, VanishedDeviceHangsUpAndLeavesNoLink) {
   TempDir dir;
-  ASSERT_TRUE(dir.Ok());
   SimulatorOptions options = NoPacing();
-  options.linkPath = dir / "drive";
+  options.linkPath = dir.File("drive");
   StartSimulator(options);
   sim->Vanish(std::chrono::minutes{10});
   EXPECT_TRUE(HungUp(station));
@@ -258,9 +253,8 @@ TEST_F(Simulator, VanishedDeviceHangsUpAndLeavesNoLink) {
 
 TEST_F(Simulator, VanishedDeviceComesBackBehindTheLink) {
   TempDir dir;
-  ASSERT_TRUE(dir.Ok());
   SimulatorOptions options = NoPacing();
-  options.linkPath = dir / "drive";
+  options.linkPath = dir.File("drive");
   std::atomic<int> announced{0};
   options.onDeviceBack = [&](const std::string&) { ++announced; };
   StartSimulator(options);

@@ -39,9 +39,8 @@ TEST(TraceLineTest, IsOneJsonObjectWithQuotesAndBackslashesEscaped) {
 }
 
 TEST(TraceFileTest, AppendsLineByLineAndKeepsWhatWasThere) {
-  testing::TempDir dir;
-  ASSERT_TRUE(dir.Ok());
-  const std::string path = dir / "trace.jsonl";
+  windrel::testing::TempDir dir;
+  const std::string path = dir.File("trace.jsonl");
   { std::ofstream(path) << "earlier\n"; }
   std::string error;
   {
@@ -57,7 +56,7 @@ TEST(TraceFileTest, AppendsLineByLineAndKeepsWhatWasThere) {
     EXPECT_EQ(second, R"({"t": 0.250000, "request": "x", "reply": ""})");
   }
   TraceFile bad;
-  EXPECT_FALSE(bad.Open(dir / "no/such/dir", &error));
+  EXPECT_FALSE(bad.Open(dir.File("no/such/dir"), &error));
   EXPECT_NE(error.find("cannot open trace file"), std::string::npos) << error;
 }
 
