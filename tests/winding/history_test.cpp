@@ -10,6 +10,7 @@
 
 #include "ProductionHistory.h"
 #include "RegistryStore.h"
+#include "TempDir.h"
 #include "history_test_support.h"
 
 namespace windrel::testing {
@@ -17,9 +18,7 @@ namespace {
 
 class HistoryStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(dir_.Path().empty()); }
-
-  std::string StorePath() const { return (dir_.Path() / "registry.db").string(); }
+  std::string StorePath() const { return dir_.File("registry.db"); }
 
   // A history whose every member differs from the constructor's values.
   static History Sample() {
@@ -36,7 +35,7 @@ class HistoryStoreTest : public ::testing::Test {
     EXPECT_EQ(actual.OperatingTime, expected.OperatingTime);
   }
 
-  HistoryTempDir dir_;
+  TempDir dir_;
 };
 
 TEST_F(HistoryStoreTest, SavedFiguresLoadBack) {
@@ -136,8 +135,7 @@ TEST_F(HistoryStoreTest, DamagedStoreIsReportedAndLeftAlone) {
   const HistoryOutcome saved = SaveHistory(history, store);
   EXPECT_FALSE(saved.ok);
   EXPECT_NE(saved.reason.find(StorePath()), std::string::npos) << saved.reason;
-  std::ifstream in(StorePath());
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+  EXPECT_EQ(ReadText(StorePath()), garbage);
 }
 
 // Each change of a run is in the store at once: a fresh load (as after a power cut) sees it.

@@ -1,35 +1,13 @@
-// Shared by the production history tests: a temporary folder and a pinned time zone.
+// Shared by the production history tests: a pinned time zone and a known instant.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace windrel::testing {
-
-class HistoryTempDir {
- public:
-  HistoryTempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "windrel-history-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~HistoryTempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  HistoryTempDir(const HistoryTempDir&) = delete;
-  HistoryTempDir& operator=(const HistoryTempDir&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Sets TZ for the process (children inherit it) and puts the old one back.
 class ScopedTimeZone {
