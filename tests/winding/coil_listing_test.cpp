@@ -5,12 +5,12 @@
 
 #include "CoilListing.h"
 #include "CoilName.h"
-#include "recipe_test_support.h"
+#include "TempDir.h"
 
 namespace windrel {
 namespace {
 
-using test::ScratchDir;
+using testing::TempDir;
 
 TEST(CoilName, SaveCoilRaisesOnlyALeadingLowerCaseLetter) {
   const std::pair<std::string, std::string> cases[] = {
@@ -38,10 +38,10 @@ TEST(CoilName, RefusalsSayWhatIsWrong) {
 }
 
 TEST(CoilListing, ShowsRecipeFilesInDropDownOrder) {
-  ScratchDir dir;
+  TempDir dir;
   for (const char* file : {"beta.krm", "Alpha.krm", "alpha.krm", "Zed.krm", "10.krm", "b.krm",
                            "gamma.KRM", "notes.txt", ".krm", "old.krm.tmp-12-0", "krm"}) {
-    test::WriteText(dir.File(file), "x");
+    testing::WriteText(dir.File(file), "x");
   }
   std::filesystem::create_directory(dir.File("folder.krm"));
 
@@ -52,7 +52,7 @@ TEST(CoilListing, ShowsRecipeFilesInDropDownOrder) {
 }
 
 TEST(CoilListing, UnreadableFolderGivesReasonAndNoNames) {
-  ScratchDir dir;
+  TempDir dir;
   std::string error;
   EXPECT_TRUE(ListCoilNames(dir.Folder() + "absent/", error).empty());
   EXPECT_NE(error.find("absent"), std::string::npos) << error;
@@ -115,21 +115,21 @@ class InWorkingDirectory {
 };
 
 TEST(CoilDelete, RemovesOnlyTheFileInTheCoilFolder) {
-  ScratchDir dir;
+  TempDir dir;
   std::filesystem::create_directory(dir.File("coils"));
   const std::string folder = dir.File("coils") + "/";
-  test::WriteText(folder + "Coil.krm", "recipe");
-  test::WriteText(dir.File("Coil.krm"), "unrelated file of the same name");
+  testing::WriteText(folder + "Coil.krm", "recipe");
+  testing::WriteText(dir.File("Coil.krm"), "unrelated file of the same name");
 
   InWorkingDirectory cwd(dir.Path());
   std::string error;
   ASSERT_EQ(DeleteCoilFile(folder, "Coil", error), 1) << error;
   EXPECT_FALSE(std::filesystem::exists(folder + "Coil.krm"));
-  EXPECT_EQ(test::ReadText(dir.File("Coil.krm")), "unrelated file of the same name");
+  EXPECT_EQ(testing::ReadText(dir.File("Coil.krm")), "unrelated file of the same name");
 }
 
 TEST(CoilDelete, FailureCarriesTheSystemReason) {
-  ScratchDir dir;
+  TempDir dir;
   std::string error;
   EXPECT_EQ(DeleteCoilFile(dir.Folder(), "Missing", error), 0);
   EXPECT_NE(error.find(dir.Folder() + "Missing.krm"), std::string::npos) << error;
@@ -137,11 +137,11 @@ TEST(CoilDelete, FailureCarriesTheSystemReason) {
 }
 
 TEST(CoilDelete, NamesLeavingTheFolderDeleteNothing) {
-  ScratchDir dir;
+  TempDir dir;
   std::filesystem::create_directory(dir.File("coils"));
   const std::string folder = dir.File("coils") + "/";
-  test::WriteText(dir.File("Outside.krm"), "x");  // what "../Outside" would reach
-  test::WriteText(folder + "...krm", "x");        // what ".." + ".krm" would name
+  testing::WriteText(dir.File("Outside.krm"), "x");  // what "../Outside" would reach
+  testing::WriteText(folder + "...krm", "x");        // what ".." + ".krm" would name
   for (const char* name : {"../Outside", "..", ""}) {
     std::string error;
     EXPECT_EQ(DeleteCoilFile(folder, name, error), 0) << name;

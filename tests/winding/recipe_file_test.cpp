@@ -6,15 +6,16 @@
 
 #include "CoilRecipe.h"
 #include "RecipeFile.h"
+#include "TempDir.h"
 #include "recipe_test_support.h"
 
 namespace windrel {
 namespace {
 
-using test::ScratchDir;
+using testing::TempDir;
 
 TEST(RecipeFileFormat, FourCoilsTwoRowsIsThisExactImage) {
-  ScratchDir dir;
+  TempDir dir;
   CoilRecipe recipe;
   recipe.NumberOfLayers = 0x01020304;
   recipe.HomePosition = 1.5f;  // 0x3FC00000
@@ -45,7 +46,7 @@ TEST(RecipeFileFormat, FourCoilsTwoRowsIsThisExactImage) {
       0x00, 0x00, 0xC8, 0x42, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x40, 0x40,
       0x00, 0x00, 0x80, 0x40, 0x00, 0x00, 0x00, 0x80,  // row 1
   };
-  const auto bytes = test::ReadBytes(dir.File("Sample.krm"));
+  const auto bytes = testing::ReadBytes(dir.File("Sample.krm"));
   EXPECT_EQ(bytes.size(), 76u);
   EXPECT_EQ(bytes, expected);
 }
@@ -58,7 +59,7 @@ TEST(RecipeFileFormat, RoundTripKeepsEveryStoredField) {
   for (const Case c :
        {Case{0, 0}, Case{6, 0}, Case{1, 3}, Case{RECIPE_CAPACITY, RECIPE_CAPACITY}}) {
     SCOPED_TRACE(std::to_string(c.coils) + " coils, " + std::to_string(c.rows) + " rows");
-    ScratchDir dir;
+    TempDir dir;
     CoilRecipe saved;
     test::FillSample(saved, c.coils, c.rows);
     ASSERT_EQ(saved.SaveAs(dir.Folder(), "Coil"), 1) << saved.LastError();
@@ -131,8 +132,8 @@ TEST(RecipeFileLoad, RefusedFileLeavesTheRecipeAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    test::WriteBytes(dir.File("Bad.krm"), c.bytes);
+    TempDir dir;
+    testing::WriteBytes(dir.File("Bad.krm"), c.bytes);
     CoilRecipe recipe, before;
     FillBefore(recipe);
     FillBefore(before);
@@ -145,7 +146,7 @@ TEST(RecipeFileLoad, RefusedFileLeavesTheRecipeAsItWas) {
 }
 
 TEST(RecipeFileLoad, UnreadablePathsGiveTheirReason) {
-  ScratchDir dir;
+  TempDir dir;
   std::filesystem::create_directory(dir.File("Folder.krm"));
   CoilRecipe recipe;
   EXPECT_EQ(recipe.LoadFrom(dir.Folder(), "Missing"), 0);
@@ -162,7 +163,7 @@ TEST(RecipeFileLoad, UnreadablePathsGiveTheirReason) {
 TEST(RecipeFileSave, CountsOutsideTheTablesWriteNothing) {
   for (const auto& [coils, rows] : {std::pair{-1, 0}, std::pair{RECIPE_CAPACITY + 1, 0},
                                     std::pair{0, -1}, std::pair{0, RECIPE_CAPACITY + 1}}) {
-    ScratchDir dir;
+    TempDir dir;
     CoilRecipe recipe;
     recipe.NumCoils = coils;
     recipe.NumRows = rows;
@@ -173,22 +174,22 @@ TEST(RecipeFileSave, CountsOutsideTheTablesWriteNothing) {
 }
 
 TEST(RecipeFileSave, MissingFolderIsReported) {
-  ScratchDir dir;
+  TempDir dir;
   CoilRecipe recipe;
   EXPECT_EQ(recipe.SaveAs(dir.Folder() + "absent/", "Coil"), 0);
   EXPECT_NE(recipe.LastError().find("No such file"), std::string::npos) << recipe.LastError();
 }
 
 TEST(RecipeFileSave, OverwriteKeepsThePermissionsOfTheOldFile) {
-  ScratchDir dir;
+  TempDir dir;
   CoilRecipe recipe;
-  test::WriteBytes(dir.File("Coil.krm"), {1, 2, 3});
+  testing::WriteBytes(dir.File("Coil.krm"), {1, 2, 3});
   ASSERT_EQ(::chmod(dir.File("Coil.krm").c_str(), 0640), 0);
   ASSERT_EQ(recipe.SaveAs(dir.Folder(), "Coil"), 1) << recipe.LastError();
   struct stat info {};
   ASSERT_EQ(::stat(dir.File("Coil.krm").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(test::ReadBytes(dir.File("Coil.krm")).size(), RecipeFileSize(0, 0));
+  EXPECT_EQ(testing::ReadBytes(dir.File("Coil.krm")).size(), RecipeFileSize(0, 0));
 }
 
 // A save that fails at any step leaves the previous file whole and no temporary behind.
@@ -227,11 +228,11 @@ TEST(RecipeFileSave, FailedSaveKeepsThePreviousFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     CoilRecipe old_recipe;
     test::FillSample(old_recipe, 4, 3);
     ASSERT_EQ(old_recipe.SaveAs(dir.Folder(), "Coil"), 1) << old_recipe.LastError();
-    const auto old_bytes = test::ReadBytes(dir.File("Coil.krm"));
+    const auto old_bytes = testing::ReadBytes(dir.File("Coil.krm"));
 
     CoilRecipe new_recipe;
     test::FillSample(new_recipe, 4, 500);
@@ -240,13 +241,13 @@ TEST(RecipeFileSave, FailedSaveKeepsThePreviousFile) {
     std::string error;
     EXPECT_FALSE(WriteRecipeFile(dir.File("Coil.krm"), new_recipe, error, ops));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    EXPECT_EQ(test::ReadBytes(dir.File("Coil.krm")), old_bytes);
+    EXPECT_EQ(testing::ReadBytes(dir.File("Coil.krm")), old_bytes);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Coil.krm"});
   }
 }
 
 TEST(RecipeFileSave, ShortWritesStillWriteTheWholeFile) {
-  ScratchDir dir;
+  TempDir dir;
   CoilRecipe recipe;
   test::FillSample(recipe, 5, 9);
   FileWriteOps ops = FileWriteOps::System();
@@ -261,7 +262,7 @@ TEST(RecipeFileSave, ShortWritesStillWriteTheWholeFile) {
 }
 
 TEST(RecipeFileNames, NamesThatAreNotPlainFileNamesAreRefused) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string escape = "../" + dir.Path().filename().string() + "-escape";
   const std::string names[] = {
       "",       ".",       "..",

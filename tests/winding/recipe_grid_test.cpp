@@ -10,6 +10,7 @@
 
 #include "GridRules.h"
 #include "RecipeCapture.h"
+#include "TempDir.h"
 #include "recipe_test_support.h"
 
 extern char** environ;
@@ -79,7 +80,7 @@ class CommaLocale {
   bool Active() const { return std::localeconv()->decimal_point == std::string(","); }
 
  private:
-  test::ScratchDir dir_;
+  testing::TempDir dir_;
   std::string previous_;
 };
 
