@@ -9,14 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "DebugLogOwner.h"
+#include "TempDir.h"
 
 namespace windrel::testing {
 
@@ -31,23 +32,16 @@ class TempDirTest : public ::testing::Test {
     previous_ = std::filesystem::current_path();
     if (const char* inherited = std::getenv(kInheritedDirVariable)) {
       dir_ = inherited;
-      ownsDir_ = false;
     } else {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "windrel-diag-XXXXXX").string();
-      ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-      dir_ = pattern;
-      ownsDir_ = true;
+      owned_.emplace();
+      dir_ = owned_->Path();
     }
     std::filesystem::current_path(dir_);
   }
 
   void TearDown() override {
     std::filesystem::current_path(previous_);
-    if (ownsDir_) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir_, ignored);
-    }
+    owned_.reset();
   }
 
   // Lets a death test's child find this directory.
@@ -63,15 +57,8 @@ class TempDirTest : public ::testing::Test {
 
   std::filesystem::path previous_;
   std::filesystem::path dir_;
-  bool ownsDir_ = false;
+  std::optional<TempDir> owned_;  // empty in a death test's child, which borrows the parent's
 };
-
-inline std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Waits for a file another process writes; the bound only keeps a broken test from hanging.
 inline bool WaitForFile(const std::filesystem::path& path) {

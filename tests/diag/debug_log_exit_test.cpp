@@ -43,12 +43,12 @@ TEST_F(DebugLogExitTest, ThirdFailureEndsTheProcessAfterWritingTheTail) {
         },
         ::testing::ExitedWithCode(DEBUG_LOG_EXIT_CODE), "");
   }
-  const std::string log = ReadAll(LogPath());
+  const std::string log = ReadText(LogPath());
   const std::vector<WrittenEvent> expected{{1, false}, {2, false}, {3, false}};
   EXPECT_EQ(WrittenEvents(log), expected);
   EXPECT_TRUE(log.ends_with("</table> \n\n\n</body> \n</html> \n")) << log;
   ASSERT_TRUE(WaitForFile(marker_)) << "the viewer was not started";
-  EXPECT_EQ(ReadAll(marker_), LogPath().string());
+  EXPECT_EQ(ReadText(marker_), LogPath().string());
 }
 
 TEST_F(DebugLogExitTest, FailureWithoutOwnerEndsTheProcessAtOnce) {
@@ -64,7 +64,7 @@ TEST_F(DebugLogExitTest, FailureWithoutOwnerEndsTheProcessAtOnce) {
         },
         ::testing::ExitedWithCode(DEBUG_LOG_EXIT_CODE), "");
   }
-  const std::string log = ReadAll(LogPath());
+  const std::string log = ReadText(LogPath());
   EXPECT_EQ(WrittenEvents(log), (std::vector<WrittenEvent>{{1, false}}));
   EXPECT_TRUE(log.ends_with("\n</body> \n</html> \n")) << log;
 }
@@ -74,7 +74,7 @@ TEST_F(DebugLogExitTest, ViewerGetsTheLogPathAsItsOnlyArgument) {
   const std::string path = (dir_ / "it's a log.html").string();
   ASSERT_EQ(StartLogViewer(path), "");
   ASSERT_TRUE(WaitForFile(marker_));
-  EXPECT_EQ(ReadAll(marker_), path);
+  EXPECT_EQ(ReadText(marker_), path);
 }
 
 TEST_F(DebugLogExitTest, ViewerThatCannotStartSaysWhy) {

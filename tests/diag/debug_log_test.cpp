@@ -75,7 +75,7 @@ TEST_F(DebugLogTest, WritesHeadEventTablesAndTailByteForByte) {
       "\n"
       "</body> \n"
       "</html> \n";
-  EXPECT_EQ(ReadAll(LogPath()), expected);
+  EXPECT_EQ(ReadText(LogPath()), expected);
   EXPECT_EQ(log.Path(), LogPath().string());
   // Result 2 neither asks the owner to quit nor makes the log open for viewing.
   EXPECT_EQ(owner.quitRequests, 0);
@@ -87,7 +87,7 @@ TEST_F(DebugLogTest, OpenEmptiesAnEarlierLog) {
   std::ofstream(LogPath()) << "left over from the last run";
   log.Open("DORAZE", &owner, 1);
   log.Close();
-  EXPECT_EQ(ReadAll(LogPath()),
+  EXPECT_EQ(ReadText(LogPath()),
             "<html> \n<head> \n<title>DORAZE Debugger File</title> \n</head> \n<body> \n\n"
             "\n</body> \n</html> \n");
 }
@@ -103,7 +103,7 @@ TEST_F(DebugLogTest, SuspendedSuccessesAreCountedButNotWritten) {
   log.Close();
 
   const std::vector<WrittenEvent> expected{{1, true}, {3, false}, {4, true}};
-  EXPECT_EQ(WrittenEvents(ReadAll(LogPath())), expected);
+  EXPECT_EQ(WrittenEvents(ReadText(LogPath())), expected);
   EXPECT_EQ(log.EventCount(), 4);
 }
 
@@ -121,7 +121,7 @@ TEST_F(DebugLogTest, LogSuccessesFlagUsesItsLowByte) {
     log.Open("DORAZE", &owner, c.flag);
     log.Check(1, "a", "f.cpp", 1);
     log.Close();
-    EXPECT_EQ(WrittenEvents(ReadAll(LogPath())).size(), c.successWritten ? 1u : 0u);
+    EXPECT_EQ(WrittenEvents(ReadText(LogPath())).size(), c.successWritten ? 1u : 0u);
   }
 }
 
@@ -161,7 +161,7 @@ TEST_F(DebugLogTest, FirstTwoFailuresAskTheOwnerToQuit) {
   log.Close();
   EXPECT_EQ(viewed, std::vector<std::string>{LogPath().string()});
   const std::vector<WrittenEvent> expected{{1, false}, {2, true}, {3, false}};
-  EXPECT_EQ(WrittenEvents(ReadAll(LogPath())), expected);
+  EXPECT_EQ(WrittenEvents(ReadText(LogPath())), expected);
 }
 
 TEST_F(DebugLogTest, LogIsOpenedForViewingOnlyAfterAFailureWithResultZero) {
@@ -250,7 +250,7 @@ TEST_F(DebugCheckMacroTest, EvaluatesOnceAndRecordsTextFileAndLine) {
 
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(result, 12);
-  const std::string log = ReadAll(LogPath());
+  const std::string log = ReadText(LogPath());
   EXPECT_NE(log.find("<small>0 != (result = readValue())</small>"), std::string::npos) << log;
   EXPECT_NE(log.find("<small>" + std::string(__FILE__) + "</small>"), std::string::npos);
   EXPECT_NE(log.find("<small>" + std::to_string(line) + "</small>"), std::string::npos);
@@ -260,7 +260,7 @@ TEST_F(DebugCheckMacroTest, EvaluatesOnceAndRecordsTextFileAndLine) {
 TEST_F(DebugCheckMacroTest, FalseExpressionIsAFailure) {
   DEBUG_CHECK(1 == 2);
   DebugLogClose();
-  EXPECT_EQ(WrittenEvents(ReadAll(LogPath())), (std::vector<WrittenEvent>{{1, false}}));
+  EXPECT_EQ(WrittenEvents(ReadText(LogPath())), (std::vector<WrittenEvent>{{1, false}}));
   EXPECT_EQ(owner.quitRequests, 1);
 }
 

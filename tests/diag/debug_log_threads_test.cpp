@@ -35,7 +35,7 @@ TEST_F(DebugLogThreadsTest, ConcurrentChecksNumberEveryEventOnce) {
   for (std::thread& thread : threads) thread.join();
   log.Close();
 
-  const std::string text = ReadAll(LogPath());
+  const std::string text = ReadText(LogPath());
   std::vector<WrittenEvent> events = WrittenEvents(text);
   ASSERT_EQ(events.size(), static_cast<std::size_t>(kThreads * kChecksEach));
   for (std::size_t i = 0; i < events.size(); ++i) {
