@@ -17,19 +17,13 @@ constexpr int REQUEST_WAIT_MS = 5000;
 
 }  // namespace
 
-PtyPeer::PtyPeer() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "windrel-drive-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  folder_ = pattern;
-  link_ = folder_ + "/port";
+PtyPeer::PtyPeer() : folder_(dir_.Path().string()), link_(dir_.File("port")) {
   OpenTerminal();
 }
 
 PtyPeer::~PtyPeer() {
   if (player_.joinable()) player_.join();
   if (master_ >= 0) ::close(master_);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 void PtyPeer::OpenTerminal() {

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "TempDir.h"
+
 namespace windrel::test {
 
 struct Chunk {
@@ -45,6 +47,7 @@ class PtyPeer {
   void Play(const std::vector<Step>& steps);
   std::string ReadRequest(std::size_t length);
 
+  testing::TempDir dir_;  // first in, so that it is removed last
   std::string folder_;
   std::string link_;
   int master_ = -1;
