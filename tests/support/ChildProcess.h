@@ -21,6 +21,7 @@ struct RunResult {
   std::string err;
 };
 
+// The empty braces let a designated initializer leave members out without a warning.
 struct RunOptions {
   std::vector<std::string> environment{};    // "NAME=value", added to this process's environment
   std::string input{};                       // the child's whole stdin
