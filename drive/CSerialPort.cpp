@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "PortNames.h"
@@ -79,12 +80,13 @@ void CSerialPort::NoteFailure(const char* what, const IoResult& result) {
   lastError_ = std::string(what) + " " + device_ + " failed: " + std::strerror(result.error);
 }
 
-int CSerialPort::WriteCom(const unsigned char* buffer, unsigned count) {
-  bytesWritten_ = 0;
+int CSerialPort::Transfer(const char* what, unsigned count, unsigned& transferred,
+                          const std::function<IoResult()>& once) {
+  transferred = 0;
   if (!EnsureOpen()) return 0;
   for (int attempt = 1;; ++attempt) {
-    const IoResult result = WriteTimed(fd_, buffer, count);
-    bytesWritten_ = result.bytes;
+    const IoResult result = once();
+    transferred = result.bytes;
     switch (result.status) {
       case IoStatus::Ok:
         return 1;
@@ -93,16 +95,21 @@ int CSerialPort::WriteCom(const unsigned char* buffer, unsigned count) {
         return 0;
       case IoStatus::TimedOut:
         // Part of the request may be on the line already; sending it again would only garble it.
-        lastError_ = "writing to " + device_ + " timed out after " + std::to_string(result.bytes) +
-                     " of " + std::to_string(count) + " bytes";
+        lastError_ = std::string(what) + " " + device_ + " timed out after " +
+                     std::to_string(result.bytes) + " of " + std::to_string(count) + " bytes";
         return 0;
       case IoStatus::Failed:
-        NoteFailure("writing to", result);
+        NoteFailure(what, result);
         break;
     }
     if (attempt == TRANSFER_ATTEMPTS) return 0;
     std::this_thread::sleep_for(RETRY_PAUSE);
   }
+}
+
+int CSerialPort::WriteCom(const unsigned char* buffer, unsigned count) {
+  return Transfer("writing to", count, bytesWritten_,
+                  [&] { return WriteTimed(fd_, buffer, count); });
 }
 
 int CSerialPort::ReadCom(unsigned char* buffer, unsigned count) {
@@ -110,25 +117,8 @@ int CSerialPort::ReadCom(unsigned char* buffer, unsigned count) {
 }
 
 int CSerialPort::ReadCom(unsigned char* buffer, unsigned count, const MessageComplete& complete) {
-  bytesRead_ = 0;
-  if (!EnsureOpen()) return 0;
-  for (int attempt = 1;; ++attempt) {
-    const IoResult result = ReadTimed(fd_, buffer, count, complete);
-    bytesRead_ = result.bytes;
-    switch (result.status) {
-      case IoStatus::Ok:
-        return 1;
-      case IoStatus::Gone:
-        DeviceGone(result);
-        return 0;
-      case IoStatus::TimedOut:
-      case IoStatus::Failed:
-        NoteFailure("reading from", result);
-        break;
-    }
-    if (attempt == TRANSFER_ATTEMPTS) return 0;
-    std::this_thread::sleep_for(RETRY_PAUSE);
-  }
+  return Transfer("reading from", count, bytesRead_,
+                  [&] { return ReadTimed(fd_, buffer, count, complete); });
 }
 
 int CSerialPort::FlushCom() {

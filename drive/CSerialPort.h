@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "SerialTiming.h"
@@ -54,6 +55,10 @@ class CSerialPort {
   int CloseDevice();
   void DeviceGone(const IoResult& result);
   void NoteFailure(const char* what, const IoResult& result);
+  // The one scheme of reads and writes: up to three attempts 50 ms apart, none after the device
+  // went away or a write timed out part-way.
+  int Transfer(const char* what, unsigned count, unsigned& transferred,
+               const std::function<IoResult()>& once);
 
   int fd_ = -1;
   std::string name_;    // as given to OpenCom, so that a reopen follows the same name or link
