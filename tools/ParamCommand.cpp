@@ -82,8 +82,8 @@ int Write(const ParamArguments& args) {
 }
 
 void AddConnectionOptions(CLI::App& command, ParamArguments& args) {
-  command.add_option("--port", args.port, "serial device or COM1..COM4 (default: COM1's device)");
-  command.add_option("--address", args.address, "serial address of the drive, g.u")
+  command.add_option("--port", args.port, "Serial device or COM1..COM4 (default: COM1's device)");
+  command.add_option("--address", args.address, "Serial address of the drive, g.u")
       ->capture_default_str();
 }
 
@@ -91,19 +91,20 @@ void AddConnectionOptions(CLI::App& command, ParamArguments& args) {
 
 void AddParamCommands(CLI::App& app, int& status) {
   auto args = std::make_shared<ParamArguments>();
-  CLI::App* param = app.add_subcommand("param", "read or write one drive parameter");
+  CLI::App* param = app.add_subcommand("param", "One drive parameter, read or written");
   param->require_subcommand(1);
 
-  CLI::App* read = param->add_subcommand("read", "print the value text the drive returns");
-  read->add_option("parameter", args->parameter, "parameter mm.pp")->required();
+  CLI::App* read = param->add_subcommand("read", "Print the value text the drive returns");
+  read->add_option("parameter", args->parameter, "Parameter mm.pp")->required();
   AddConnectionOptions(*read, *args);
   read->callback([args, &status] { status = Read(*args); });
 
   // A value such as -1 or -34.5 is taken as the value, not as an option; a value that looks
   // like an option name can follow "--".
-  CLI::App* write = param->add_subcommand("write", "send VALUE exactly as given");
-  write->add_option("parameter", args->parameter, "parameter mm.pp")->required();
-  write->add_option("value", args->value, "value text, such as +1, -34.5 or \" 0\"")->required();
+  CLI::App* write = param->add_subcommand(
+      "write", "Send VALUE exactly as given; exit 0 when the drive acknowledged");
+  write->add_option("parameter", args->parameter, "Parameter mm.pp")->required();
+  write->add_option("value", args->value, "Value text, such as +1, -34.5 or \" 0\"")->required();
   AddConnectionOptions(*write, *args);
   write->callback([args, &status] { status = Write(*args); });
 }
