@@ -44,9 +44,9 @@ ControlResult RunControlCommand(DriveSimulator& simulator, std::string_view line
   }
   if (command == "fault" && (words.size() == 2 || words.size() == 3)) {
     std::string error;
-    const auto spec = ParseFaultSpec(words[1], words.size() == 3 ? words[2] : "", &error);
-    if (!spec) return Fail(error);
-    simulator.InjectFault(*spec);
+    const auto order = ParseFaultOrder(words[1], words.size() == 3 ? words[2] : "", &error);
+    if (!order) return Fail(error);
+    simulator.InjectFault(*order);
     return Ok();
   }
   if (command == "vanish" && words.size() == 2) {

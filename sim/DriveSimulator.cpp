@@ -135,7 +135,7 @@ bool DriveSimulator::SetDecimals(ParameterId id, int decimals) {
   return table_->SetDecimals(id, decimals);
 }
 
-void DriveSimulator::InjectFault(const FaultSpec& fault) {
+void DriveSimulator::InjectFault(const FaultOrder& fault) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.Add(fault);
 }

@@ -69,7 +69,7 @@ class DriveSimulator {
   void MakeReadOnly(ParameterId id);
   bool SetDecimals(ParameterId id, int decimals);
 
-  void InjectFault(const FaultSpec& fault);
+  void InjectFault(const FaultOrder& fault);
   void ClearFaults();
   // Closes the device at once, as if its adapter were pulled out, and brings up a new one
   // after `absence`; the link then points at the new device. Called while the device is

@@ -48,19 +48,19 @@ std::string FaultKindNames() {
   return names;
 }
 
-std::optional<FaultSpec> ParseFaultSpec(std::string_view kind, std::string_view target,
-                                        std::string* error) {
-  FaultSpec spec;
+std::optional<FaultOrder> ParseFaultOrder(std::string_view kind, std::string_view target,
+                                          std::string* error) {
+  FaultOrder order;
   const std::optional<FaultKind> parsed = ParseFaultKind(kind);
   if (!parsed) {
     *error = "unknown fault \"" + std::string(kind) + "\" (one of " + FaultKindNames() + ")";
     return std::nullopt;
   }
-  spec.kind = *parsed;
-  if (target.empty()) return spec;
+  order.kind = *parsed;
+  if (target.empty()) return order;
   if (const std::optional<ParameterId> id = ParseParameterId(target)) {
-    spec.parameter = *id;
-    return spec;
+    order.parameter = *id;
+    return order;
   }
   unsigned count = 0;
   const auto [end, ec] = std::from_chars(target.data(), target.data() + target.size(), count);
@@ -69,8 +69,8 @@ std::optional<FaultSpec> ParseFaultSpec(std::string_view kind, std::string_view 
              "\" is neither a count of exchanges (1 or more) nor a parameter mm.pp";
     return std::nullopt;
   }
-  spec.count = count;
-  return spec;
+  order.count = count;
+  return order;
 }
 
 bool FaultStrikes(FaultKind kind, const Request& request) {
@@ -113,11 +113,11 @@ std::string SpoilReply(FaultKind kind, const std::string& reply) {
   return reply;
 }
 
-void FaultPlan::Add(const FaultSpec& spec) {
-  if (spec.parameter) {
-    perParameter_.push_back({spec.kind, *spec.parameter});
-  } else if (spec.count > 0) {
-    counted_.push_back({spec.kind, spec.count});
+void FaultPlan::Add(const FaultOrder& order) {
+  if (order.parameter) {
+    perParameter_.push_back({order.kind, *order.parameter});
+  } else if (order.count > 0) {
+    counted_.push_back({order.kind, order.count});
   }
 }
 

@@ -30,15 +30,15 @@ std::optional<FaultKind> ParseFaultKind(std::string_view name);
 const char* FaultKindName(FaultKind kind);
 std::string FaultKindNames();  // "silence, nak, ..." for error messages
 
-struct FaultSpec {
+struct FaultOrder {
   FaultKind kind = FaultKind::Silence;
   unsigned count = 1;                    // exchanges, when no parameter is given
   std::optional<ParameterId> parameter;  // every exchange with this parameter
 };
 
 // `target` is empty (one exchange), a count ("3") or a parameter ("01.23").
-std::optional<FaultSpec> ParseFaultSpec(std::string_view kind, std::string_view target,
-                                        std::string* error);
+std::optional<FaultOrder> ParseFaultOrder(std::string_view kind, std::string_view target,
+                                          std::string* error);
 
 bool FaultStrikes(FaultKind kind, const Request& request);
 // Faults after which the drive does not act on the request at all.
@@ -51,7 +51,7 @@ inline constexpr char GARBAGE_BYTES[] = "\x7f~\xff#\x80?";
 
 class FaultPlan {
  public:
-  void Add(const FaultSpec& spec);
+  void Add(const FaultOrder& order);
   void Clear();
   bool Empty() const { return counted_.empty() && perParameter_.empty(); }
   // The fault that strikes this exchange, if any; a counted fault is used up by it. Faults

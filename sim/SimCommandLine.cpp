@@ -102,9 +102,9 @@ bool ApplyTableSetup(const SimulatorSetup& setup, DriveSimulator& simulator, std
     const std::size_t colon = text.find(':');
     const std::string kind = text.substr(0, colon);
     const std::string target = colon == std::string::npos ? "" : text.substr(colon + 1);
-    const std::optional<FaultSpec> spec = ParseFaultSpec(kind, target, error);
-    if (!spec) return false;
-    simulator.InjectFault(*spec);
+    const std::optional<FaultOrder> order = ParseFaultOrder(kind, target, error);
+    if (!order) return false;
+    simulator.InjectFault(*order);
   }
   return true;
 }

@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using sim::DriveSimulator;
 using sim::FaultKind;
-using sim::FaultSpec;
+using sim::FaultOrder;
 using sim::ParameterId;
 
 constexpr auto PATIENCE = 20s;
@@ -99,7 +99,7 @@ class InjectedFaults : public ControllerOnSimulator,
 TEST_P(InjectedFaults, FailTheExchangeWithoutHangingAndTheNextOneWorks) {
   const FaultCase& c = GetParam();
   ASSERT_EQ(simulator->SetValue({1, 23}, "+15"), sim::WriteResult::Accepted);
-  simulator->InjectFault(FaultSpec{c.kind, 1, std::nullopt});
+  simulator->InjectFault(FaultOrder{c.kind, 1, std::nullopt});
   const std::size_t before = simulator->Trace().size();
 
   const std::string result = c.write ? Write("01.23", "+16") : Read("01.23");

@@ -95,9 +95,9 @@ TEST_P(LineFaults, StrikeOneExchangeAndTheNextIsClean) {
   ASSERT_EQ(sim->SetValue({1, 23}, "+5"), WriteResult::Accepted);
   const LineFaultCase& c = GetParam();
   std::string error;
-  const std::optional<FaultSpec> spec = ParseFaultSpec(c.kind, "1", &error);
-  ASSERT_TRUE(spec) << error;
-  sim->InjectFault(*spec);
+  const std::optional<FaultOrder> order = ParseFaultOrder(c.kind, "1", &error);
+  ASSERT_TRUE(order) << error;
+  sim->InjectFault(*order);
 
   EXPECT_EQ(Exchange(c.request), c.reply);
   EXPECT_EQ(sim->ValueText({1, 23}), c.valueAfter);
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Simulator, ParameterFaultsSpareOtherParametersUntilCleared) {
   StartSimulator();
-  sim->InjectFault(FaultSpec{FaultKind::Nak, 1, ParameterId{71, 65}});
+  sim->InjectFault(FaultOrder{FaultKind::Nak, 1, ParameterId{71, 65}});
   EXPECT_EQ(Exchange(ReadRequest("71.65")), Byte(NAK));
   EXPECT_EQ(Exchange(ReadRequest("01.23")), ReadReplyFrame("01.23", "+0"));
   EXPECT_EQ(Exchange(ReadRequest("71.65")), Byte(NAK));

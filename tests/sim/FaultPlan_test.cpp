@@ -19,38 +19,38 @@ Request Parse(const std::string& frame) {
   return request.value_or(Request{});
 }
 
-FaultSpec Spec(const char* kind, const char* target) {
+FaultOrder Order(const char* kind, const char* target) {
   std::string error;
-  const std::optional<FaultSpec> spec = ParseFaultSpec(kind, target, &error);
-  EXPECT_TRUE(spec.has_value()) << error;
-  return spec.value_or(FaultSpec{});
+  const std::optional<FaultOrder> order = ParseFaultOrder(kind, target, &error);
+  EXPECT_TRUE(order.has_value()) << error;
+  return order.value_or(FaultOrder{});
 }
 
-TEST(FaultSpecs, ParseCountsAndParameters) {
-  const FaultSpec once = Spec("silence", "");
+TEST(FaultOrders, ParseCountsAndParameters) {
+  const FaultOrder once = Order("silence", "");
   EXPECT_EQ(once.kind, FaultKind::Silence);
   EXPECT_EQ(once.count, 1u);
   EXPECT_FALSE(once.parameter.has_value());
 
-  const FaultSpec three = Spec("bad-check", "3");
+  const FaultOrder three = Order("bad-check", "3");
   EXPECT_EQ(three.kind, FaultKind::BadCheck);
   EXPECT_EQ(three.count, 3u);
 
-  const FaultSpec forParameter = Spec("cut", "01.23");
+  const FaultOrder forParameter = Order("cut", "01.23");
   EXPECT_EQ(forParameter.kind, FaultKind::CutShort);
   EXPECT_EQ(forParameter.parameter, (ParameterId{1, 23}));
 }
 
-TEST(FaultSpecs, RefuseWhatTheyDoNotKnow) {
+TEST(FaultOrders, RefuseWhatTheyDoNotKnow) {
   for (const auto& [kind, target] : std::vector<std::pair<const char*, const char*>>{
            {"thunder", ""}, {"nak", "0"}, {"nak", "-2"}, {"nak", "1.23"}, {"nak", "3x"}}) {
     std::string error;
-    EXPECT_FALSE(ParseFaultSpec(kind, target, &error).has_value()) << kind << " " << target;
+    EXPECT_FALSE(ParseFaultOrder(kind, target, &error).has_value()) << kind << " " << target;
     EXPECT_FALSE(error.empty());
   }
 }
 
-TEST(FaultSpecs, EveryKindHasANameThatParsesBack) {
+TEST(FaultOrders, EveryKindHasANameThatParsesBack) {
   for (FaultKind kind :
        {FaultKind::Silence, FaultKind::Nak, FaultKind::WrongEcho, FaultKind::BadCheck,
         FaultKind::Garbage, FaultKind::Late, FaultKind::CutShort}) {
@@ -60,8 +60,8 @@ TEST(FaultSpecs, EveryKindHasANameThatParsesBack) {
 
 TEST(FaultPlanTest, CountedFaultsStrikeInOrderAndRunOut) {
   FaultPlan plan;
-  plan.Add(Spec("silence", "2"));
-  plan.Add(Spec("nak", "1"));
+  plan.Add(Order("silence", "2"));
+  plan.Add(Order("nak", "1"));
   const Request read = Parse(ReadRequest("01.23"));
   EXPECT_EQ(plan.Take(read), FaultKind::Silence);
   EXPECT_EQ(plan.Take(read), FaultKind::Silence);
@@ -72,7 +72,7 @@ TEST(FaultPlanTest, CountedFaultsStrikeInOrderAndRunOut) {
 
 TEST(FaultPlanTest, ReplyFaultsOfReadsAreNotUsedUpByWrites) {
   FaultPlan plan;
-  plan.Add(Spec("wrong-echo", "1"));
+  plan.Add(Order("wrong-echo", "1"));
   EXPECT_EQ(plan.Take(Parse(WriteRequest("01.23", "+1"))), std::nullopt);
   EXPECT_EQ(plan.Take(Parse(ReadRequest("01.23"))), FaultKind::WrongEcho);
   EXPECT_EQ(plan.Take(Parse(ReadRequest("01.23"))), std::nullopt);
@@ -80,8 +80,8 @@ TEST(FaultPlanTest, ReplyFaultsOfReadsAreNotUsedUpByWrites) {
 
 TEST(FaultPlanTest, ParameterFaultsStayAndComeFirst) {
   FaultPlan plan;
-  plan.Add(Spec("nak", "1"));
-  plan.Add(Spec("garbage", "71.65"));
+  plan.Add(Order("nak", "1"));
+  plan.Add(Order("garbage", "71.65"));
   const Request flag = Parse(ReadRequest("71.65"));
   EXPECT_EQ(plan.Take(flag), FaultKind::Garbage);
   EXPECT_EQ(plan.Take(flag), FaultKind::Garbage);
