@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "AtomicFile.h"
+#include "FileReplace.h"
 
 namespace windrel {
 
@@ -41,13 +41,14 @@ AssociationFields ParseExportImage(std::span<const std::uint8_t> bytes) {
 
 bool WriteExportFile(const std::string& path, const AssociationFields& fields, std::string& error) {
   const auto image = BuildExportImage(fields);
-  return WriteFileAtomically(path, image, error);
+  return ReplaceFileSafely(path, std::as_bytes(std::span(image)), error);
 }
 
 bool ReadExportFile(const std::string& path, AssociationFields& fields, std::string& error) {
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::byte> bytes;
   if (!ReadFileFront(path, EXPORT_FILE_SIZE, bytes, error)) return false;
-  fields = ParseExportImage(bytes);
+  fields = ParseExportImage(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   return true;
 }
 

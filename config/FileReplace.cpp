@@ -31,6 +31,11 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   int Close() {
     const int result = fd_ >= 0 ? ::close(fd_) : 0;
     fd_ = -1;
@@ -124,35 +129,36 @@ bool ReplaceFileSafely(const std::string& path, std::span<const std::byte> data,
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data,
-                   std::string& error) {
-  // Non-blocking, so a FIFO in the folder is refused below instead of waiting for a writer.
+namespace {
+
+// Opens `path` for reading and makes sure it is a regular file, whose size lands in `size`.
+// Non-blocking, so a FIFO in the folder is refused instead of waiting for a writer.
+int OpenRegularFile(const std::string& path, size_t& size, std::string& error) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) {
     error = "cannot open " + path + ": " + Reason(errno);
-    return false;
+    return -1;
   }
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) {
     error = "cannot examine " + path + ": " + Reason(errno);
-    return false;
+    return -1;
   }
   if (!S_ISREG(info.st_mode)) {
     error = path + " is not a regular file";
-    return false;
+    return -1;
   }
-  if (static_cast<unsigned long long>(info.st_size) > max_size) {
-    error = path + " is " + std::to_string(info.st_size) + " bytes long, more than the " +
-            std::to_string(max_size) + " bytes allowed";
-    return false;
-  }
+  size = static_cast<size_t>(info.st_size);
+  return file.Release();
+}
 
-  // Read one byte past the size fstat gave, so a file that grew meanwhile is noticed.
-  const size_t expected = static_cast<size_t>(info.st_size);
-  data.resize(expected + 1);
+// Reads up to `count` bytes into `data`, fewer where the file ends.
+bool ReadUpTo(int fd, const std::string& path, size_t count, std::vector<std::byte>& data,
+              std::string& error) {
+  data.resize(count);
   size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = ::read(file.get(), data.data() + done, data.size() - done);
+    const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = "cannot read " + path + ": " + Reason(errno);
@@ -161,12 +167,36 @@ bool ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::by
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  if (done > expected) {
+  data.resize(done);
+  return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data,
+                   std::string& error) {
+  size_t size = 0;
+  Descriptor file(OpenRegularFile(path, size, error));
+  if (file.get() < 0) return false;
+  if (size > max_size) {
+    error = path + " is " + std::to_string(size) + " bytes long, more than the " +
+            std::to_string(max_size) + " bytes allowed";
+    return false;
+  }
+  // Read one byte past the size fstat gave, so a file that grew meanwhile is noticed.
+  if (!ReadUpTo(file.get(), path, size + 1, data, error)) return false;
+  if (data.size() > size) {
     error = path + " changed while it was being read";
     return false;
   }
-  data.resize(done);
   return true;
+}
+
+bool ReadFileFront(const std::string& path, size_t limit, std::vector<std::byte>& data,
+                   std::string& error) {
+  size_t size = 0;
+  Descriptor file(OpenRegularFile(path, size, error));
+  return file.get() >= 0 && ReadUpTo(file.get(), path, limit, data, error);
 }
 
 }  // namespace windrel

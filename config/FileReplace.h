@@ -1,6 +1,7 @@
 // Whole-file reads and crash-safe whole-file writes. A write goes to a temporary file beside
 // the target, is flushed to disk and only then renamed over the target, so a failed or
-// interrupted write leaves the previous file as it was.
+// interrupted write leaves the previous file as it was and a reader sees the old file or the
+// whole new one.
 #pragma once
 
 #include <sys/types.h>
@@ -32,6 +33,11 @@ bool ReplaceFileSafely(const std::string& path, std::span<const std::byte> data,
 // Reads the whole of `path`, refusing files longer than `max_size` bytes before reading them.
 // Returns true on success; on failure returns false with the reason in `error`.
 bool ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data,
+                   std::string& error);
+
+// Reads at most `limit` bytes from the front of `path`; the rest of a longer file is ignored.
+// Like ReadWholeFile, refuses anything but a regular file.
+bool ReadFileFront(const std::string& path, size_t limit, std::vector<std::byte>& data,
                    std::string& error);
 
 }  // namespace windrel
