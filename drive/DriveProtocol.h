@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace windrel {
 
@@ -12,6 +13,28 @@ inline constexpr unsigned char STX = 0x02;  // starts the data of a write and of
 inline constexpr unsigned char ETX = 0x03;  // ends the data
 inline constexpr unsigned char ACK = 0x06;  // positive answer to a write
 inline constexpr unsigned char NAK = 0x15;  // refused write or bad block check
+
+inline constexpr unsigned FRAME_SIZE = 100;
+// EOT, four address characters, STX, four parameter digits, ETX and the check around the data.
+inline constexpr unsigned WRITE_FRAMING_SIZE = 12;
+inline constexpr unsigned MAX_WRITE_DATA = FRAME_SIZE - WRITE_FRAMING_SIZE;
+// STX, four parameter digits, ETX and the check around the data of a read reply.
+inline constexpr unsigned READ_REPLY_FRAMING_SIZE = 7;
+
+constexpr bool IsDecimalDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A parameter "mm.pp": two digits, a point, two digits.
+constexpr bool IsParameterText(std::string_view text) {
+  return text.size() == 5 && text[2] == '.' && IsDecimalDigit(text[0]) && IsDecimalDigit(text[1]) &&
+         IsDecimalDigit(text[3]) && IsDecimalDigit(text[4]);
+}
+
+// A drive address "g.u": a digit, a point, a digit.
+constexpr bool IsAddressText(std::string_view text) {
+  return text.size() == 3 && text[1] == '.' && IsDecimalDigit(text[0]) && IsDecimalDigit(text[2]);
+}
 
 // The block check character over the four parameter digits ("mm.pp" without its point),
 // the data bytes and ETX. Values below 32 are raised by 32 so that the check is never a

@@ -3,15 +3,9 @@
 
 #include <array>
 
-namespace windrel {
+#include "DriveProtocol.h"
 
-inline constexpr unsigned FRAME_SIZE = 100;
-inline constexpr unsigned READ_REQUEST_SIZE = 10;
-// EOT, four address characters, STX, four parameter digits, ETX and the check around the data.
-inline constexpr unsigned WRITE_FRAMING_SIZE = 12;
-inline constexpr unsigned MAX_WRITE_DATA = FRAME_SIZE - WRITE_FRAMING_SIZE;
-// STX, four parameter digits, ETX and the check around the data of a read reply.
-inline constexpr unsigned READ_REPLY_FRAMING_SIZE = 7;
+namespace windrel {
 
 // A drive address "g.u" or a parameter "mm.pp" as a fixed slot of characters. A shorter or
 // missing text reads as NULs there instead of past its end.

@@ -21,7 +21,7 @@ constexpr std::array<std::pair<FaultKind, const char*>, 7> NAMES{{
 }};
 
 bool IsReadReply(const std::string& reply) {
-  return reply.size() >= 7 && static_cast<unsigned char>(reply[0]) == STX;
+  return reply.size() >= READ_REPLY_FRAMING_SIZE && static_cast<unsigned char>(reply[0]) == STX;
 }
 }  // namespace
 
@@ -95,7 +95,7 @@ std::string SpoilReply(FaultKind kind, const std::string& reply) {
       // A well-formed reply for the next parameter number, so only the echo is wrong.
       char digits[4] = {reply[1], reply[2], reply[3], reply[4]};
       digits[3] = digits[3] == '9' ? '0' : static_cast<char>(digits[3] + 1);
-      return ReadReply(digits, reply.substr(5, reply.size() - 7));
+      return ReadReply(digits, reply.substr(5, reply.size() - READ_REPLY_FRAMING_SIZE));
     }
     case FaultKind::BadCheck: {
       if (!IsReadReply(reply)) return reply;

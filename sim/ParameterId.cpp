@@ -1,18 +1,11 @@
 #include "ParameterId.h"
 
+#include "DriveProtocol.h"
+
 namespace windrel::sim {
 
-namespace {
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-}  // namespace
-
 std::optional<ParameterId> ParseParameterId(std::string_view text) {
-  if (text.size() != 5 || text[2] != '.') return std::nullopt;
-  for (std::size_t i : {0u, 1u, 3u, 4u}) {
-    if (!IsDigit(text[i])) return std::nullopt;
-  }
+  if (!IsParameterText(text)) return std::nullopt;
   return ParameterId{(text[0] - '0') * 10 + (text[1] - '0'),
                      (text[3] - '0') * 10 + (text[4] - '0')};
 }
@@ -27,9 +20,7 @@ std::string FormatParameterId(ParameterId id) {
 }
 
 std::optional<DriveAddress> ParseDriveAddress(std::string_view text) {
-  if (text.size() != 3 || text[1] != '.' || !IsDigit(text[0]) || !IsDigit(text[2])) {
-    return std::nullopt;
-  }
+  if (!IsAddressText(text)) return std::nullopt;
   return DriveAddress{text[0], text[2]};
 }
 

@@ -4,12 +4,6 @@
 
 namespace windrel::sim {
 
-namespace {
-bool IsDigit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
-}  // namespace
-
 ParameterId Request::Parameter() const {
   return ParameterId{(digits[0] - '0') * 10 + (digits[1] - '0'),
                      (digits[2] - '0') * 10 + (digits[3] - '0')};
@@ -55,7 +49,7 @@ std::optional<Request> RequestParser::Push(unsigned char byte) {
       break;
     case State::Address:
       // Group twice, then unit twice; a pair that differs is no drive address.
-      if (!IsDigit(byte)) break;
+      if (!IsDecimalDigit(byte)) break;
       if (count_ == 0) current_.address.group = static_cast<char>(byte);
       if (count_ == 2) current_.address.unit = static_cast<char>(byte);
       if (count_ == 1 && byte != static_cast<unsigned char>(current_.address.group)) break;
@@ -71,14 +65,14 @@ std::optional<Request> RequestParser::Push(unsigned char byte) {
         state_ = State::WriteDigits;
         return std::nullopt;
       }
-      if (!IsDigit(byte)) break;
+      if (!IsDecimalDigit(byte)) break;
       current_.kind = Request::Kind::Read;
       current_.digits[count_++] = static_cast<char>(byte);
       state_ = State::ReadDigits;
       return std::nullopt;
     case State::ReadDigits:
     case State::WriteDigits:
-      if (!IsDigit(byte)) break;
+      if (!IsDecimalDigit(byte)) break;
       current_.digits[count_++] = static_cast<char>(byte);
       if (count_ == 4) state_ = state_ == State::ReadDigits ? State::Enquiry : State::WriteData;
       return std::nullopt;

@@ -8,12 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "DriveProtocol.h"
 #include "ParameterId.h"
 
 namespace windrel::sim {
-
-// Longest data of a write that a station can frame (a 100-byte frame less 12 bytes).
-inline constexpr std::size_t MAX_WRITE_DATA = 88;
 
 struct Request {
   enum class Kind { Read, Write };
