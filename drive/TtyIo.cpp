@@ -11,18 +11,12 @@
 #include <thread>
 
 #include "SerialTiming.h"
+#include "Timespec.h"
 
 namespace windrel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-timespec TimeLeft(Clock::time_point deadline) {
-  const auto left = std::max(Clock::duration::zero(), deadline - Clock::now());
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
-  return {static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
-}
 
 // Waits for the given event until the deadline. Returns the poll revents, 0 on time-out, or -1
 // with errno set.

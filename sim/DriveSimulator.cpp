@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "DriveResponder.h"
+#include "Timespec.h"
 
 namespace windrel::sim {
 
@@ -198,8 +199,7 @@ void DriveSimulator::Run() {
     if (backAt_) until = until ? std::min(*until, *backAt_) : *backAt_;
     timespec timeout{};
     if (until) {
-      timeout = ToTimespec(std::chrono::duration_cast<std::chrono::nanoseconds>(
-          std::max(*until - Clock::now(), Clock::duration::zero())));
+      timeout = TimeLeft(*until);
     }
     const int n = ppoll(fds, count, until ? &timeout : nullptr, nullptr);
     if (n < 0 && errno != EINTR) {

@@ -6,14 +6,9 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace windrel::sim {
+#include "Timespec.h"
 
-timespec ToTimespec(std::chrono::nanoseconds duration) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(duration.count() / 1'000'000'000);
-  ts.tv_nsec = static_cast<long>(duration.count() % 1'000'000'000);
-  return ts;
-}
+namespace windrel::sim {
 
 void SleepUntil(Clock::time_point deadline) {
   // steady_clock is CLOCK_MONOTONIC on Linux, so its epoch is the one clock_nanosleep uses.
@@ -24,10 +19,9 @@ void SleepUntil(Clock::time_point deadline) {
 
 bool WaitUntilOrWoken(Clock::time_point deadline, int wake) {
   for (;;) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return true;
+    if (Clock::now() >= deadline) return true;
     pollfd fd{wake, POLLIN, 0};
-    const timespec timeout = ToTimespec(std::chrono::duration_cast<std::chrono::nanoseconds>(left));
+    const timespec timeout = TimeLeft(deadline);
     const int n = ppoll(&fd, 1, &timeout, nullptr);
     if (n > 0 && (fd.revents & POLLIN) != 0) {
       eventfd_t value = 0;

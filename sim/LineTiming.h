@@ -2,22 +2,22 @@
 // bit, ten bits a character.
 #pragma once
 
-#include <time.h>
-
 #include <chrono>
+#include <cstddef>
+
+#include "SerialTiming.h"
 
 namespace windrel::sim {
 
 using Clock = std::chrono::steady_clock;
 
-inline constexpr std::chrono::nanoseconds CHARACTER_TIME{10'000'000'000LL / 19200};
+inline constexpr std::chrono::nanoseconds CHARACTER_TIME{1'000'000'000LL * BITS_PER_CHARACTER /
+                                                         LINE_BAUD};
 
 // Time the line needs for `characters` characters.
 constexpr std::chrono::nanoseconds WireTime(std::size_t characters) {
   return CHARACTER_TIME * static_cast<long long>(characters);
 }
-
-timespec ToTimespec(std::chrono::nanoseconds duration);
 
 // Sleeps until `deadline` on the monotonic clock. An absolute deadline keeps a train of
 // characters on time however late each wake-up is.

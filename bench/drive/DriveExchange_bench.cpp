@@ -3,12 +3,10 @@
 // the time the exchange's bytes need on the line, and whether a read meets its target of
 // 1.3 x wire time + 5 ms.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +29,7 @@ constexpr std::size_t READ_CHARACTERS = 10 + 9;
 constexpr std::size_t WRITE_CHARACTERS = 14 + 1;
 
 double WireMilliseconds(std::size_t characters) {
-  return static_cast<double>(characters) * 10.0 / 19200.0 * 1000.0;
+  return Milliseconds(windrel::sim::WireTime(characters)).count();
 }
 
 double TargetMilliseconds(std::size_t characters) {
@@ -40,27 +38,18 @@ double TargetMilliseconds(std::size_t characters) {
 
 // The simulator and the station's link, shared by both benchmarks.
 struct Line {
-  std::filesystem::path dir;
   windrel::sim::DriveSimulator simulator;
   windrel::CSerialPort port;
   windrel::CDriveController controller{&port};
   std::string error;
 
   Line() : simulator(windrel::sim::SimulatorOptions{}) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "windrel-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      error = "cannot make a temporary directory";
-      return;
-    }
-    dir = pattern;
     if (!simulator.Start(&error)) return;
     if (!port.OpenCom(simulator.DevicePath().c_str())) error = port.LastError();
   }
   ~Line() {
     port.CloseCom();
     simulator.Stop();
-    if (!dir.empty()) std::filesystem::remove_all(dir);
   }
 };
 
