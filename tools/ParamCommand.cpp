@@ -8,7 +8,6 @@
 #include "Commands.h"
 #include "DriveParameters.h"
 #include "ParamArguments.h"
-#include "PortNames.h"
 
 namespace windrel::tools {
 
@@ -39,9 +38,9 @@ std::string CheckArguments(const ParamArguments& args, bool withValue) {
 }
 
 bool OpenPort(CSerialPort& port, const ParamArguments& args, const std::string& command) {
-  const std::string device = args.port.empty() ? DeviceForPort("COM1") : args.port;
-  if (port.OpenCom(device.c_str())) return true;
-  Complain(command, port.LastError().empty() ? "cannot open " + device : port.LastError());
+  // The port maps COM1 to its device itself; a failed open always says why.
+  if (port.OpenCom(args.port.empty() ? "COM1" : args.port.c_str())) return true;
+  Complain(command, port.LastError());
   return false;
 }
 
