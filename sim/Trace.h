@@ -33,7 +33,6 @@ class TraceFile {
 
   bool Open(const std::string& path, std::string* error);
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
   void Append(const TraceEntry& entry);
 
  private:
