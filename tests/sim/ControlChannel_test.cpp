@@ -9,10 +9,7 @@
 namespace windrel::sim {
 namespace {
 
-using testing::Byte;
-using testing::ReadReplyFrame;
-using testing::ReadRequest;
-using testing::WriteRequest;
+using namespace sim::testing;
 
 class Control : public testing::SimulatorFixture {
  protected:

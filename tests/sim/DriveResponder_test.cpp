@@ -9,10 +9,7 @@
 namespace windrel::sim {
 namespace {
 
-using testing::Byte;
-using testing::ReadReplyFrame;
-using testing::ReadRequest;
-using testing::WriteRequest;
+using namespace sim::testing;
 
 // Remembers which writes the drive program was told of.
 class RecordingProgram : public DriveProgram {

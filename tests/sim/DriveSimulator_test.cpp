@@ -14,11 +14,7 @@
 namespace windrel::sim {
 namespace {
 
-using testing::Byte;
-using testing::PATIENCE;
-using testing::ReadReplyFrame;
-using testing::ReadRequest;
-using testing::WriteRequest;
+using namespace sim::testing;
 using windrel::testing::TempDir;
 
 class Simulator : public testing::SimulatorFixture {};

@@ -7,10 +7,7 @@
 namespace windrel::sim {
 namespace {
 
-using testing::Byte;
-using testing::ReadReplyFrame;
-using testing::ReadRequest;
-using testing::WriteRequest;
+using namespace sim::testing;
 
 Request Parse(const std::string& frame) {
   RequestParser parser;

@@ -9,9 +9,7 @@
 namespace windrel::sim {
 namespace {
 
-using testing::Byte;
-using testing::ReadRequest;
-using testing::WriteRequest;
+using namespace sim::testing;
 
 // What a parsed request looked like, compactly: "R 1.1 01.23" or "W 1.1 01.23 +5".
 std::string Describe(const Request& r) {
