@@ -1,6 +1,5 @@
 #include "SettingValue.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,16 +24,10 @@ constexpr IntegerRule kIntegerRules[] = {
     {"ComPortSetting", 1, 4},  {"ComTalkDelay", 0, 2000},
 };
 
-bool ParseInteger(std::string_view text, std::int64_t& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
-}
-
 bool ParseIntegerSetting(const IntegerRule& rule, std::string_view text, RegValue& value,
                          std::string& error) {
   std::int64_t parsed = 0;
-  if (!ParseInteger(text, parsed)) {
+  if (!ParseWholeInteger(text, parsed)) {
     error = std::string(rule.name) + ": \"" + std::string(text) + "\" is not a whole number";
     return false;
   }
@@ -54,7 +47,7 @@ bool ParseFloatSetting(std::string_view name, std::string_view text, RegValue& v
     error = std::string(name) + ": \"" + std::string(text) + "\" is not a number";
     return false;
   }
-  const float held = static_cast<float>(parsed);
+  const float held = ToFloat32(parsed);
   if (!std::isfinite(held)) {
     error = std::string(name) + ": " + std::string(text) + " is not a finite 32-bit number";
     return false;

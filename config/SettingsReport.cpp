@@ -1,13 +1,14 @@
 #include "SettingsReport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iomanip>
 
 #include "Associations.h"
+#include "CNumber.h"
 #include "Passwords.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
@@ -55,9 +56,7 @@ std::string Quoted(std::string_view text) {
 std::string FloatText(std::uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return ShortestText(value);
 }
 
 std::string UtcText(std::int64_t seconds) {

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
+#include "CNumber.h"
 #include "CoilRecipe.h"
 
 namespace windrel {
@@ -22,23 +22,10 @@ inline constexpr std::array<const char*, GRID_COLUMNS> DEFAULT_COLUMN_HEADINGS =
 
 using GridRowTexts = std::array<std::string, GRID_COLUMNS>;
 
-// `value` with `decimals` digits after the point, as printf's "%.Nf" does in the C locale.
-std::string FormatFixed(double value, int decimals);
-
 // The five cells of `row` in the column formats.
 GridRowTexts FormatGridRow(const RecipeRow& row);
 
-// The leading decimal number of `text` as atof reads it in the C locale (leading white space,
-// a sign, exponent, "inf", "nan" and hexadecimal included), 0 when there is none.
-double ParseLeadingDouble(std::string_view text);
-
-// ParseLeadingDouble as float32; values beyond float's range become infinities.
-float ParseLeadingFloat(std::string_view text);
-
-// The leading integer of `text` as atoi reads it, clamped to the int32 range.
-int32_t ParseLeadingInt(std::string_view text);
-
-// A grid row read back: each cell through ParseLeadingDouble, as float32.
+// A grid row read back: each cell through LeadingFloat.
 RecipeRow ParseGridRow(const GridRowTexts& cells);
 
 }  // namespace windrel

@@ -10,8 +10,8 @@ void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
   const int rows = grid.RowCount();
   for (int i = 0; i < rows; ++i) recipe.RowData[i] = grid.ReadRow(i);
   recipe.NumRows = rows;
-  recipe.NumberOfLayers = ParseLeadingInt(layers_text);
-  recipe.HomePosition = ParseLeadingFloat(home_text);
+  recipe.NumberOfLayers = LeadingInteger(layers_text);
+  recipe.HomePosition = LeadingFloat(home_text);
 }
 
 void FillGridFromRecipe(const CoilRecipe& recipe, GridRows& grid) {
@@ -23,7 +23,7 @@ std::string LayersText(const CoilRecipe& recipe) {
 }
 
 std::string HomePositionText(const CoilRecipe& recipe) {
-  return FormatFixed(recipe.HomePosition, 3);
+  return FixedText(recipe.HomePosition, 3);
 }
 
 }  // namespace windrel

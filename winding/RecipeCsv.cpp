@@ -1,19 +1,10 @@
 #include "RecipeCsv.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "CNumber.h"
+
 namespace windrel {
-
-namespace {
-
-void AppendFloat(std::string& out, float value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
-
-}  // namespace
 
 bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error) {
   if (recipe.NumCoils < 0 || recipe.NumCoils > RECIPE_CAPACITY || recipe.NumRows < 0 ||
@@ -29,7 +20,7 @@ bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error)
   csv.reserve(120 + 12 * static_cast<size_t>(recipe.NumCoils) +
               60 * static_cast<size_t>(recipe.NumRows));
   csv += "layers," + std::to_string(recipe.NumberOfLayers) + "\nhome,";
-  AppendFloat(csv, recipe.HomePosition);
+  csv += ShortestText(recipe.HomePosition);
   csv += "\ndirection," + std::to_string(recipe.Direction == 0 ? 0 : 1) + "\ntensions";
   for (int32_t i = 0; i < recipe.NumCoils; ++i) csv += "," + std::to_string(recipe.Tension[i]);
   csv += "\n";
@@ -46,7 +37,7 @@ bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error)
         return false;
       }
       if (f != 0) csv += ',';
-      AppendFloat(csv, values[f]);
+      csv += ShortestText(values[f]);
     }
     csv += '\n';
   }

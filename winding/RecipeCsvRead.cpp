@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
+
+#include "CNumber.h"
 
 namespace windrel {
 
@@ -49,11 +52,12 @@ std::optional<float> ParseFloat(std::string_view text) {
 }
 
 std::optional<int32_t> ParseInt(std::string_view text) {
-  text = WithoutPlus(text);
-  int32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  int64_t value = 0;
+  if (!ParseWholeInteger(text, value) || value < std::numeric_limits<int32_t>::min() ||
+      value > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
 }
 
 std::string Quoted(std::string_view text) {
@@ -132,7 +136,7 @@ class CsvReader {
       }
       recipe.rows.push_back({values[0], values[1], values[2], values[3], values[4]});
     }
-    return error.empty();
+    return true;
   }
 
  private:

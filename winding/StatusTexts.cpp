@@ -1,15 +1,10 @@
 #include "StatusTexts.h"
 
-#include <charconv>
 #include <ctime>
 
-namespace windrel {
+#include "CNumber.h"
 
-std::string ThreeDecimals(double value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-  return std::string(text, result.ptr);
-}
+namespace windrel {
 
 std::string CoilStartText(std::uint32_t operatingTime) {
   const std::time_t time = static_cast<std::time_t>(operatingTime);
@@ -24,16 +19,16 @@ std::string CoilStartText(std::uint32_t operatingTime) {
 StatusTexts RefreshStatusTexts(const StatusLiveValues& live, const History& history,
                                std::int32_t numberOfLayers, float homePosition) {
   StatusTexts texts;
-  texts.SpindleSpeed = ThreeDecimals(live.SpindleSpeed);
-  texts.SpindlePosition = ThreeDecimals(live.SpindlePosition);
+  texts.SpindleSpeed = FixedText(live.SpindleSpeed, 3);
+  texts.SpindlePosition = FixedText(live.SpindlePosition, 3);
   texts.CoilCount = std::to_string(history.CoilCount);
-  texts.Layer = ThreeDecimals(live.Layer);
-  texts.TraversePosition = ThreeDecimals(live.TraversePosition);
-  texts.TraverseSpeed = ThreeDecimals(live.TraverseSpeed);
+  texts.Layer = FixedText(live.Layer, 3);
+  texts.TraversePosition = FixedText(live.TraversePosition, 3);
+  texts.TraverseSpeed = FixedText(live.TraverseSpeed, 3);
   texts.TotalCoilCount = std::to_string(history.TotalCoilCount);
   texts.LastCoilStarted = CoilStartText(history.OperatingTime);
   texts.NumberOfLayers = std::to_string(numberOfLayers);
-  texts.HomePosition = ThreeDecimals(homePosition);
+  texts.HomePosition = FixedText(homePosition, 3);
   return texts;
 }
 

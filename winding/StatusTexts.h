@@ -34,8 +34,6 @@ struct StatusTexts {
 StatusTexts RefreshStatusTexts(const StatusLiveValues& live, const History& history,
                                std::int32_t numberOfLayers, float homePosition);
 
-// A value with three decimals, as "%.3f" in the C locale whatever locale the process runs in.
-std::string ThreeDecimals(double value);
 // A 32-bit time value as local time "hh : mm : ss AM" on a 12-hour clock.
 std::string CoilStartText(std::uint32_t operatingTime);
 

@@ -38,7 +38,7 @@ TEST(GridCells, FixedFormatMatchesPrintf) {
     for (int decimals : GRID_COLUMN_DECIMALS) {
       char expected[400];
       std::snprintf(expected, sizeof expected, "%.*f", decimals, static_cast<double>(value));
-      ASSERT_EQ(FormatFixed(value, decimals), expected) << value << " with " << decimals;
+      ASSERT_EQ(FixedText(value, decimals), expected) << value << " with " << decimals;
     }
     if (std::fabs(value) > 1.0e6f) break;
   }
@@ -50,11 +50,11 @@ TEST(GridCells, ReadBackTakesTheLeadingNumberLikeAtof) {
       {"-0.5", -0.5}, {"+3", 3.0},       {"1e3", 1000.0},    {".5", 0.5},
       {"1,5", 1.0},   {"0x10", 16.0},    {"\t-2.25", -2.25},
   };
-  for (const auto& [text, value] : cases) EXPECT_EQ(ParseLeadingDouble(text), value) << text;
-  EXPECT_EQ(ParseLeadingInt(" 42 layers"), 42);
-  EXPECT_EQ(ParseLeadingInt("x"), 0);
-  EXPECT_EQ(ParseLeadingInt("99999999999"), 2147483647);
-  EXPECT_TRUE(std::isinf(ParseLeadingFloat("1e300")));
+  for (const auto& [text, value] : cases) EXPECT_EQ(LeadingNumber(text), value) << text;
+  EXPECT_EQ(LeadingInteger(" 42 layers"), 42);
+  EXPECT_EQ(LeadingInteger("x"), 0);
+  EXPECT_EQ(LeadingInteger("99999999999"), 2147483647);
+  EXPECT_TRUE(std::isinf(LeadingFloat("1e300")));
 }
 
 // Switches LC_NUMERIC to a locale with a decimal comma, as a desktop session may set it for the
@@ -88,7 +88,7 @@ TEST(GridCells, CellsIgnoreTheProcessLocale) {
   CommaLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma could be made";
   ASSERT_EQ(std::atof("12.5"), 12.0);  // what a locale-bound conversion would read
-  EXPECT_EQ(ParseLeadingFloat("12.5"), 12.5f);
+  EXPECT_EQ(LeadingFloat("12.5"), 12.5f);
   EXPECT_EQ(FormatGridRow({12.5f, 0.5f, 1.5f, 2.5f, 0.25f}),
             (GridRowTexts{"12.5", "0.5000", "1.5", "2.5", "0.250"}));
 }
