@@ -23,13 +23,11 @@ std::span<const ButtonChange> SetDirectionStep() {
 
 AddRowResult AddRow(GridRows& grid, bool recipe_editable) {
   const int pos = grid.RowCount();
-  if (!recipe_editable && pos != 0) return {AddRowOutcome::NotEditable, -1, false, {}};
-  if (pos >= RECIPE_CAPACITY) {
-    return {AddRowOutcome::AtCapacity, -1, false, RECIPE_FULL_MESSAGE};
-  }
-  grid.InsertRow(pos);
+  if (!recipe_editable && pos != 0) return {AddRowOutcome::NotEditable};
+  // Appending is always at a valid position, so the grid refuses only when it is full.
+  if (!grid.InsertRow(pos)) return {AddRowOutcome::AtCapacity};
   grid.WriteRow(pos, RecipeRow{});
-  return {AddRowOutcome::Added, pos, true, {}};
+  return {AddRowOutcome::Added, pos};
 }
 
 DeleteRowOutcome DeleteRow(GridRows& grid, bool recipe_editable) {

@@ -37,9 +37,14 @@ enum class AddRowOutcome {
 
 struct AddRowResult {
   AddRowOutcome outcome;
-  int row = -1;                 // the new row, to highlight and scroll into view
-  bool recipe_changed = false;  // run RecipeChangedStep()
-  std::string_view message;     // for the operator, when refused at capacity
+  int row = -1;  // the new row, to highlight and scroll into view
+
+  // Run RecipeChangedStep() when true.
+  bool RecipeChanged() const { return outcome == AddRowOutcome::Added; }
+  // For the operator, when refused at capacity; empty otherwise.
+  std::string_view Message() const {
+    return outcome == AddRowOutcome::AtCapacity ? RECIPE_FULL_MESSAGE : std::string_view();
+  }
 };
 
 // Appends a zero row. While the recipe is not editable, only an empty grid gets its row.

@@ -122,7 +122,7 @@ TEST(GridRules, AddRowAppendsAZeroRowUnlessACycleRuns) {
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(grid.RowCount(), c.rows_after);
     const bool added = c.outcome == AddRowOutcome::Added;
-    EXPECT_EQ(result.recipe_changed, added);
+    EXPECT_EQ(result.RecipeChanged(), added);
     EXPECT_EQ(grid.SelectedRow(), -1);
     if (added) {
       EXPECT_EQ(result.row, c.rows);
@@ -140,8 +140,8 @@ TEST(GridRules, AddRowRefusesAtCapacity) {
 
   const AddRowResult result = AddRow(grid, true);
   EXPECT_EQ(result.outcome, AddRowOutcome::AtCapacity);
-  EXPECT_EQ(result.message, "The recipe holds at most 50000 rows.");
-  EXPECT_FALSE(result.recipe_changed);
+  EXPECT_EQ(result.Message(), "The recipe holds at most 50000 rows.");
+  EXPECT_FALSE(result.RecipeChanged());
   EXPECT_EQ(grid.RowCount(), RECIPE_CAPACITY);
   EXPECT_FALSE(grid.InsertRow(0));
   EXPECT_EQ(grid.RowCount(), RECIPE_CAPACITY);
