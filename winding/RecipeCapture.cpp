@@ -1,7 +1,5 @@
 #include "RecipeCapture.h"
 
-#include <algorithm>
-
 namespace windrel {
 
 void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
@@ -15,7 +13,7 @@ void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
 }
 
 void FillGridFromRecipe(const CoilRecipe& recipe, GridRows& grid) {
-  grid.Assign(recipe.RowData.get(), std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY));
+  grid.Assign(recipe.RowData.get(), recipe.NumRows);
 }
 
 std::string LayersText(const CoilRecipe& recipe) {

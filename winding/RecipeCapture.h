@@ -16,7 +16,8 @@ namespace windrel {
 void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
                         std::string_view home_text, CoilRecipe& recipe);
 
-// Fills the grid with the recipe's rows in recipe order, nothing selected.
+// Fills the grid with the recipe's rows in recipe order, nothing selected. A row count outside
+// 0..RECIPE_CAPACITY is clamped into it by the grid.
 void FillGridFromRecipe(const CoilRecipe& recipe, GridRows& grid);
 
 // The texts the layers and home position edits show for a loaded recipe.
