@@ -29,8 +29,6 @@ class RecipeGridModel : public QAbstractTableModel, private GridRowsObserver {
   void SetColumnHeading(int column, const QString& text);
   QString GetColumnHeading(int column) const;
 
-  GridRows& Rows() { return rows_; }
-
  signals:
   // The grid's selected row changed (-1: none); the window mirrors it in its view.
   void SelectedRowChanged(int row);
