@@ -14,17 +14,27 @@
 using windrel::GridRows;
 using windrel::RecipeGridModel;
 
+// Grid rows behind their model, shown in a view, with Qt's model checker watching the model.
+struct ShownGrid {
+  ShownGrid() {
+    view.setModel(&model);
+    view.show();
+  }
+
+  GridRows rows;
+  RecipeGridModel model{rows};
+  QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+  QTableView view;
+};
+
 class RecipeGridViewTest : public QObject {
   Q_OBJECT
 
  private slots:
   void viewFollowsAddAndDelete() {
-    GridRows rows;
-    RecipeGridModel model(rows);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QTableView view;
-    view.setModel(&model);
-    view.show();
+    ShownGrid grid;
+    GridRows& rows = grid.rows;
+    const QTableView& view = grid.view;
 
     QCOMPARE(windrel::AddRow(rows, true).outcome, windrel::AddRowOutcome::Added);
     QCOMPARE(windrel::AddRow(rows, true).outcome, windrel::AddRowOutcome::Added);
@@ -47,14 +57,10 @@ class RecipeGridViewTest : public QObject {
     for (int i = 0; i < 3; ++i) {
       recipe.RowData[i] = {12.34f * static_cast<float>(i + 1), 0.0125f, 300.0f, 80.0f, 1.25f};
     }
-    GridRows rows;
-    RecipeGridModel model(rows);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QTableView view;
-    view.setModel(&model);
-    view.show();
+    ShownGrid grid;
+    const QTableView& view = grid.view;
 
-    windrel::FillGridFromRecipe(recipe, rows);
+    windrel::FillGridFromRecipe(recipe, grid.rows);
     QCOMPARE(view.verticalHeader()->count(), 3);
     const QStringList firstColumn{view.model()->index(0, 0).data().toString(),
                                   view.model()->index(1, 0).data().toString(),

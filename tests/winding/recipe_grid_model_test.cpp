@@ -17,18 +17,10 @@ namespace {
 class SignalLog {
  public:
   explicit SignalLog(RecipeGridModel& model) : model_(model) {
-    QObject::connect(
-        &model, &QAbstractItemModel::rowsAboutToBeInserted,
-        [this](const QModelIndex&, int first, int last) { Add("about to insert", first, last); });
-    QObject::connect(
-        &model, &QAbstractItemModel::rowsInserted,
-        [this](const QModelIndex&, int first, int last) { Add("inserted", first, last); });
-    QObject::connect(
-        &model, &QAbstractItemModel::rowsAboutToBeRemoved,
-        [this](const QModelIndex&, int first, int last) { Add("about to remove", first, last); });
-    QObject::connect(
-        &model, &QAbstractItemModel::rowsRemoved,
-        [this](const QModelIndex&, int first, int last) { Add("removed", first, last); });
+    LogRows(&QAbstractItemModel::rowsAboutToBeInserted, "about to insert");
+    LogRows(&QAbstractItemModel::rowsInserted, "inserted");
+    LogRows(&QAbstractItemModel::rowsAboutToBeRemoved, "about to remove");
+    LogRows(&QAbstractItemModel::rowsRemoved, "removed");
     QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset,
                      [this] { Add("about to reset", -1, -1); });
     QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { Add("reset", -1, -1); });
@@ -50,6 +42,13 @@ class SignalLog {
   std::vector<std::string> Take() { return std::exchange(entries_, {}); }
 
  private:
+  template <typename RowSignal>
+  void LogRows(RowSignal signal, const char* what) {
+    QObject::connect(&model_, signal, [this, what](const QModelIndex&, int first, int last) {
+      Add(what, first, last);
+    });
+  }
+
   void Add(const std::string& what, int first, int last) {
     entries_.push_back(what + " " + std::to_string(first) + "-" + std::to_string(last) +
                        " rows=" + std::to_string(model_.rowCount()));
