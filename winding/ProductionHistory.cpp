@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "RegistryKeys.h"
 #include "RegistryStore.h"
 
 namespace windrel {
@@ -31,6 +32,7 @@ void ReadInto(const RegistryKey& key, const char* name, std::uint32_t& member,
               HistoryOutcome& outcome) {
   Bytes bytes = ToLittleEndian(member);
   const QueryResult result = key.Query(name, bytes.data(), bytes.size());
+  std::string problem;
   switch (result.status) {
     case QueryStatus::Read:
       member = FromLittleEndian(bytes);
@@ -38,18 +40,16 @@ void ReadInto(const RegistryKey& key, const char* name, std::uint32_t& member,
     case QueryStatus::Missing:
       return;
     case QueryStatus::TooLarge:
-      outcome.ok = false;
-      if (!outcome.reason.empty()) outcome.reason += "; ";
-      outcome.reason += "registry value \"" + std::string(name) + "\" of key " + key.Path() +
-                        " holds " + std::to_string(result.size) +
-                        " bytes, more than 4; it was not read";
-      return;
+      problem = "registry value \"" + std::string(name) + "\" of key " + key.Path() + " holds " +
+                std::to_string(result.size) + " bytes, more than 4; it was not read";
+      break;
     case QueryStatus::Failed:
-      outcome.ok = false;
-      if (!outcome.reason.empty()) outcome.reason += "; ";
-      outcome.reason += key.Error();
-      return;
+      problem = key.Error();
+      break;
   }
+  outcome.ok = false;
+  if (!outcome.reason.empty()) outcome.reason += "; ";
+  outcome.reason += problem;
 }
 
 void ReadInto(const RegistryKey& key, const char* name, std::int32_t& member,
@@ -64,8 +64,6 @@ std::int32_t Incremented(std::int32_t value) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
 }
 
-}  // namespace
-
 std::uint32_t LocalMidnightToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -77,12 +75,14 @@ std::uint32_t LocalMidnightToday() {
   return static_cast<std::uint32_t>(std::mktime(&local));
 }
 
+}  // namespace
+
 History::History() : OperatingTime(LocalMidnightToday()) {}
 
 HistoryOutcome LoadHistory(History& history, RegistryStore& store) {
   HistoryOutcome outcome;
   RegistryKey key;
-  switch (store.OpenKey(HISTORY_KEY, key)) {
+  switch (store.OpenKey(COUNTERS_KEY, key)) {
     case KeyStatus::Opened:
       break;
     case KeyStatus::Missing:
@@ -103,7 +103,7 @@ HistoryOutcome SaveHistory(const History& history, RegistryStore& store) {
       RegValue::Dword(kTotalCoilCount, history.TotalCoilCount),
       RegValue::Binary(kOperatingTime, time.data(), time.size()),
   };
-  if (store.WriteGroup(HISTORY_KEY, values)) return {};
+  if (store.WriteGroup(COUNTERS_KEY, values)) return {};
   return {false, store.Error()};
 }
 

@@ -1,5 +1,5 @@
 // The three production figures that survive restarts: coils since the last Reset, coils in all,
-// and when the last coil was started. They live in the registry key HISTORY_KEY.
+// and when the last coil was started. They live in the registry key COUNTERS_KEY.
 //
 // Every change is saved at once (not only at a confirmed close), so a crash, a power cut or a
 // run ended by the debug log loses no coil. The functions are not synchronised: the window calls
@@ -14,8 +14,6 @@ namespace windrel {
 
 class RegistryStore;
 
-inline constexpr const char* HISTORY_KEY = "SOFTWARE\\Korvane Mfg\\Data";
-
 struct History {
   // 0, 0 and today's local midnight, as the operator window starts.
   History();
@@ -26,9 +24,6 @@ struct History {
   // right past 2038.
   std::uint32_t OperatingTime = 0;
 };
-
-// Today's local midnight as a 32-bit time value.
-std::uint32_t LocalMidnightToday();
 
 struct HistoryOutcome {
   bool ok = true;
