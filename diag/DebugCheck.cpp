@@ -30,8 +30,4 @@ int DebugLogClose() {
   return TheDebugLog().Close();
 }
 
-void DebugLogReset() {
-  TheDebugLog().Reset();
-}
-
 }  // namespace windrel

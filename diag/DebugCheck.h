@@ -15,8 +15,6 @@ int DebugCheck(int result, std::string_view code, std::string_view file, int lin
 void DebugLogSuspend();
 void DebugLogResume();
 int DebugLogClose();
-// Puts the process-wide log back to its start-up state (debugging off, nothing counted). For tests.
-void DebugLogReset();
 
 }  // namespace windrel
 

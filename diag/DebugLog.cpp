@@ -82,12 +82,10 @@ void DebugLog::Open(std::string_view title, DebugLogOwner* owner, int logSuccess
     if (state_ == 0) return;
     // Resolved once, so the log stays one file even if the process changes directory later.
     path_ = ResolveInCurrentDirectory(DebugLogFileName(title));
-    if (!WriteFile(path_, "w", DebugLogHead(title))) {
-      followups.messages = 1;
-      followups.messageTo = owner != nullptr ? owner : sink_;
-    }
     owner_ = owner;
     logSuccesses_ = (logSuccesses & 0xFF) != 0;
+    if (!WriteFile(path_, "w", DebugLogHead(title))) followups.messages = 1;
+    followups.messageTo = MessageTarget();
   }
   Run(followups);
 }

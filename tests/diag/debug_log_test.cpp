@@ -15,6 +15,13 @@ class DebugLogTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+    StartFresh();
+  }
+
+  // A log as a fresh process has it, switched on, with the fakes attached.
+  void StartFresh() {
+    viewed.clear();
+    log.Reset();
     log.SetMessageSink(&sink);
     log.SetViewerLauncher([this](const std::string& path) {
       viewed.push_back(path);
@@ -115,9 +122,7 @@ TEST_F(DebugLogTest, LogSuccessesFlagUsesItsLowByte) {
   };
   for (const Case& c : {Case{1, true}, Case{0, false}, Case{0x100, false}, Case{0x1FF, true}}) {
     SCOPED_TRACE(c.flag);
-    log.Reset();
-    log.SetViewerLauncher([](const std::string&) { return std::string(); });
-    log.SetState(1);
+    StartFresh();
     log.Open("DORAZE", &owner, c.flag);
     log.Check(1, "a", "f.cpp", 1);
     log.Close();
@@ -177,14 +182,7 @@ TEST_F(DebugLogTest, LogIsOpenedForViewingOnlyAfterAFailureWithResultZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    viewed.clear();
-    log.Reset();
-    log.SetMessageSink(&sink);
-    log.SetViewerLauncher([this](const std::string& path) {
-      viewed.push_back(path);
-      return std::string();
-    });
-    log.SetState(1);
+    StartFresh();
     FakeOwner fresh;
     log.Open("DORAZE", &fresh, 1);
     for (int result : c.results) log.Check(result, "x", "f.cpp", 1);
@@ -224,13 +222,13 @@ class DebugCheckMacroTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    DebugLogReset();
+    TheDebugLog().Reset();
     TheDebugLog().SetViewerLauncher([](const std::string&) { return std::string(); });
     DebugLogSetState(1);
     DebugLogOpen("DORAZE", &owner, 1);
   }
   void TearDown() override {
-    DebugLogReset();
+    TheDebugLog().Reset();
     TempDirTest::TearDown();
   }
   FakeOwner owner;
@@ -266,7 +264,7 @@ TEST_F(DebugCheckMacroTest, FalseExpressionIsAFailure) {
 
 TEST_F(DebugCheckMacroTest, ResetStartsAFreshRun) {
   DEBUG_CHECK(false);
-  DebugLogReset();
+  TheDebugLog().Reset();
   EXPECT_EQ(TheDebugLog().EventCount(), 0);
   EXPECT_EQ(TheDebugLog().QuitRequests(), 0);
   DEBUG_CHECK(false);  // switched off again: no quit, no exit
