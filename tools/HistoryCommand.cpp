@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "ProductionHistory.h"
+#include "RegistryOption.h"
 #include "RegistryStore.h"
 #include "StatusTexts.h"
 
@@ -13,7 +14,7 @@ namespace windrel::tools {
 namespace {
 
 int ShowHistory(const std::string& registryPath) {
-  RegistryStore store(registryPath.empty() ? RegistryStore::DefaultPath() : registryPath);
+  RegistryStore store(RegistryPathOrDefault(registryPath));
   History history;
   const HistoryOutcome loaded = LoadHistory(history, store);
   if (!loaded.ok) {
@@ -36,8 +37,7 @@ void AddHistoryCommands(CLI::App& app, int& status) {
   CLI::App* show = history->add_subcommand(
       "show", "Show the coil count, the total coil count and when the last coil was started");
   auto registryPath = std::make_shared<std::string>();
-  show->add_option("--registry", *registryPath,
-                   "Registry store file (default: $WINDREL_REGISTRY or the station's store)");
+  AddRegistryOption(show, *registryPath);
   show->callback([registryPath, &status] { status = ShowHistory(*registryPath); });
 }
 
