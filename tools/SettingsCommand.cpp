@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "Passwords.h"
 #include "RegistryKeys.h"
+#include "RegistryOption.h"
 #include "RegistryStore.h"
 #include "SettingValue.h"
 #include "SettingsReport.h"
@@ -27,7 +28,7 @@ struct SettingsArgs {
 };
 
 std::string StorePath(const SettingsArgs& args) {
-  return args.registry.empty() ? RegistryStore::DefaultPath() : args.registry;
+  return RegistryPathOrDefault(args.registry);
 }
 
 int Fail(const char* command, const std::string& why) {
@@ -96,11 +97,6 @@ int SetPasswordCommand(const SettingsArgs& args) {
   return 0;
 }
 
-void AddRegistryOption(CLI::App* command, SettingsArgs& args) {
-  command->add_option("--registry", args.registry,
-                      "Registry store file (default: $WINDREL_REGISTRY or the station's store)");
-}
-
 }  // namespace
 
 void AddSettingsCommands(CLI::App& app, int& status) {
@@ -110,23 +106,23 @@ void AddSettingsCommands(CLI::App& app, int& status) {
 
   CLI::App* show = settings->add_subcommand(
       "show", "Show the stored settings, associations, password state and counters");
-  AddRegistryOption(show, *args);
+  AddRegistryOption(show, args->registry);
   show->callback([args, &status] { status = Show(*args); });
 
   CLI::App* exporter =
       settings->add_subcommand("export", "Write the stored associations to an export file");
-  AddRegistryOption(exporter, *args);
+  AddRegistryOption(exporter, args->registry);
   exporter->add_option("FILE", args->file, "Export file to write (6104 bytes)")->required();
   exporter->callback([args, &status] { status = Export(*args); });
 
   CLI::App* importer = settings->add_subcommand(
       "import", "Check the associations of an export file and store them with its talk delay");
-  AddRegistryOption(importer, *args);
+  AddRegistryOption(importer, args->registry);
   importer->add_option("FILE", args->file, "Export file to read")->required();
   importer->callback([args, &status] { status = Import(*args); });
 
   CLI::App* set = settings->add_subcommand("set", "Store one setting (not CONTROL_DATA)");
-  AddRegistryOption(set, *args);
+  AddRegistryOption(set, args->registry);
   set->add_option("NAME", args->name,
                   "TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, "
                   "DebugState, MultithreadState, ComPortSetting or ComTalkDelay")
@@ -136,7 +132,7 @@ void AddSettingsCommands(CLI::App& app, int& status) {
 
   CLI::App* password = settings->add_subcommand(
       "set-password", "Store a new admin or exit password, read as one line from standard input");
-  AddRegistryOption(password, *args);
+  AddRegistryOption(password, args->registry);
   password->add_option("KIND", args->kind, "admin or exit")
       ->required()
       ->check(CLI::IsMember({"admin", "exit"}));
