@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "FileReplace.h"
+#include "LittleEndian.h"
 
 namespace windrel {
 
@@ -13,9 +14,8 @@ std::array<std::uint8_t, EXPORT_FILE_SIZE> BuildExportImage(const AssociationFie
   for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) record.SetRegister(i, fields.Addresses[i]);
   std::array<std::uint8_t, EXPORT_FILE_SIZE> image{};
   std::memcpy(image.data(), &record, CONTROL_DATA_SIZE);
-  const auto delay = static_cast<std::uint32_t>(fields.TalkDelay);
-  for (int b = 0; b < 4; ++b)
-    image[CONTROL_DATA_SIZE + b] = static_cast<std::uint8_t>(delay >> (8 * b));
+  const FourBytes delay = ToLittleEndian(static_cast<std::uint32_t>(fields.TalkDelay));
+  std::copy(delay.begin(), delay.end(), image.begin() + CONTROL_DATA_SIZE);
   return image;
 }
 
@@ -32,9 +32,8 @@ AssociationFields ParseExportImage(std::span<const std::uint8_t> bytes) {
     fields.Addresses[i] = text_at(registers + i * SLOT_SIZE);
   }
   if (bytes.size() >= EXPORT_FILE_SIZE) {
-    std::uint32_t delay = 0;
-    for (int b = 0; b < 4; ++b) delay |= std::uint32_t{bytes[CONTROL_DATA_SIZE + b]} << (8 * b);
-    fields.TalkDelay = static_cast<std::int32_t>(delay);
+    fields.TalkDelay =
+        static_cast<std::int32_t>(FromLittleEndian(bytes.data() + CONTROL_DATA_SIZE));
   }
   return fields;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "LittleEndian.h"
 #include "RegistryStore.h"
 #include "SqliteStatement.h"
 
@@ -15,17 +16,21 @@ RegValue RegValue::Binary(std::string_view name, const void* bytes, std::size_t 
 }
 
 RegValue RegValue::Dword(std::string_view name, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  return RegValue{std::string(name),
-                  REG_DWORD,
-                  {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-                   static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}};
+  const FourBytes bytes = ToLittleEndian(static_cast<std::uint32_t>(value));
+  return RegValue{std::string(name), REG_DWORD, {bytes.begin(), bytes.end()}};
 }
 
 RegValue RegValue::Text(std::string_view name, std::string_view text) {
   RegValue value{std::string(name), REG_SZ, std::vector<std::uint8_t>(text.begin(), text.end())};
   value.data.push_back(0);
   return value;
+}
+
+QueryResult RegistryKey::QueryFourBytes(std::string_view name, std::uint32_t& member) const {
+  FourBytes bytes = ToLittleEndian(member);
+  const QueryResult result = Query(name, bytes.data(), bytes.size());
+  if (result.Ok()) member = FromLittleEndian(bytes.data());
+  return result;
 }
 
 const std::string& RegistryKey::Error() const {

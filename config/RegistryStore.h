@@ -57,6 +57,9 @@ class RegistryKey {
 
   // Copies the value into `buffer` when it fits in `limit` bytes. The type is not checked.
   QueryResult Query(std::string_view name, void* buffer, std::size_t limit) const;
+  // Reads a value of up to four bytes over the member's own little-endian bytes, as a read
+  // straight into the member would: a shorter value replaces only the low bytes.
+  QueryResult QueryFourBytes(std::string_view name, std::uint32_t& member) const;
   bool Set(std::string_view name, std::uint32_t type, const void* data, std::size_t size);
   bool Set(const RegValue& value);
   // All values or none: one transaction.

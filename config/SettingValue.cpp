@@ -1,11 +1,13 @@
 #include "SettingValue.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
 #include "CNumber.h"
+#include "LittleEndian.h"
 #include "SystemSetup.h"
 
 namespace windrel {
@@ -52,12 +54,8 @@ bool ParseFloatSetting(std::string_view name, std::string_view text, RegValue& v
     error = std::string(name) + ": " + std::string(text) + " is not a finite 32-bit number";
     return false;
   }
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &held, sizeof bits);
-  const std::uint8_t bytes[4] = {
-      static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-      static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
-  value = RegValue::Binary(name, bytes, sizeof bytes);
+  const FourBytes bytes = ToLittleEndian(std::bit_cast<std::uint32_t>(held));
+  value = RegValue::Binary(name, bytes.data(), bytes.size());
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "Associations.h"
 #include "CNumber.h"
+#include "LittleEndian.h"
 #include "Passwords.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
@@ -18,8 +19,7 @@ namespace windrel {
 namespace {
 
 std::uint32_t LittleEndian32(const std::vector<std::uint8_t>& data) {
-  return std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 | std::uint32_t{data[2]} << 16 |
-         std::uint32_t{data[3]} << 24;
+  return FromLittleEndian(data.data());
 }
 
 std::string Hex(const std::vector<std::uint8_t>& data, std::size_t shown = 32) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "LittleEndian.h"
 #include "ProgramFolder.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
@@ -12,31 +13,19 @@ namespace windrel {
 
 namespace {
 
-// Stored figures are little-endian whatever the host; the record keeps them native.
-std::array<std::uint8_t, 4> LittleEndian(std::uint32_t bits) {
-  return {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-          static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
-}
-
-std::uint32_t FromLittleEndian(const std::array<std::uint8_t, 4>& bytes) {
-  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-         std::uint32_t{bytes[3]} << 24;
-}
-
-// A value shorter than four bytes overwrites only the front of the member, as a read straight
-// into the member would.
+// The record keeps its figures native; the store holds them little-endian.
 template <typename T>
 bool ReadFourBytes(const RegistryKey& key, const char* name, T& member) {
   static_assert(sizeof(T) == 4);
-  auto bytes = LittleEndian(std::bit_cast<std::uint32_t>(member));
-  const QueryResult result = key.Query(name, bytes.data(), bytes.size());
-  if (result.Ok()) member = std::bit_cast<T>(FromLittleEndian(bytes));
+  auto bits = std::bit_cast<std::uint32_t>(member);
+  const QueryResult result = key.QueryFourBytes(name, bits);
+  member = std::bit_cast<T>(bits);
   return result.status != QueryStatus::Failed;
 }
 
 template <typename T>
-RegValue FourBytes(const char* name, std::uint32_t type, T member) {
-  const auto bytes = LittleEndian(std::bit_cast<std::uint32_t>(member));
+RegValue FourByteValue(const char* name, std::uint32_t type, T member) {
+  const FourBytes bytes = ToLittleEndian(std::bit_cast<std::uint32_t>(member));
   RegValue value = RegValue::Binary(name, bytes.data(), bytes.size());
   value.type = type;
   return value;
@@ -99,16 +88,16 @@ void SystemSetup::LoadSettings() {
 int SystemSetup::SaveSettings() {
   const std::string path = CoilPathText();
   std::vector<RegValue> values;
-  values.push_back(FourBytes("TraverseMinPos", REG_BINARY, TraverseMinPos));
-  values.push_back(FourBytes("TraverseMaxPos", REG_BINARY, TraverseMaxPos));
-  values.push_back(FourBytes("MaxNumCoils", REG_DWORD, MaxNumCoils));
-  values.push_back(FourBytes("MaxTension", REG_DWORD, MaxTension));
+  values.push_back(FourByteValue("TraverseMinPos", REG_BINARY, TraverseMinPos));
+  values.push_back(FourByteValue("TraverseMaxPos", REG_BINARY, TraverseMaxPos));
+  values.push_back(FourByteValue("MaxNumCoils", REG_DWORD, MaxNumCoils));
+  values.push_back(FourByteValue("MaxTension", REG_DWORD, MaxTension));
   values.push_back(RegValue::Text("SaveCoilPath", path));
   values.push_back(RegValue::Binary("CONTROL_DATA", &ControlData, sizeof ControlData));
-  values.push_back(FourBytes("DebugState", REG_DWORD, DebugState));
-  values.push_back(FourBytes("MultithreadState", REG_DWORD, MultithreadState));
-  values.push_back(FourBytes("ComPortSetting", REG_DWORD, ComPortSetting));
-  values.push_back(FourBytes("ComTalkDelay", REG_DWORD, ComTalkDelay));
+  values.push_back(FourByteValue("DebugState", REG_DWORD, DebugState));
+  values.push_back(FourByteValue("MultithreadState", REG_DWORD, MultithreadState));
+  values.push_back(FourByteValue("ComPortSetting", REG_DWORD, ComPortSetting));
+  values.push_back(FourByteValue("ComTalkDelay", REG_DWORD, ComTalkDelay));
   RegistryStore& store = Store();
   if (!store.WriteGroup(SETTINGS_KEY, values)) {
     error_ = store.Error();

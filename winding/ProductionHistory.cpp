@@ -1,7 +1,6 @@
 #include "ProductionHistory.h"
 
-#include <array>
-
+#include "LittleEndian.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
 
@@ -12,31 +11,12 @@ namespace {
 const char* const kCoilCount = "CoilCount";
 const char* const kTotalCoilCount = "TotalCoilCount";
 const char* const kOperatingTime = "OperatingTime";
-constexpr std::size_t kValueSize = 4;
-
-using Bytes = std::array<std::uint8_t, kValueSize>;
-
-Bytes ToLittleEndian(std::uint32_t value) {
-  return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-          static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-}
-
-std::uint32_t FromLittleEndian(const Bytes& bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-// Reads a value of up to four bytes over the member's own bytes, as the registry reads straight
-// into the member; a shorter value replaces only the low bytes.
 void ReadInto(const RegistryKey& key, const char* name, std::uint32_t& member,
               HistoryOutcome& outcome) {
-  Bytes bytes = ToLittleEndian(member);
-  const QueryResult result = key.Query(name, bytes.data(), bytes.size());
+  const QueryResult result = key.QueryFourBytes(name, member);
   std::string problem;
   switch (result.status) {
     case QueryStatus::Read:
-      member = FromLittleEndian(bytes);
-      return;
     case QueryStatus::Missing:
       return;
     case QueryStatus::TooLarge:
@@ -97,7 +77,7 @@ HistoryOutcome LoadHistory(History& history, RegistryStore& store) {
 }
 
 HistoryOutcome SaveHistory(const History& history, RegistryStore& store) {
-  const Bytes time = ToLittleEndian(history.OperatingTime);
+  const FourBytes time = ToLittleEndian(history.OperatingTime);
   const std::array<RegValue, 3> values{
       RegValue::Dword(kCoilCount, history.CoilCount),
       RegValue::Dword(kTotalCoilCount, history.TotalCoilCount),
