@@ -61,6 +61,13 @@ inline SentRow StopRow() {
   return {-10, 0, 0, 0, 0};
 }
 
+// The parameter of queue slot s, field f.
+inline std::string QueueAddress(int slot, int field) {
+  std::string address = MachineAddresses()[SLOT_QUEUE_START];
+  for (int k = 0; k < slot * ROW_FIELDS + field; ++k) address = NextAddress(address);
+  return address;
+}
+
 class WindingFixture : public ::testing::Test {
  protected:
   using Clock = std::chrono::steady_clock;
@@ -101,13 +108,6 @@ class WindingFixture : public ::testing::Test {
     program->Tick(*table, now);
   }
   void ClockAt(long long ms) { now = start + std::chrono::milliseconds{ms}; }
-
-  // The first parameter of queue slot s, field f.
-  static std::string QueueAddress(int slot, int field) {
-    std::string address = MachineAddresses()[SLOT_QUEUE_START];
-    for (int k = 0; k < slot * ROW_FIELDS + field; ++k) address = NextAddress(address);
-    return address;
-  }
 
   void SendRow(int row, const SentRow& fields, int count = ROW_FIELDS) {
     for (int f = 0; f < count; ++f) Write(QueueAddress(row % QUEUE_SLOTS, f), fields[f]);
