@@ -42,10 +42,16 @@ double Sign(double value) {
   return value > 0 ? 1.0 : value < 0 ? -1.0 : 0.0;
 }
 
+// A scale that is not a positive number would stop time or run it backwards.
+WindingOptions Sane(WindingOptions options) {
+  if (!(options.timeScale > 0) || !std::isfinite(options.timeScale)) options.timeScale = 1.0;
+  return options;
+}
+
 }  // namespace
 
 WindingProgram::WindingProgram(WindingRegisters registers, WindingOptions options)
-    : registers_(registers), options_(std::move(options)) {
+    : registers_(registers), options_(Sane(std::move(options))) {
   epoch_ = last_ = lastToggle_ = Now();
 }
 

@@ -25,7 +25,8 @@
 namespace windrel::sim {
 
 struct WindingOptions {
-  // Real seconds per second of the machine: 0.05 winds twenty times faster than life.
+  // Real seconds per second of the machine: 0.05 winds twenty times faster than life. A value
+  // that is not above 0 counts as 1.
   double timeScale = 1.0;
   // When not zero, every row lasts this long in real time, whatever its turns and speed.
   std::chrono::milliseconds rowTime{0};
