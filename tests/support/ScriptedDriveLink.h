@@ -34,8 +34,41 @@ struct Exchange {
 };
 
 // Which exchanges fail, and how. Matching exchanges are counted; the first `skip` of them pass,
-// the next `times` fail (times < 0: all of them).
+// the next `times` fail (times < 0: all of them). Built as
+// FailRule::Write("06.01").Times(2).With(DriveFault::NegativeAcknowledge, "refused").
 struct FailRule {
+  static FailRule Write(std::string parameter = {}) {
+    FailRule rule;
+    rule.parameter = std::move(parameter);
+    return rule;
+  }
+  static FailRule Read(std::string parameter = {}) {
+    FailRule rule = Write(std::move(parameter));
+    rule.kind = ExchangeKind::Read;
+    return rule;
+  }
+  FailRule& Value(std::string text) {
+    value = std::move(text);
+    return *this;
+  }
+  FailRule& Skip(int count) {
+    skip = count;
+    return *this;
+  }
+  FailRule& Times(int count) {
+    times = count;
+    return *this;
+  }
+  FailRule& With(DriveFault why, std::string text = {}) {
+    fault = why;
+    reason = std::move(text);
+    return *this;
+  }
+  FailRule& TakingEffect() {
+    takesEffect = true;
+    return *this;
+  }
+
   ExchangeKind kind = ExchangeKind::Write;
   std::string parameter;             // empty: any parameter
   std::optional<std::string> value;  // writes only: only this text
