@@ -79,7 +79,9 @@ class DriveWorkers {
   // Workers waiting for DriveLock right now.
   int WaitingForLock() const { return lock_.Waiting(); }
 
-  // From a worker: the window runs `update` on its thread. Dropped once Shutdown began.
+  // From a worker: the window runs `update` on its thread. Dropped once Shutdown began; one that
+  // races with Shutdown may still be queued, and then runs on the user-interface thread while
+  // the window exists, or not at all (a queued call to a destroyed window is discarded).
   void Post(UiSink::Update update);
   // The message sink for drive functions on a worker: shows the text in the window's modal
   // message on the user-interface thread and returns when the operator closed it, or at once
