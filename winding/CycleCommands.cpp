@@ -6,6 +6,7 @@
 #include "DriveParameters.h"
 #include "DriveValueText.h"
 #include "RunCoil.h"
+#include "SharedInt.h"
 
 namespace windrel {
 
@@ -38,7 +39,7 @@ void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
   // The start command goes out before the queue is refilled.
   WRITE_REGISTER(access, CYCLE_START_REGISTER, CYCLE_START_VALUE);
   WRITE_REGISTER(access, ROWS_REGISTER, SignedText(std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY)));
-  recipe.CurrentRow = 0;
+  SharedStore(recipe.CurrentRow, 0);
   WRITE_REGISTER(access, CURRENT_ROW_REGISTER, "+0");
   InitialQueueFill(access, recipe);
   DebugLogResume();

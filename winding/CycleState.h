@@ -5,10 +5,11 @@
 // Sharing between threads: every field here is atomic, because the worker threads (polling,
 // pulse, commands, jogs) write what the user-interface thread reads and the other way round.
 // No order between two fields is relied on. The recipe's streaming fields (CurrentRow,
-// RowToSend, QueueSlot, RowsSent, TraverseMotion in CoilRecipe) are plain integers: the drive
-// functions change them only while their caller holds DriveLock, and the user-interface
-// thread's stop-line check and arrow timer read them; the worker mode must either read them
-// under DriveLock or make them atomic.
+// RowToSend, QueueSlot, RowsSent, TraverseMotion in CoilRecipe) stay plain integers; the drive
+// functions write them whole through SharedStore (their caller holds DriveLock), and a reader
+// without the lock (the stop-line check, the arrow timer) uses SharedLoad. NumRows and RowData
+// are written by RUN COIL's first part on the user-interface thread: the worker mode takes
+// DriveLock around that copy so that no poll worker streams from a half-copied recipe.
 #pragma once
 
 #include <atomic>

@@ -4,8 +4,8 @@
 // way the worker threads write them ("ObjPtr->DriveController...").
 //
 // Every exchange is a checked call (DebugCheck) with the code text of the station's source. The
-// functions that bracket their exchanges with DebugLogSuspend / DebugLogResume do so themselves;
-// the bracket does not nest, so callers must not open another one around them.
+// functions that keep successes out of the log bracket their own exchanges with DebugLogSuspend /
+// DebugLogResume; a worker's outer bracket around them nests.
 #pragma once
 
 #include <string>

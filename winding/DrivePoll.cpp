@@ -8,6 +8,7 @@
 #include "DriveValueText.h"
 #include "ReplyNormalise.h"
 #include "RowStreaming.h"
+#include "SharedInt.h"
 
 namespace windrel {
 
@@ -79,7 +80,7 @@ void ReadLiveValues(const DriveAccess& access, ReplyBuffer& buffer, CoilRecipe& 
       if (control == 4) result.traverseMotion = -1;
     }
   }
-  recipe.TraverseMotion = result.traverseMotion;
+  SharedStore(recipe.TraverseMotion, result.traverseMotion);
 }
 
 void WatchErrorRegister(const DriveAccess& access, ReplyBuffer& buffer, PollResult& result) {
@@ -114,7 +115,7 @@ void FollowCurrentRow(const DriveAccess& access, ReplyBuffer& buffer, CoilRecipe
     if (row < -1 || row >= rows) {
       result.ignoredCurrentRow = row;
     } else {
-      recipe.CurrentRow = row;
+      SharedStore(recipe.CurrentRow, row);
       if (row >= 0) result.selectRow = row;
       StreamingResult streamed = StreamRows(access, recipe);
       result.rowsDelivered = std::move(streamed.delivered);

@@ -7,7 +7,7 @@
 // Each pass is a plain function: the inline mode calls DriveTick; the worker mode calls PollPass
 // and PulsePass on workers under DriveLock and StopLineCheck on the user-interface thread. Each
 // pass brackets its own exchanges with DebugLogSuspend / DebugLogResume where the drive tick
-// keeps successes out of the log; callers must not bracket them again.
+// keeps successes out of the log.
 #pragma once
 
 #include <array>

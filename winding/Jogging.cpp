@@ -31,20 +31,22 @@ int JogWrite(DriveLink& link, int controlId, int direction, int value) {
   return 1;
 }
 
-void JogPress(JogButtonState& button, int x) {
-  button.Pressed = 1;
-  button.JogDirection = x <= JOG_REVERSE_WIDTH ? -1 : 1;
+JogWriteFunction JogWriteTo(DriveLink& link) {
+  return [&link](int controlId, int direction, int value) {
+    return JogWrite(link, controlId, direction, value);
+  };
 }
 
-void JogRelease(JogButtonState& button) {
-  button.Pressed = 0;
+JogFields JogPress(JogButtonFields& button, int x) {
+  return button.Press(x <= JOG_REVERSE_WIDTH ? -1 : 1);
 }
 
-void JogFromButton(DriveLink& link, JogButtonState& button) {
-  const int pressed = button.Pressed;
-  JogWrite(link, button.ControlId, button.JogDirection, pressed);
-  // A write of 1 keeps the direction, so the release still finds the bit to clear.
-  if (pressed == 0) button.JogDirection = 0;
+void JogPressInline(DriveLink& link, JogButtonFields& button, int x) {
+  RunJogWorker(button, JogPress(button, x), JogWriteTo(link));
+}
+
+void JogReleaseInline(DriveLink& link, JogButtonFields& button) {
+  RunJogWorker(button, button.Release(), JogWriteTo(link));
 }
 
 std::optional<std::string> JogCounterStep(int controlId, int delta, const SystemLimits& limits,

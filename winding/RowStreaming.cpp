@@ -5,6 +5,7 @@
 #include "DebugCheck.h"
 #include "DriveParameters.h"
 #include "SendGridRow.h"
+#include "SharedInt.h"
 
 namespace windrel {
 
@@ -45,26 +46,29 @@ std::string MissedRowsMessage(const std::vector<int>& rows) {
 StreamingResult StreamRows(const DriveAccess& access, CoilRecipe& recipe) {
   StreamingResult result;
   const int numRows = std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY);
-  const int current = recipe.CurrentRow;
-  while (recipe.RowsSent < numRows && Reached(recipe.RowsSent, current)) {
-    ReportMissed(access, recipe.RowsSent);
-    result.missed.push_back(recipe.RowsSent);
-    ++recipe.RowsSent;
+  const int current = SharedLoad(recipe.CurrentRow);
+  int sent = SharedLoad(recipe.RowsSent);
+  while (sent < numRows && Reached(sent, current)) {
+    ReportMissed(access, sent);
+    result.missed.push_back(sent);
+    SharedStore(recipe.RowsSent, ++sent);
   }
   const int last = std::min(std::max(current, 0) + 3, numRows - 1);
   const std::string queueStart = access.associations.RegisterText(25);
   const std::string code =
       CodeText("SendGridRow(&(DriveController), mem_addr, &(krmdata.RowData[krmdata.RowToSend]))",
                access.onWorker);
-  while (recipe.RowsSent <= last) {
-    recipe.RowToSend = recipe.RowsSent;
-    recipe.QueueSlot = recipe.RowToSend % ROW_QUEUE_ROWS;
-    const std::string mem_addr = QueueSlotAddress(queueStart, recipe.QueueSlot);
-    const int sent = SendGridRow(access.link, mem_addr, recipe.RowData[recipe.RowToSend]);
-    DebugCheck(sent, code, __FILE__, __LINE__);
-    if (!sent) break;
-    result.delivered.push_back(recipe.RowToSend);
-    ++recipe.RowsSent;
+  while (sent <= last) {
+    const int row = sent;
+    const int slot = row % ROW_QUEUE_ROWS;
+    SharedStore(recipe.RowToSend, row);
+    SharedStore(recipe.QueueSlot, slot);
+    const std::string mem_addr = QueueSlotAddress(queueStart, slot);
+    const int acknowledged = SendGridRow(access.link, mem_addr, recipe.RowData[row]);
+    DebugCheck(acknowledged, code, __FILE__, __LINE__);
+    if (!acknowledged) break;
+    result.delivered.push_back(row);
+    SharedStore(recipe.RowsSent, ++sent);
   }
   if (!result.missed.empty()) access.messages.ShowMessage(MissedRowsMessage(result.missed));
   return result;

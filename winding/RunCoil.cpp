@@ -7,6 +7,7 @@
 #include "DriveValueText.h"
 #include "RecipeCapture.h"
 #include "SendGridRow.h"
+#include "SharedInt.h"
 #include "TensionList.h"
 
 namespace windrel {
@@ -22,9 +23,9 @@ ButtonStep RunCoilStart(CycleState& state, CoilRecipe& recipe, const GridRows& g
 }
 
 void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe) {
-  recipe.RowsSent = 0;
-  recipe.RowToSend = 0;
-  recipe.QueueSlot = 0;
+  SharedStore(recipe.RowsSent, 0);
+  SharedStore(recipe.RowToSend, 0);
+  SharedStore(recipe.QueueSlot, 0);
   const int rows = std::clamp(recipe.NumRows, 0, ROW_QUEUE_ROWS);
   const std::string queueStart = access.associations.RegisterText(25);
   const std::string code =
@@ -36,7 +37,7 @@ void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe) {
     // Only delivered rows count; the drive tick sends this one again, and the rows after it
     // in order, before the drive reaches them.
     if (!sent) break;
-    recipe.RowsSent = i + 1;
+    SharedStore(recipe.RowsSent, i + 1);
   }
 }
 
@@ -48,7 +49,7 @@ void RunCoilTransfer(const DriveAccess& access, CoilRecipe& recipe) {
   const std::int32_t numCoils = std::clamp(recipe.NumCoils, 0, RECIPE_CAPACITY);
   WriteTensionList(access, numCoils, [&recipe](std::int32_t coil) { return recipe.Tension[coil]; });
   WRITE_REGISTER(access, 15, SignedText(std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY)));
-  recipe.CurrentRow = 0;
+  SharedStore(recipe.CurrentRow, 0);
   WRITE_REGISTER(access, 27, "+0");
   InitialQueueFill(access, recipe);
   WRITE_REGISTER(access, 16, "+1");

@@ -2,6 +2,7 @@
 
 #include "DriveTick.h"
 #include "DriveValueText.h"
+#include "SharedInt.h"
 
 namespace windrel {
 
@@ -10,7 +11,7 @@ bool IsStopLine(const RecipeRow& row) {
 }
 
 StopLineResult StopLineCheck(const CoilRecipe& recipe, CycleState& state) {
-  const int current = recipe.CurrentRow;
+  const int current = SharedLoad(recipe.CurrentRow);
   // Only rows the recipe holds: a current row from elsewhere never indexes past them.
   if (current <= 0 || current >= std::min(recipe.NumRows, RECIPE_CAPACITY)) return {};
   if (!IsStopLine(recipe.RowData[current - 1]) && !IsStopLine(recipe.RowData[current])) return {};

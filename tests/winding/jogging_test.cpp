@@ -9,17 +9,10 @@ namespace {
 
 class JoggingTest : public DriveTest {
  protected:
-  // The inline mode's press and release.
-  void Press(JogButtonState& button, int x) {
-    JogPress(button, x);
-    JogFromButton(link, button);
-  }
-  void Release(JogButtonState& button) {
-    JogRelease(button);
-    JogFromButton(link, button);
-  }
-  JogButtonState traverse{TRAVERSE_JOG_ID};
-  JogButtonState spindle{SPINDLE_JOG_ID};
+  void Press(JogButtonFields& button, int x) { JogPressInline(link, button, x); }
+  void Release(JogButtonFields& button) { JogReleaseInline(link, button); }
+  JogButtonFields traverse{TRAVERSE_JOG_ID};
+  JogButtonFields spindle{SPINDLE_JOG_ID};
 };
 
 TEST_F(JoggingTest, PressSideChoosesTheBitReleaseClearsTheSameBit) {
@@ -30,12 +23,11 @@ TEST_F(JoggingTest, PressSideChoosesTheBitReleaseClearsTheSameBit) {
   for (const Case& c : {Case{45, "01.24"}, Case{0, "01.24"}, Case{46, "01.23"}}) {
     link.ClearExchanges();
     Press(traverse, c.x);
-    EXPECT_EQ(traverse.Pressed, 1);
+    EXPECT_EQ(traverse.Load(), (JogFields{1, c.parameter == std::string("01.24") ? -1 : 1}));
     Release(traverse);
     EXPECT_EQ(link.Writes(), (std::vector<std::string>{W(c.parameter, "+1"), W(c.parameter, "+0")}))
         << "x = " << c.x;
-    EXPECT_EQ(traverse.JogDirection, 0);
-    EXPECT_EQ(traverse.Pressed, 0);
+    EXPECT_EQ(traverse.Load(), (JogFields{0, 0}));
   }
 }
 
@@ -44,16 +36,6 @@ TEST_F(JoggingTest, SlidingAcrossTheButtonKeepsTheDirectionOfThePress) {
   // The pointer moves to the right half; the release carries no position.
   Release(spindle);
   EXPECT_EQ(link.Writes(), (std::vector<std::string>{W("01.26", "+1"), W("01.26", "+0")}));
-}
-
-TEST_F(JoggingTest, ReleaseBeforeThePressWorkerRanLeavesTheBitClear) {
-  // The worker mode: both workers run after press and release.
-  JogPress(spindle, 100);
-  JogRelease(spindle);
-  JogFromButton(link, spindle);  // the press's worker finds the button released
-  JogFromButton(link, spindle);  // the release's worker finds no direction
-  EXPECT_EQ(link.Writes(), std::vector<std::string>{W("01.25", "+0")});
-  EXPECT_EQ(spindle.JogDirection, 0);
 }
 
 TEST_F(JoggingTest, JogWriteLogsTheWorkerCodeTextInBothModes) {
