@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -74,6 +75,7 @@ class HeadlessWindingView : public WindingView, public MessageSink {
   void ShowMessage(const std::string& text) override {
     Note("message " + text);
     messages.push_back(text);
+    if (onMessage) onMessage(text);
   }
 
   // Whether `button` was last enabled (true), disabled (false) or never switched (missing).
@@ -94,6 +96,8 @@ class HeadlessWindingView : public WindingView, public MessageSink {
   std::map<int, std::string> jogCounters;
   StatusTexts status;
   std::vector<std::string> messages;
+  // What the operator does while the message is open.
+  std::function<void(const std::string&)> onMessage;
   // Calls made on another thread than the one that built the view.
   int offThreadCalls = 0;
 
