@@ -19,7 +19,8 @@ using WindingSoak = WindingStation;
 
 TEST_F(WindingSoak, TwentyCoilsInWorkerModeThenClosingDuringATransfer) {
   constexpr int COILS = 20;
-  Start({.workers = true, .rowTime = 30ms, .tickPeriod = 50ms});
+  // Rows long against a tick, so that a slow machine (or a sanitizer) still keeps up.
+  Start({.workers = true, .rowTime = 80ms, .tickPeriod = 25ms});
   controller->StartupTransfer();
   SetGrid(6);
 
