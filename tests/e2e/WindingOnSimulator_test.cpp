@@ -117,6 +117,7 @@ TEST_P(WindingModes, CoilWithAStopLineIsWoundToTheEndAndCountedOnce) {
   EXPECT_FALSE(view.enabled.at("Cycle Stop"));
   EXPECT_EQ(view.recipeEditable, 1);
 
+  Settle();
   const std::size_t beforeResume = TraceSize();
   controller->OnCycleResume();
   ASSERT_TRUE(TickUntil([&] { return view.totalCoilCountText == "1"; }));
@@ -157,6 +158,7 @@ TEST_P(WindingModes, CycleStopAndResumeWithoutAStopLine) {
   Settle();
   controller->OnCycleStart();
   ASSERT_TRUE(TickUntil([&] { return program->Snapshot().currentRow >= 2; }));
+  Settle();
   const std::size_t beforeStop = TraceSize();
   controller->OnCycleStop();
   Settle();

@@ -259,7 +259,15 @@ TEST(WindingControllerWorkers, StopLineSeenOnTheWindowThreadATickLater) {
   s.controller.OnCycleStart();
   ASSERT_TRUE(s.Settle());
   s.link.SetValue(kCurrentRow, "5");
+  // The first poll to read row 5 is held until the window's check of its tick is done.
+  Gate release;
+  std::atomic<int> reads{0};
+  s.link.SetAfterExchange([&](const Exchange& e) {
+    if (e.kind == ExchangeKind::Read && e.parameter == kPolled[0] && reads++ == 0) release.Wait();
+  });
   s.controller.OnDriveTimer();
+  EXPECT_EQ(s.controller.State().StopLineReached.load(), 0);
+  release.Open();
   ASSERT_TRUE(s.Settle());
   EXPECT_EQ(s.controller.State().StopLineReached.load(), 0);
 
