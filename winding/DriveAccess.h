@@ -44,7 +44,8 @@ std::string RegisterWriteCode(int index, bool onWorker);
 std::string MemAddrWriteCode(bool onWorker);
 
 // Writes `value` to the parameter of association `index` as a checked call; true when the
-// drive acknowledged. While stopping nothing is written or logged, and the result is false. `file` and `line` say where the call stands in the source.
+// drive acknowledged. While stopping nothing is written or logged, and the result is false. `file`
+// and `line` say where the call stands in the source.
 bool WriteRegister(const DriveAccess& access, int index, std::string_view value, const char* file,
                    int line);
 // Writes `value` to `parameter` as a checked call with the given code text.

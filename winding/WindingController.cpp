@@ -130,9 +130,8 @@ void WindingController::OnCycleStart() {
     CycleStartWrites(InlineAccess(), recipe_);
     return;
   }
-  Started(workers_.CycleStartThread([this](std::stop_token stop) {
-    CycleStartWrites(WorkerAccess(std::move(stop)), recipe_);
-  }));
+  Started(workers_.CycleStartThread(
+      [this](std::stop_token stop) { CycleStartWrites(WorkerAccess(std::move(stop)), recipe_); }));
 }
 
 void WindingController::OnCycleStop() {
@@ -153,9 +152,8 @@ void WindingController::OnCycleResume() {
     CycleResumeWrites(InlineAccess(), state_);
     return;
   }
-  Started(workers_.CycleResumeThread([this](std::stop_token stop) {
-    CycleResumeWrites(WorkerAccess(std::move(stop)), state_);
-  }));
+  Started(workers_.CycleResumeThread(
+      [this](std::stop_token stop) { CycleResumeWrites(WorkerAccess(std::move(stop)), state_); }));
 }
 
 void WindingController::OnAutoManual() {

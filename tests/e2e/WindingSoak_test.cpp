@@ -41,7 +41,8 @@ TEST_F(WindingSoak, TwentyCoilsInWorkerModeThenClosingDuringATransfer) {
         pressedWhileWinding = true;
       }
       return view.totalCoilCountText == std::to_string(coil);
-    })) << "coil " << coil << " was not counted";
+    })) << "coil "
+        << coil << " was not counted";
   }
   // A few more ticks count nothing more.
   const std::size_t counted = TraceSize();

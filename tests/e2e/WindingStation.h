@@ -9,12 +9,12 @@
 
 #include <array>
 #include <atomic>
-#include <optional>
-#include <string_view>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 

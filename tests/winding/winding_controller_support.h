@@ -101,10 +101,8 @@ struct ControllerStation {
   HeadlessWindingView view;
   QueuedUi ui;
   FakeClock clock;
-  WindingController controller{{setup, recipe, grid, link, history, store},
-                               view,
-                               ui,
-                               [this] { return clock.Now(); }};
+  WindingController controller{
+      {setup, recipe, grid, link, history, store}, view, ui, [this] { return clock.Now(); }};
 };
 
 }  // namespace windrel::testing

@@ -26,12 +26,14 @@ Strings Concat(std::initializer_list<Strings> parts) {
 
 // RUN COIL of a 9-row grid with layers "12", home "2.5", direction 1 and three tensions.
 Strings RunCoilWrites() {
-  return Concat({{W(kLayers, "+12"), W(kHome, "+2500"), W(kDirection, "+1"),
-                  W(kTensionStart, "+40"), W("05.11", "+41"), W(kTensionEnd, "+42"),
-                  W(kRows, "+9"), W(kCurrentRow, "+0")},
-                 ControllerStation::RowInSlot(0), ControllerStation::RowInSlot(1),
-                 ControllerStation::RowInSlot(2), ControllerStation::RowInSlot(3),
-                 {W(kDataReady, "+1")}});
+  return Concat(
+      {{W(kLayers, "+12"), W(kHome, "+2500"), W(kDirection, "+1"), W(kTensionStart, "+40"),
+        W("05.11", "+41"), W(kTensionEnd, "+42"), W(kRows, "+9"), W(kCurrentRow, "+0")},
+       ControllerStation::RowInSlot(0),
+       ControllerStation::RowInSlot(1),
+       ControllerStation::RowInSlot(2),
+       ControllerStation::RowInSlot(3),
+       {W(kDataReady, "+1")}});
 }
 
 std::ptrdiff_t IndexOf(const Strings& list, const std::string& item) {
