@@ -4,7 +4,7 @@
 
 #include "DebugLog.h"
 #include "KorvaneDlg.h"
-#include "OperatorQuestions.h"
+#include "QtOperatorQuestions.h"
 #include "RegistryStore.h"
 #include "SingleInstance.h"
 #include "StopSignals.h"
@@ -15,7 +15,7 @@ CWinderApp::CWinderApp(int& argc, char** argv) : app_(argc, argv) {
   QApplication::setApplicationName(QString::fromLatin1(WINDOW_TITLE));
 }
 
-int CWinderApp::InitInstance(const QuestionsFactory& makeQuestions) {
+int CWinderApp::InitInstance() {
   SingleInstance instance(QString::fromLatin1(WINDOW_TITLE));
   if (instance.AskRunningCopyToShow()) return 0;
   QString error;
@@ -25,8 +25,9 @@ int CWinderApp::InitInstance(const QuestionsFactory& makeQuestions) {
   }
 
   RegistryStore store(RegistryStore::DefaultPath());
-  const std::unique_ptr<OperatorQuestions> questions = makeQuestions();
-  CWinderDlg window(store, *questions);
+  CWinderDlg window(store, [](QWidget* parent) -> std::unique_ptr<OperatorQuestions> {
+    return std::make_unique<QtOperatorQuestions>(parent);
+  });
   QObject::connect(&instance, &SingleInstance::ShowRequested, &window, [&window] {
     window.show();
     window.raise();

@@ -3,23 +3,17 @@
 #pragma once
 
 #include <QApplication>
-#include <functional>
-#include <memory>
 
 namespace windrel {
 
-class OperatorQuestions;
-
 class CWinderApp {
  public:
-  using QuestionsFactory = std::function<std::unique_ptr<OperatorQuestions>()>;
-
   CWinderApp(int& argc, char** argv);
 
   // Raises a copy that already runs and returns 0; otherwise runs the operator window with the
   // settings store of this machine and returns the process's exit code: 0 after a confirmed
   // close or a stop signal, DEBUG_LOG_EXIT_CODE when a failed checked call ended the run.
-  int InitInstance(const QuestionsFactory& makeQuestions);
+  int InitInstance();
 
  private:
   QApplication app_;

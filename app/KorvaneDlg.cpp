@@ -2,6 +2,7 @@
 // destroy steps.
 #include "KorvaneDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -28,6 +29,7 @@
 #include "DebugCheck.h"
 #include "DrawnPictures.h"
 #include "DriveParameters.h"
+#include "DriveTick.h"
 #include "JogPanel.h"
 #include "LiveValuesPanel.h"
 #include "OperatorControls.h"
@@ -57,12 +59,20 @@ QString Text(const std::string& text) {
 }  // namespace
 
 CWinderDlg::CWinderDlg(RegistryStore& store, OperatorQuestions& questions, QWidget* parent)
+    : CWinderDlg(store, &questions, nullptr, parent) {}
+
+CWinderDlg::CWinderDlg(RegistryStore& store, const QuestionsFactory& makeQuestions, QWidget* parent)
+    : CWinderDlg(store, nullptr, &makeQuestions, parent) {}
+
+CWinderDlg::CWinderDlg(RegistryStore& store, OperatorQuestions* questions,
+                       const QuestionsFactory* makeQuestions, QWidget* parent)
     : QDialog(parent),
       SystemAdminSetup(&store, this),
       DriveController(&RS232),
       GridModel(Grid),
       store_(store),
-      questions_(questions) {
+      ownedQuestions_(makeQuestions ? (*makeQuestions)(this) : nullptr),
+      questions_(questions ? *questions : *ownedQuestions_) {
   setWindowTitle(QString::fromLatin1(WINDOW_TITLE));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -255,7 +265,9 @@ void CWinderDlg::OnDestroy() {
   // Lets a drive exchange that is under way end before the program pulse is dropped.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (SystemAdminSetup.ControlDataLoaded == 1) {
-    std::lock_guard lock(DriveLock);
+    // Last in line: whatever exchange was started before goes out first.
+    const windrel::DriveLock::Ticket ticket = DriveLock.TakeTicket();
+    DriveLock.Acquire(ticket, std::stop_token());
     const unsigned char value[] = "+0";
     DebugCheck(
         DriveController.WriteValue(SPINDLE_ADDRESS, SystemAdminSetup.ControlData.Register[22].Data,
@@ -333,33 +345,12 @@ std::string CWinderDlg::ControlName(int k) const {
 
 void CWinderDlg::OnTimer(int id) {
   if (id == TIMER_ID) {
-    ShowArrows();
-    blinkPhase_ = !blinkPhase_;
+    const ArrowVisibility arrows = arrowBlink_.Tick(krmdata.TraverseMotion);
+    live_->LeftArrow->SetShown(arrows.left);
+    live_->RightArrow->SetShown(arrows.right);
   } else if (id == DRIVE_TIMER_ID) {
     DriveTick();
   }
-}
-
-void CWinderDlg::ShowArrows() {
-  bool left = true;
-  bool right = true;
-  switch (krmdata.TraverseMotion) {
-    case -1:
-      left = right = blinkPhase_;
-      break;
-    case 0:
-      left = blinkPhase_;
-      right = false;
-      break;
-    case 1:
-      left = false;
-      right = blinkPhase_;
-      break;
-    default:
-      break;  // both shown while the controls are disabled
-  }
-  live_->LeftArrow->SetShown(left);
-  live_->RightArrow->SetShown(right);
 }
 
 void CWinderDlg::OnReset() {
@@ -406,6 +397,13 @@ void CWinderDlg::OnClose() {
 void CWinderDlg::EndRun(RunEnd how) {
   if (runEnd_ != RunEnd::Running) return;
   runEnd_ = how;
+  // A question open at this moment is cancelled, so that the run can end.
+  for (int open = 0; open < 8; ++open) {
+    auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!question || question == this) break;
+    question->reject();
+    question->hide();
+  }
   done(QDialog::Rejected);
 }
 

@@ -7,7 +7,8 @@
 
 #include <QDialog>
 #include <QTimer>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "CoilRecipe.h"
 #include "ControlRegistry.h"
 #include "DebugLogOwner.h"
+#include "DriveLock.h"
+#include "DriveTick.h"
 #include "GridRows.h"
 #include "GridRules.h"
 #include "MessageSink.h"
@@ -63,8 +66,13 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner {
   static constexpr int DRIVE_TIMER_INTERVAL = 500;
   static constexpr int MAX_LAYERS = 32000;
 
+  using QuestionsFactory = std::function<std::unique_ptr<OperatorQuestions>(QWidget* parent)>;
+
   // The store holds the settings, the passwords and the counters; both must outlive the window.
   CWinderDlg(RegistryStore& store, OperatorQuestions& questions, QWidget* parent = nullptr);
+  // The questions are asked over this window, by an object it makes and owns.
+  CWinderDlg(RegistryStore& store, const QuestionsFactory& makeQuestions,
+             QWidget* parent = nullptr);
   ~CWinderDlg() override;
 
   // Start-up, the modal run and the destroy steps; returns how the run ended.
@@ -133,7 +141,7 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner {
 
   // Members in the documented construction order.
   SystemSetup SystemAdminSetup;
-  std::mutex DriveLock;
+  windrel::DriveLock DriveLock;
   CoilRecipe krmdata;
   CSerialPort RS232;
   CDriveController DriveController;
@@ -162,6 +170,8 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner {
   void showEvent(QShowEvent* event) override;
 
  private:
+  CWinderDlg(RegistryStore& store, OperatorQuestions* questions,
+             const QuestionsFactory* makeQuestions, QWidget* parent);
   void BuildLayout();
   void Connect();
   void CentreOnScreen();
@@ -173,13 +183,13 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner {
   void ListCoils();
   void ShowTension(int coilIndex);
   bool CaptureAndSave(const std::string& name);
-  void ShowArrows();
   std::string CoilFolder() const;
   std::string ControlName(int k) const;
   template <typename Call>
   void OnUiThread(Call call);
 
   RegistryStore& store_;
+  std::unique_ptr<OperatorQuestions> ownedQuestions_;
   OperatorQuestions& questions_;
   ControlRegistry controls_;
   std::vector<std::string> coilNames_;
@@ -195,7 +205,7 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner {
 
   QTimer arrowTimer_;
   QTimer driveTimer_;
-  bool blinkPhase_ = false;
+  ArrowBlink arrowBlink_;
   int rememberedTraverseMotion_ = -1;
   bool tensionChangeSeen_ = false;
   bool initialised_ = false;

@@ -5,6 +5,8 @@
 // the jog buttons are never enabled without it).
 #include "KorvaneDlg.h"
 
+#include "CAboutDlg.h"
+
 namespace windrel {
 
 // Puts the drive program's registers into a known state once per run, when the associations
@@ -35,7 +37,9 @@ void CWinderDlg::OnJogStepped(int, int) {}
 // A quick series of clicks on the logo asks for the administrator password (System Admin).
 void CWinderDlg::OnLogoClicked() {}
 
-// The about box.
-void CWinderDlg::OnAbout() {}
+void CWinderDlg::OnAbout() {
+  CAboutDlg about(this);
+  about.exec();
+}
 
 }  // namespace windrel
