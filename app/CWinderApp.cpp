@@ -16,6 +16,8 @@ CWinderApp::CWinderApp(int& argc, char** argv) : app_(argc, argv) {
 }
 
 int CWinderApp::InitInstance() {
+  // First, so that a stop asked for at any later moment runs the shutdown steps.
+  StopSignals stop;
   SingleInstance instance(QString::fromLatin1(WINDOW_TITLE));
   if (instance.AskRunningCopyToShow()) return 0;
   QString error;
@@ -34,7 +36,6 @@ int CWinderApp::InitInstance() {
     window.activateWindow();
     QApplication::alert(&window);
   });
-  StopSignals stop;
   QObject::connect(&stop, &StopSignals::StopRequested, &window,
                    [&window] { window.EndRun(RunEnd::Terminated); });
 
