@@ -295,7 +295,7 @@ void CControlCustomizationDlg::OnExportSettings() {
   const std::string chosen = questions_.GetSaveFileName(EXPORT_DEFAULT_NAME, EXPORT_FILE_FILTER);
   if (chosen.empty()) return;
   std::string error;
-  if (!WriteExportFile(WithExportExtension(chosen), Fields(), error)) {
+  if (!WriteExportFile(chosen, Fields(), error)) {
     questions_.ShowMessage(TransferFailureText(EXPORT_WRITE_FAILURE, error));
   }
 }

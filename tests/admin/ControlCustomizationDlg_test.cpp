@@ -159,19 +159,18 @@ TEST_F(ControlCustomizationDlgTest, ADelayOutsideTheListSelectsNothingAndApplyin
 
 TEST_F(ControlCustomizationDlgTest, ExportThenImportGivesBackTheSameFields) {
   const AssociationFields opened = dialog.Fields();
-  const std::string file = dir.File("line3");
+  const std::string file = dir.File("line3.dat");
   questions.save_paths = {file};
   Press("Export Settings");
   ASSERT_EQ(questions.save_requests,
             (std::vector<std::string>{"KRMExport.dat|Binary Data File (*.dat)"}));
-  // The save dialog's default extension.
-  EXPECT_EQ(testing::ReadBytes(file + ".dat").size(), 6104u);
+  EXPECT_EQ(testing::ReadBytes(file).size(), 6104u);
   EXPECT_TRUE(questions.messages.empty());
 
   for (std::size_t k = 0; k < NAME_COUNT; ++k) Name(k)->setText("changed");
   for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) Address(i)->setText("xx.xx");
   TalkDelayList()->setCurrentIndex(7);
-  questions.open_paths = {file + ".dat"};
+  questions.open_paths = {file};
   Press("Import Settings");
   EXPECT_EQ(questions.open_requests, (std::vector<std::string>{"Binary Data File (*.dat)"}));
   const AssociationFields imported = dialog.Fields();

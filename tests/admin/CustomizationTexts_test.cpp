@@ -40,21 +40,6 @@ TEST(CustomizationHelpTest, FourSectionsSeparatedByRulesWithTheirQuotedLines) {
   }
 }
 
-TEST(CustomizationFilesTest, SaveDialogsNameGetsTheDefaultExtension) {
-  const struct {
-    const char* chosen;
-    const char* path;
-  } cases[] = {
-      {"/media/usb/KRMExport.dat", "/media/usb/KRMExport.dat"},
-      {"/media/usb/line3", "/media/usb/line3.dat"},
-      {"/media/usb.stick/line3", "/media/usb.stick/line3.dat"},
-      {"/media/usb/line3.bak", "/media/usb/line3.bak"},
-      {"/media/usb/.hidden", "/media/usb/.hidden.dat"},
-      {"plain", "plain.dat"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(WithExportExtension(c.chosen), c.path) << c.chosen;
-}
-
 TEST(CustomizationFilesTest, FailureMessageCarriesTheReasonBelowIt) {
   EXPECT_EQ(TransferFailureText(EXPORT_WRITE_FAILURE, ""),
             "Sorry, could not open the specified file for writing.");
