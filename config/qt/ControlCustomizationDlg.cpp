@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QScroller>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -183,8 +183,9 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
   scroll->setWidget(page);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  // A finger drags the page; taps still reach the fields.
-  QScroller::grabGesture(scroll->viewport(), QScroller::TouchGesture);
+  // Wide enough for a finger.
+  scroll->verticalScrollBar()->setStyleSheet(
+      QString("QScrollBar:vertical { width: %1px; }").arg(TOUCH_SCROLL_BAR_WIDTH));
 
   auto* talk_label = new QLabel("Talk Delay (ms):", this);
   talk_delay_list_ = new QComboBox(this);

@@ -10,6 +10,7 @@ inline constexpr int TOUCH_SPACING = 10;
 inline constexpr int TOUCH_BUTTON_WIDTH = 150;
 inline constexpr int TOUCH_NUMBER_WIDTH = 110;
 inline constexpr int TOUCH_POINT_SIZE = 12;
+inline constexpr int TOUCH_SCROLL_BAR_WIDTH = 32;
 
 // A font large enough to read at arm's length.
 void UseTouchFont(QWidget* dialog);
