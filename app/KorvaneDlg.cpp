@@ -463,6 +463,11 @@ void CWinderDlg::ShowMessageBox(const std::string& text, const std::string& capt
   OnUiThread([this, &text, &caption] { questions_.MessageBox(text, caption); });
 }
 
+void CWinderDlg::Post(Update update) {
+  // Dropped by Qt when the window is gone before it runs.
+  QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);
+}
+
 void CWinderDlg::PostQuitRequest() {
   QMetaObject::invokeMethod(
       this, [this] { EndRun(RunEnd::DebugLogQuit); }, Qt::QueuedConnection);

@@ -27,6 +27,7 @@
 #include "RecipeGridModel.h"
 #include "StatusTexts.h"
 #include "SystemSetup.h"
+#include "UiSink.h"
 
 namespace windrel {
 
@@ -56,7 +57,7 @@ enum class RunEnd {
   Terminated,     // the process was asked to stop (SIGTERM, SIGINT)
 };
 
-class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner {
+class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner, public UiSink {
   Q_OBJECT
 
  public:
@@ -129,7 +130,9 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner {
   void OnLogoClicked();
   void OnAbout();
 
-  // MessageSink and DebugLogOwner; callable from any thread.
+  // MessageSink, DebugLogOwner and UiSink: the ways from the cores to the window, callable
+  // from any thread. Post queues the update on the window's thread and returns at once.
+  void Post(Update update) override;
   void ShowMessage(const std::string& text) override;
   void ShowMessageBox(const std::string& text, const std::string& caption) override;
   void PostQuitRequest() override;

@@ -312,6 +312,14 @@ class WindowStartupTest : public QObject {
     QTRY_COMPARE(station.questions.messages.size(), std::size_t{1});
     worker.join();
     QCOMPARE(station.questions.messages[0], std::string("from a worker"));
+
+    // A posted update runs later, on the window's thread.
+    Qt::HANDLE ranOn = nullptr;
+    std::thread poster(
+        [&window, &ranOn] { window.Post([&ranOn] { ranOn = QThread::currentThreadId(); }); });
+    poster.join();
+    QCOMPARE(ranOn, Qt::HANDLE(nullptr));
+    QTRY_COMPARE(ranOn, QThread::currentThreadId());
   }
 };
 
