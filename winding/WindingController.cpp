@@ -194,6 +194,13 @@ void WindingController::JogPress(int controlId, int x) {
   StartJogWorker(*button, windrel::JogPress(*button, x));
 }
 
+void WindingController::JogPressInDirection(int controlId, int direction) {
+  if (!*open_) return;
+  JogButtonFields* button = JogButton(controlId);
+  if (button == nullptr || state_.ManualMode == 0 || (direction != -1 && direction != 1)) return;
+  StartJogWorker(*button, button->Press(direction));
+}
+
 void WindingController::JogRelease(int controlId) {
   if (!*open_) return;
   JogButtonFields* button = JogButton(controlId);

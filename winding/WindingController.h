@@ -78,6 +78,8 @@ class WindingController {
   // let go. Nothing happens in Auto Mode. The window keeps its 80 ms pause and passes the
   // mouse event on to its spin button itself.
   void JogPress(int controlId, int x);
+  // The same for a button that has already told its direction (-1 reverse, 1 forward).
+  void JogPressInDirection(int controlId, int direction);
   void JogRelease(int controlId);
   // The spin button's position-change notification.
   void JogDelta(int controlId, int delta);

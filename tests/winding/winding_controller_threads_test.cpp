@@ -205,7 +205,7 @@ TEST(WindingControllerWorkers, JogPressAndReleaseFasterThanTheWorkerLeaveTheBitA
   EXPECT_TRUE(s.view.jogEnabled);
   s.controller.JogPress(1130, 46);
   s.controller.JogRelease(1130);
-  s.controller.JogPress(1131, 10);
+  s.controller.JogPressInDirection(1131, -1);
   s.controller.JogRelease(1131);
   ASSERT_TRUE(WaitUntil([&] { return s.controller.Workers().WaitingForLock() == 4; }));
   release.Open();
