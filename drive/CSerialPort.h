@@ -40,6 +40,8 @@ class CSerialPort {
   // has come to try again.
   bool EnsureOpen();
   bool IsOpen() const { return fd_ >= 0; }
+  // The device went away and later transfers will try to open it again.
+  bool ReopenPending() const { return reopenWanted_; }
   const std::string& LastError() const { return lastError_; }
   // The device path that the last open attempt used.
   const std::string& Device() const { return device_; }

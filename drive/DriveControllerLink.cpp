@@ -4,15 +4,17 @@
 
 namespace windrel {
 
-LinkResult DriveControllerLink::Result(int ok) const {
-  if (ok) return {};
-  const DriveFault fault = controller_.LastFault();
-  LinkResult result{fault, {}};
-  // The port's reason belongs to faults of the port itself; a silent or refusing drive has
-  // none beyond its fault.
-  if (fault == DriveFault::PortNotOpen || fault == DriveFault::WriteFailed) {
-    result.reason = port_.LastError();
+LinkResult DriveControllerLink::Result(int ok) {
+  LinkResult result;
+  if (!ok) {
+    result.fault = controller_.LastFault();
+    // The port's reason belongs to faults of the port itself; a silent or refusing drive has
+    // none beyond its fault.
+    if (result.fault == DriveFault::PortNotOpen || result.fault == DriveFault::WriteFailed) {
+      result.reason = port_.LastError();
+    }
   }
+  health_.Note(result, port_.IsOpen(), port_.ReopenPending(), port_.LastError());
   return result;
 }
 

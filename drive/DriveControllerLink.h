@@ -8,6 +8,7 @@
 #include "CDriveController.h"
 #include "CSerialPort.h"
 #include "DriveLink.h"
+#include "LinkHealth.h"
 
 namespace windrel {
 
@@ -25,12 +26,17 @@ class DriveControllerLink final : public DriveLink {
   // reply, so its request has left the line by the time anyone could send again.
   void Flush() override;
 
+  // How the last exchange went and when the drive last answered; any thread, at any time.
+  LinkHealth Health() const { return health_.Snapshot(); }
+
  private:
-  LinkResult Result(int ok) const;
+  // The exchange's result, noted in the link's health; the caller holds exchange_.
+  LinkResult Result(int ok);
 
   CDriveController& controller_;
   CSerialPort& port_;
   std::mutex exchange_;
+  LinkHealthRecord health_;
 };
 
 }  // namespace windrel
