@@ -22,13 +22,31 @@ bool DriveLock::Acquire(Ticket ticket, std::stop_token stop) {
   --waiting_;
   if (!myTurn) {
     // Only at shutdown: nobody takes the lock any more, but keep the line consistent anyway.
-    abandoned_.insert(ticket);
-    if (!held_) SkipAbandonedLocked();
-    turnChanged_.notify_all();
+    GiveUpLocked(ticket);
     return false;
   }
   held_ = true;
   return true;
+}
+
+bool DriveLock::AcquireUntil(Ticket ticket, std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  ++waiting_;
+  const bool myTurn =
+      turnChanged_.wait_until(lock, deadline, [&] { return !held_ && serving_ == ticket; });
+  --waiting_;
+  if (!myTurn) {
+    GiveUpLocked(ticket);
+    return false;
+  }
+  held_ = true;
+  return true;
+}
+
+void DriveLock::GiveUpLocked(Ticket ticket) {
+  abandoned_.insert(ticket);
+  if (!held_) SkipAbandonedLocked();
+  turnChanged_.notify_all();
 }
 
 void DriveLock::Release() {

@@ -4,6 +4,7 @@
 // gives up when the station is shutting down.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -28,6 +29,9 @@ class DriveLock {
   // Waits for the ticket's turn. False, without the lock, when `stop` was requested first; the
   // place is then abandoned.
   bool Acquire(Ticket ticket, std::stop_token stop);
+  // The same for a caller that cannot wait long: false, without the lock, at the deadline; the
+  // place is then abandoned.
+  bool AcquireUntil(Ticket ticket, std::chrono::steady_clock::time_point deadline);
   // Ends the holder's turn; the next place in line gets the lock.
   void Release();
 
@@ -37,6 +41,8 @@ class DriveLock {
  private:
   // Moves the turn past places that were given up; the caller holds mutex_.
   void SkipAbandonedLocked();
+  // A waiter that gave up leaves its place; the caller holds mutex_.
+  void GiveUpLocked(Ticket ticket);
 
   mutable std::mutex mutex_;
   std::condition_variable_any turnChanged_;

@@ -32,10 +32,10 @@ DriveWorkers::~DriveWorkers() {
 }
 
 Status DriveWorkers::RunCoilThread(Body body) {
-  return Start("RunCoilThread", Kind::Command, std::move(body));
+  return Start("RunCoilThread", Kind::Transfer, std::move(body));
 }
 Status DriveWorkers::CycleStartThread(Body body) {
-  return Start("CycleStartThread", Kind::Command, std::move(body));
+  return Start("CycleStartThread", Kind::Transfer, std::move(body));
 }
 Status DriveWorkers::CycleStopThread(Body body) {
   return Start("CycleStopThread", Kind::Command, std::move(body));
@@ -86,13 +86,42 @@ Status DriveWorkers::Start(const char* name, Kind kind, Body body) {
     // The thread cannot end before it is recorded: Finished waits for mutex_, held here.
     threads_.emplace(id, std::thread([this, kind, ticket, started, id, body = std::move(body)] {
                        Run(kind, ticket, started, body);
-                       Finished(id);
+                       Finished(id, kind);
                      }));
   } catch (const std::system_error& error) {
     lock_.Abandon(ticket);
     return Status::Failure(std::string(name) + " could not start a thread: " + error.what());
   }
   ++active_;
+  if (kind == Kind::Transfer) ++transfers_;
+  return Status::Ok();
+}
+
+Status DriveWorkers::RunBesideWorkers(const std::function<void()>& body,
+                                      std::chrono::milliseconds patience) {
+  DriveLock::Ticket ticket = 0;
+  bool inLine = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (closing_) return Status::Failure("the window is closing");
+    if (transfers_ > 0) {
+      return Status::Failure(
+          "the recipe is being sent to the drive; try again when the transfer has ended");
+    }
+    inLine = active_ > 0;
+    if (inLine) ticket = lock_.TakeTicket();
+  }
+  // Only this thread starts workers, so none can start while the body runs.
+  if (!inLine) {
+    body();
+    return Status::Ok();
+  }
+  if (!lock_.AcquireUntil(ticket, std::chrono::steady_clock::now() + patience)) {
+    return Status::Failure("the drive line stayed busy for " + std::to_string(patience.count()) +
+                           " ms; try again");
+  }
+  body();
+  lock_.Release();
   return Status::Ok();
 }
 
@@ -109,9 +138,10 @@ void DriveWorkers::Run(Kind kind, DriveLock::Ticket ticket,
   lock_.Release();
 }
 
-void DriveWorkers::Finished(std::uint64_t id) {
+void DriveWorkers::Finished(std::uint64_t id, Kind kind) {
   std::lock_guard lock(mutex_);
   ended_.push_back(id);
+  if (kind == Kind::Transfer) --transfers_;
   if (--active_ == 0) allEnded_.notify_all();
 }
 

@@ -76,6 +76,14 @@ class DriveWorkers {
   bool UseWorker(int multithreadState) const;
   // No worker running or waiting.
   bool Idle() const;
+  // Runs `body` on the calling (user-interface) thread at a moment when no worker uses the
+  // drive line or what its exchanges read: at once when no worker runs or waits, otherwise in
+  // line after the workers started before, for at most `patience`. Refused, with the reason,
+  // while RUN COIL's or Cycle Start's transfer runs or waits (they last for seconds), when the
+  // line stayed busy past `patience` (a worker waiting for the operator to close a message),
+  // and when the window is closing. The window's writes of the recipe go through here, so they
+  // never meet a worker reading it.
+  Status RunBesideWorkers(const std::function<void()>& body, std::chrono::milliseconds patience);
   // Workers waiting for DriveLock right now.
   int WaitingForLock() const { return lock_.Waiting(); }
 
@@ -98,7 +106,8 @@ class DriveWorkers {
   void Shutdown();
 
  private:
-  enum class Kind { Command, Tick };
+  // A transfer is a command that sends the recipe's rows and lasts for seconds.
+  enum class Kind { Command, Transfer, Tick };
 
   class WorkerMessages : public MessageSink {
    public:
@@ -112,7 +121,7 @@ class DriveWorkers {
   Status Start(const char* name, Kind kind, Body body);
   void Run(Kind kind, DriveLock::Ticket ticket, std::chrono::steady_clock::time_point started,
            const Body& body);
-  void Finished(std::uint64_t id);
+  void Finished(std::uint64_t id, Kind kind);
   // Joins the threads that have ended; the caller holds mutex_.
   void ReapLocked();
   void ShowMessageAndWait(const std::string& text);
@@ -129,6 +138,7 @@ class DriveWorkers {
   std::condition_variable allEnded_;
   bool closing_ = false;
   int active_ = 0;
+  int transfers_ = 0;
   std::uint64_t nextId_ = 0;
   std::map<std::uint64_t, std::thread> threads_;
   std::vector<std::uint64_t> ended_;

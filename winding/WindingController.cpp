@@ -228,6 +228,11 @@ void WindingController::JogDelta(int controlId, int delta) {
   }
 }
 
+Status WindingController::EditRecipe(const std::function<void()>& edit) {
+  if (!*open_) return Status::Failure("the window is closing");
+  return workers_.RunBesideWorkers(edit, RECIPE_EDIT_PATIENCE);
+}
+
 void WindingController::Shutdown() {
   if (!*open_) return;
   *open_ = false;

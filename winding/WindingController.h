@@ -10,7 +10,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -83,6 +85,14 @@ class WindingController {
   void JogRelease(int controlId);
   // The spin button's position-change notification.
   void JogDelta(int controlId, int delta);
+
+  // How long a recipe edit waits for the drive tick's workers ahead of it.
+  static constexpr std::chrono::milliseconds RECIPE_EDIT_PATIENCE{1000};
+  // The window's own writes of the recipe (Save Coil's capture, a loaded coil, the coil set-up
+  // fields, Set Direction): `edit` runs on the user-interface thread when no worker can be
+  // reading the recipe, or not at all, and the reason tells the operator why (RUN COIL's or
+  // Cycle Start's transfer under way, the line busy, the window closing).
+  Status EditRecipe(const std::function<void()>& edit);
 
   // The window is closing: no worker is left running or waiting when it returns (a running one
   // ends after its exchange), coils counted meanwhile are saved, and nothing reaches the view

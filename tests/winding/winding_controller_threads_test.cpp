@@ -352,3 +352,80 @@ TEST(WindingControllerWorkers, ShutdownInTheMiddleOfALongRunCoilIsClean) {
 
 }  // namespace
 }  // namespace windrel::testing
+
+namespace windrel::testing {
+namespace {
+
+// The window's own writes of the recipe never meet a worker reading it: refused while RUN
+// COIL's transfer runs, made after a poll that was streaming, refused when the line stays busy,
+// and made at once when no worker runs.
+TEST(WindingControllerRecipeEdits, RefusedDuringATransferAndMadeAfterAPoll) {
+  ControllerStation s(true);
+  s.SetGrid(9);
+  bool edited = false;
+  ASSERT_TRUE(s.controller.EditRecipe([&] { edited = true; }));
+  EXPECT_TRUE(edited);
+
+  Gate transfer;
+  std::atomic<int> writes{0};
+  s.link.SetAfterExchange([&](const Exchange& e) {
+    if (e.kind == ExchangeKind::Write && writes++ == 0) transfer.Wait();
+  });
+  s.controller.OnRunCoil("12", "2.5");
+  edited = false;
+  const Status during = s.controller.EditRecipe([&] { edited = true; });
+  EXPECT_FALSE(during);
+  EXPECT_FALSE(edited);
+  EXPECT_NE(during.Reason().find("being sent to the drive"), std::string::npos) << during.Reason();
+  transfer.Open();
+  ASSERT_TRUE(s.Settle());
+
+  // A poll holds the line: the edit waits its turn, behind the tick's pulse too.
+  Gate poll;
+  std::atomic<int> reads{0};
+  s.link.SetAfterExchange([&](const Exchange& e) {
+    if (e.kind == ExchangeKind::Read && e.parameter == kPolled[0] && reads++ == 0) poll.Wait();
+  });
+  s.controller.OnDriveTimer();
+  ASSERT_TRUE(WaitUntil([&] { return s.controller.Workers().WaitingForLock() == 1; }));
+  std::thread opener([&] {
+    WaitUntil([&] { return s.controller.Workers().WaitingForLock() == 2; });
+    poll.Open();
+  });
+  Strings seenByEdit;
+  const Status after = s.controller.EditRecipe([&] { seenByEdit = s.Exchanges(); });
+  opener.join();
+  ASSERT_TRUE(after) << after.Reason();
+  EXPECT_LT(IndexOf(seenByEdit, std::string(kCurrentRow) + "?"),
+            static_cast<std::ptrdiff_t>(seenByEdit.size()));
+  EXPECT_LT(IndexOf(seenByEdit, std::string(kCoilComplete) + "?"),
+            static_cast<std::ptrdiff_t>(seenByEdit.size()));
+  ASSERT_TRUE(s.Settle());
+  EXPECT_EQ(s.view.offThreadCalls, 0);
+}
+
+TEST(WindingControllerRecipeEdits, RefusedWhenTheLineStaysBusy) {
+  ControllerStation s(true);
+  Gate pulse;
+  s.link.SetAfterExchange([&](const Exchange& e) {
+    if (e.kind == ExchangeKind::Write && e.parameter == kPulse) pulse.Wait();
+  });
+  s.controller.OnDriveTimer();
+  ASSERT_TRUE(WaitUntil([&] { return s.link.Writes().size() == 1; }));
+  bool edited = false;
+  const Status busy = s.controller.EditRecipe([&] { edited = true; });
+  EXPECT_FALSE(busy);
+  EXPECT_FALSE(edited);
+  EXPECT_NE(busy.Reason().find("busy"), std::string::npos) << busy.Reason();
+  pulse.Open();
+  ASSERT_TRUE(s.Settle());
+  // The place it gave up does not hold the line.
+  s.controller.OnHome();
+  ASSERT_TRUE(s.Settle());
+  EXPECT_EQ(s.Writes().back(), W(kHomeCommand, "+1"));
+  EXPECT_TRUE(s.controller.EditRecipe([&] { edited = true; }));
+  EXPECT_TRUE(edited);
+}
+
+}  // namespace
+}  // namespace windrel::testing
