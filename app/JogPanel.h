@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include "Jogging.h"
+
 class QGroupBox;
 class QLineEdit;
 
@@ -10,10 +12,6 @@ namespace windrel {
 
 class CJogSpinButton;
 class ControlRegistry;
-
-// Control ids of the two jog buttons, which the drive parameters they jog are chosen by.
-inline constexpr int TRAVERSE_JOG_ID = 1130;
-inline constexpr int SPINDLE_JOG_ID = 1131;
 
 class JogPanel : public QWidget {
   Q_OBJECT

@@ -37,6 +37,7 @@
 #include "Passwords.h"
 #include "RecipeGridView.h"
 #include "RegistryStore.h"
+#include "SharedInt.h"
 #include "TouchField.h"
 #include "TouchSpin.h"
 #include "TouchStyle.h"
@@ -72,7 +73,8 @@ CWinderDlg::CWinderDlg(RegistryStore& store, OperatorQuestions* questions,
       GridModel(Grid),
       store_(store),
       ownedQuestions_(makeQuestions ? (*makeQuestions)(this) : nullptr),
-      questions_(questions ? *questions : *ownedQuestions_) {
+      questions_(questions ? *questions : *ownedQuestions_),
+      winding_({SystemAdminSetup, krmdata, Grid, StationLink, Counters, store}, *this, *this) {
   setWindowTitle(QString::fromLatin1(WINDOW_TITLE));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -132,11 +134,22 @@ void CWinderDlg::BuildLayout() {
   bottom->addLayout(left, 0);
   bottom->addLayout(right, 1);
 
+  // The drive link's state: one line along the bottom edge, below every control.
+  linkStatus_ = new QLabel;
+  linkStatus_->setObjectName(QStringLiteral("DriveLinkStatus"));
+  linkStatus_->setAccessibleName(QStringLiteral("Drive link"));
+  linkStatus_->setTextFormat(Qt::PlainText);
+  linkStatus_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  QFont small = linkStatus_->font();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  linkStatus_->setFont(small);
+
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 4, 6, 6);
+  layout->setContentsMargins(6, 4, 6, 2);
   layout->setSpacing(4);
   layout->addLayout(top);
   layout->addLayout(bottom, 1);
+  layout->addWidget(linkStatus_);
 
   resize(touch_style::WINDOW_WIDTH, touch_style::WINDOW_HEIGHT);
 }
@@ -243,6 +256,7 @@ void CWinderDlg::OnInitDialog() {
   }
 
   StartupTransfer();
+  ShowLinkStatus();
 
   arrowTimer_.start();
   DebugCheck(arrowTimer_.isActive() ? 1 : 0, "0 != SetTimer(TIMER_ID, 750, NULL)", __FILE__,
@@ -258,6 +272,8 @@ void CWinderDlg::OnInitDialog() {
 void CWinderDlg::OnDestroy() {
   if (!initialised_ || destroyed_) return;
   destroyed_ = true;
+  // No worker is left to touch the port, the recipe or this window after this.
+  winding_.Shutdown();
   arrowTimer_.stop();
   DebugCheck(1, "KillTimer(TIMER_ID)", __FILE__, __LINE__);
   driveTimer_.stop();
@@ -281,11 +297,12 @@ void CWinderDlg::OnDestroy() {
 }
 
 void CWinderDlg::EnableControls(int enable) {
+  // A poll worker may be storing the traverse motion at the same moment.
   if (enable == 0) {
-    rememberedTraverseMotion_ = krmdata.TraverseMotion;
-    krmdata.TraverseMotion = 2;
+    rememberedTraverseMotion_ = SharedLoad(krmdata.TraverseMotion);
+    SharedStore(krmdata.TraverseMotion, 2);
   } else {
-    krmdata.TraverseMotion = rememberedTraverseMotion_;
+    SharedStore(krmdata.TraverseMotion, rememberedTraverseMotion_);
   }
   ApplyControlStates(controls::EnableControlsTable(enable != 0));
   ControlsEnabled = enable == 0 ? 0 : 1;
@@ -296,8 +313,8 @@ void CWinderDlg::ApplyControlStates(std::span<const ButtonChange> changes) {
 }
 
 void CWinderDlg::RefreshStatus() {
-  const StatusTexts texts =
-      RefreshStatusTexts(Live, Counters, krmdata.NumberOfLayers, krmdata.HomePosition);
+  const StatusTexts texts = RefreshStatusTexts(winding_.State().Live(), Counters,
+                                               krmdata.NumberOfLayers, krmdata.HomePosition);
   live_->SpindleSpeed->setText(Text(texts.SpindleSpeed));
   live_->SpindlePosition->setText(Text(texts.SpindlePosition));
   counts_->CoilCount->setText(Text(texts.CoilCount));
@@ -345,19 +362,11 @@ std::string CWinderDlg::ControlName(int k) const {
 
 void CWinderDlg::OnTimer(int id) {
   if (id == TIMER_ID) {
-    const ArrowVisibility arrows = arrowBlink_.Tick(krmdata.TraverseMotion);
-    live_->LeftArrow->SetShown(arrows.left);
-    live_->RightArrow->SetShown(arrows.right);
+    winding_.OnArrowTimer();
+    ShowLinkStatus();
   } else if (id == DRIVE_TIMER_ID) {
     DriveTick();
   }
-}
-
-void CWinderDlg::OnReset() {
-  if (const HistoryOutcome reset = ResetCoilCount(Counters, store_); !reset.ok) {
-    ShowMessage("The coil count was reset but could not be saved: " + reset.reason);
-  }
-  RefreshStatus();
 }
 
 void CWinderDlg::closeEvent(QCloseEvent* event) {

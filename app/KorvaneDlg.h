@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "CoilRecipe.h"
 #include "ControlRegistry.h"
 #include "DebugLogOwner.h"
+#include "DriveControllerLink.h"
 #include "DriveLock.h"
 #include "DriveTick.h"
 #include "GridRows.h"
@@ -28,6 +30,8 @@
 #include "StatusTexts.h"
 #include "SystemSetup.h"
 #include "UiSink.h"
+#include "WindingController.h"
+#include "WindingView.h"
 
 namespace windrel {
 
@@ -57,7 +61,11 @@ enum class RunEnd {
   Terminated,     // the process was asked to stop (SIGTERM, SIGINT)
 };
 
-class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner, public UiSink {
+class CWinderDlg : public QDialog,
+                   public MessageSink,
+                   public DebugLogOwner,
+                   public UiSink,
+                   public WindingView {
   Q_OBJECT
 
  public:
@@ -96,7 +104,8 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner, pub
   // Ends the run at once, without the password and without saving anything more.
   void EndRun(RunEnd how);
 
-  // Timer ticks: TIMER_ID blinks the traverse arrows, DRIVE_TIMER_ID is the drive tick.
+  // Timer ticks: TIMER_ID blinks the traverse arrows and shows the drive link's state,
+  // DRIVE_TIMER_ID is the drive tick.
   void OnTimer(int id);
 
   // The recipe in the window.
@@ -113,7 +122,7 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner, pub
   void OnSetDirection();
   void OnReset();
 
-  // Commands to the drive and the drive tick: the winding core plugs in here.
+  // Commands to the drive and the drive tick, through the winding controller.
   void StartupTransfer();
   void DriveTick();
   void OnRunCoil();
@@ -137,6 +146,24 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner, pub
   void ShowMessageBox(const std::string& text, const std::string& caption) override;
   void PostQuitRequest() override;
 
+  // WindingView: what the winding controller shows, always called on the window's thread.
+  void ShowLiveField(LiveField field, const std::string& text) override;
+  void MoveTraverseSlider(int position) override;
+  void ShowArrows(ArrowVisibility arrows) override;
+  void SelectGridRow(int row) override;
+  void ApplyButtons(std::span<const ButtonChange> changes) override;
+  void SetRecipeEditable(int editable) override;
+  void ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) override;
+  void ShowCoilStart(const std::string& text) override;
+  void ShowMode(std::string_view caption, bool jogButtonsEnabled) override;
+  void ShowJogCounter(int controlId, const std::string& text) override;
+  void ShowStatus(const StatusTexts& status) override;
+  void HistoryNotSaved(const std::string& reason) override;
+  MessageSink& Messages() override { return *this; }
+
+  // The drive link's state line, as it reads now.
+  void ShowLinkStatus();
+
   const ControlRegistry& Controls() const { return controls_; }
   const std::vector<std::string>& CoilNames() const { return coilNames_; }
   OperatorQuestions& Questions() { return questions_; }
@@ -148,23 +175,19 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner, pub
   CoilRecipe krmdata;
   CSerialPort RS232;
   CDriveController DriveController;
+  // The drive link the winding controller talks through; it notes how each exchange went.
+  DriveControllerLink StationLink{DriveController, RS232};
 
   // The recipe grid's working copy and its model.
   GridRows Grid;
   RecipeGridModel GridModel;
 
-  // Window state shared with the winding core.
+  // Window state; the state of the winding cycle is the controller's (Winding().State()).
   int ControlsEnabled = 1;
   int RecipeEditable = 1;
-  int DrivePollingEnabled = 0;
-  int ManualMode = 0;
-  int TraverseJogCount = 0;
-  int SpindleJogCount = 0;
-  int ProgramPulse = 0;
-  int StopLineReached = 0;
-  int LastRecipeStopLine = -1;
-  StatusLiveValues Live;
   History Counters;
+
+  WindingController& Winding() { return winding_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -186,6 +209,8 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner, pub
   void ListCoils();
   void ShowTension(int coilIndex);
   bool CaptureAndSave(const std::string& name);
+  // A write of the recipe the controller refused (a transfer under way): the operator hears why.
+  bool RecipeEdited(const Status& edited);
   std::string CoilFolder() const;
   std::string ControlName(int k) const;
   template <typename Call>
@@ -206,15 +231,21 @@ class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner, pub
   CoilSelectionPanel* coilSelection_ = nullptr;
   CoilSetupPanel* coilSetup_ = nullptr;
 
+  QLabel* linkStatus_ = nullptr;
+
   QTimer arrowTimer_;
   QTimer driveTimer_;
-  ArrowBlink arrowBlink_;
   int rememberedTraverseMotion_ = -1;
   bool tensionChangeSeen_ = false;
+  bool restoringTension_ = false;
   bool initialised_ = false;
   bool destroyed_ = false;
   bool recentring_ = false;
   RunEnd runEnd_ = RunEnd::Running;
+
+  // Last: it uses the settings, the recipe, the grid, the link and the counters above, and
+  // its workers must be gone before any of them.
+  WindingController winding_;
 };
 
 }  // namespace windrel

@@ -1,38 +1,76 @@
-// Where the winding core meets the operator window: the start-up transfer, the drive tick, the
-// commands to the drive program and jogging, and administrator access through the logo. Each
-// handler is connected to its control; until its core is in place it does nothing, and the
-// controls it would act on stay as the state tables leave them (RUN COIL, the cycle buttons and
-// the jog buttons are never enabled without it).
-#include "KorvaneDlg.h"
+// Where the winding controller meets the operator window: the start-up transfer, the drive
+// tick, the commands to the drive program and jogging. The controller does the exchanges,
+// inline or on its workers, and shows what they found through the window's view functions.
+#include <QLineEdit>
+#include <QThread>
+#include <chrono>
+#include <thread>
 
 #include "CAboutDlg.h"
+#include "CoilSetupPanel.h"
+#include "KorvaneDlg.h"
+#include "TouchField.h"
 
 namespace windrel {
 
+namespace {
+
+// A jog press or release holds the window this long, so that the jog bit's write is under way
+// before the spin button repeats.
+constexpr std::chrono::milliseconds kJogPause{80};
+
+}  // namespace
+
 // Puts the drive program's registers into a known state once per run, when the associations
-// are loaded. The winding core's transfer is called from here.
-void CWinderDlg::StartupTransfer() {}
+// are loaded.
+void CWinderDlg::StartupTransfer() {
+  winding_.StartupTransfer();
+}
 
-// DRIVE_TIMER_ID: live values, row streaming, program pulse and coil completion, when the
-// associations are loaded. The winding core's drive tick is called from here.
-void CWinderDlg::DriveTick() {}
+// DRIVE_TIMER_ID: live values, row streaming, program pulse and coil completion.
+void CWinderDlg::DriveTick() {
+  winding_.OnDriveTimer();
+}
 
-// RUN COIL hands the recipe on the screen to the drive program (winding core).
-void CWinderDlg::OnRunCoil() {}
+// RUN COIL hands the recipe on the screen to the drive program.
+void CWinderDlg::OnRunCoil() {
+  winding_.OnRunCoil(coilSetup_->NumberOfLayers->text().toStdString(),
+                     coilSetup_->HomePosition->text().toStdString());
+}
 
-// The cycle and mode commands and Home write their control's register (winding core), and
-// move the buttons by the state tables of the winding core.
-void CWinderDlg::OnCycleStart() {}
-void CWinderDlg::OnCycleStop() {}
-void CWinderDlg::OnCycleResume() {}
-void CWinderDlg::OnAutoManual() {}
-void CWinderDlg::OnHome() {}
+void CWinderDlg::OnCycleStart() {
+  winding_.OnCycleStart();
+}
+void CWinderDlg::OnCycleStop() {
+  winding_.OnCycleStop();
+}
+void CWinderDlg::OnCycleResume() {
+  winding_.OnCycleResume();
+}
+void CWinderDlg::OnAutoManual() {
+  winding_.OnAutoManual();
+}
+void CWinderDlg::OnHome() {
+  winding_.OnHome();
+}
+void CWinderDlg::OnReset() {
+  winding_.OnReset();
+}
 
-// Jogging (winding core): a press writes the jog bit of its direction, the release clears it,
-// and each step moves the jog counter within the traverse limits.
-void CWinderDlg::OnJogPressed(int, int) {}
-void CWinderDlg::OnJogReleased(int, int) {}
-void CWinderDlg::OnJogStepped(int, int) {}
+// A press writes the jog bit of its half, the release clears the same bit, and each step of
+// the held button moves the jog counter within the traverse limits.
+void CWinderDlg::OnJogPressed(int controlId, int direction) {
+  winding_.JogPressInDirection(controlId, direction);
+  std::this_thread::sleep_for(kJogPause);
+}
+void CWinderDlg::OnJogReleased(int controlId, int) {
+  winding_.JogRelease(controlId);
+  std::this_thread::sleep_for(kJogPause);
+}
+void CWinderDlg::OnJogStepped(int controlId, int direction) {
+  // A step to the right (forward) counts up, as the spin button's negative delta does.
+  winding_.JogDelta(controlId, -direction);
+}
 
 // A quick series of clicks on the logo asks for the administrator password (System Admin).
 void CWinderDlg::OnLogoClicked() {}

@@ -58,11 +58,22 @@ void CWinderDlg::FillCoilNumbers(int count) {
   numbers->setCurrentIndex(count > 0 ? 0 : -1);
 }
 
+bool CWinderDlg::RecipeEdited(const Status& edited) {
+  if (!edited) ShowMessage("The recipe was not changed: " + edited.Reason() + ".");
+  return static_cast<bool>(edited);
+}
+
 bool CWinderDlg::CaptureAndSave(const std::string& name) {
-  CaptureWorkingCopy(Grid, Std(coilSetup_->NumberOfLayers->text()),
-                     Std(coilSetup_->HomePosition->text()), krmdata);
-  if (krmdata.SaveAs(CoilFolder(), name) == 1) return true;
-  questions_.MessageBox("File Save Failed.\n\n" + krmdata.LastError(), CoilFolder() + name);
+  int saved = 0;
+  // The capture writes the recipe that the drive's workers stream from.
+  const Status edited = winding_.EditRecipe([&] {
+    CaptureWorkingCopy(Grid, Std(coilSetup_->NumberOfLayers->text()),
+                       Std(coilSetup_->HomePosition->text()), krmdata);
+    saved = krmdata.SaveAs(CoilFolder(), name);
+  });
+  if (saved == 1) return true;
+  const std::string reason = edited ? krmdata.LastError() : edited.Reason();
+  questions_.MessageBox("File Save Failed.\n\n" + reason, CoilFolder() + name);
   return false;
 }
 
@@ -119,7 +130,14 @@ void CWinderDlg::OnSelectCoil() {
   const int index = coilSelection_->CoilList->currentIndex();
   if (index < 0) return;
   const std::string name = coilNames_[static_cast<std::size_t>(index)];
-  if (krmdata.LoadFrom(CoilFolder(), name) != 1) {
+  int loaded = 0;
+  const Status edited = winding_.EditRecipe([&] { loaded = krmdata.LoadFrom(CoilFolder(), name); });
+  if (!edited) {
+    // Nothing was loaded: the grid and the fields keep what the operator sees.
+    questions_.MessageBox("File Load Failed.\n\n" + edited.Reason(), CoilFolder() + name);
+    return;
+  }
+  if (loaded != 1) {
     // The recipe is unchanged; what follows shows it as it stands.
     questions_.MessageBox("File Load Failed.\n\n" + krmdata.LastError(), CoilFolder() + name);
   }
@@ -177,8 +195,8 @@ void CWinderDlg::OnNumberOfLayers() {
     ShowMessage("The entered value must be between 0 and 32000.");
     return;
   }
+  if (!RecipeEdited(winding_.EditRecipe([&] { krmdata.NumberOfLayers = layers; }))) return;
   field->setText(QString::number(layers));
-  krmdata.NumberOfLayers = layers;
   coilSetup_->Grid->setFocus();
 }
 
@@ -203,8 +221,10 @@ void CWinderDlg::OnHomePosition() {
     return;
   }
   const std::string shown = FixedText(value, 3);
+  if (!RecipeEdited(winding_.EditRecipe([&] { krmdata.HomePosition = LeadingFloat(shown); }))) {
+    return;
+  }
   field->setText(QString::fromStdString(shown));
-  krmdata.HomePosition = LeadingFloat(shown);
   coilSetup_->Grid->setFocus();
 }
 
@@ -223,13 +243,21 @@ void CWinderDlg::OnTensionChanged() {
     tensionChangeSeen_ = true;
     return;
   }
+  if (restoringTension_) return;
   const int coil = coilSetup_->CoilNumber->currentIndex();
   if (coil < 0 || coil >= RECIPE_CAPACITY) return;
-  krmdata.Tension[coil] = LeadingInteger(Std(coilSetup_->Tension->text()));
+  const std::int32_t tension = LeadingInteger(Std(coilSetup_->Tension->text()));
+  if (RecipeEdited(winding_.EditRecipe([&] { krmdata.Tension[coil] = tension; }))) return;
+  // The field goes back to the tension the recipe holds.
+  restoringTension_ = true;
+  ShowTension(coil);
+  restoringTension_ = false;
 }
 
 void CWinderDlg::OnSetDirection() {
-  krmdata.Direction = coilSetup_->TopComing->isChecked() ? 0 : 1;
+  const std::int32_t direction = coilSetup_->TopComing->isChecked() ? 0 : 1;
+  // Refused while a transfer runs: RUN COIL stays as it is until the direction is stored.
+  if (!RecipeEdited(winding_.EditRecipe([&] { krmdata.Direction = direction; }))) return;
   ApplyControlStates(SetDirectionStep());
 }
 
