@@ -106,7 +106,10 @@ void CWinderDlg::HistoryNotSaved(const std::string& reason) {
 void CWinderDlg::ShowLinkStatus() {
   const LinkHealth health = StationLink.Health();
   const bool trouble = health.state != LinkState::Connected && health.state != LinkState::Unknown;
-  linkStatus_->setText(Text(LinkStatusText(health)));
+  const QString text = Text(LinkStatusText(health));
+  linkStatus_->setText(text);
+  // A long reason may not fit the line; touching it shows the whole text.
+  linkStatus_->setToolTip(text);
   if (linkStatus_->property("trouble").toBool() != trouble) {
     linkStatus_->setProperty("trouble", trouble);
     linkStatus_->setStyleSheet(trouble ? QStringLiteral("color: #b00000;") : QString());

@@ -23,6 +23,12 @@ void PointPortsNowhere(const TempDir& dir) {
 
 }  // namespace
 
+std::array<std::string, ASSOCIATION_COUNT> StationAssociations() {
+  return {"02.01", "02.02", "02.03", "02.04", "02.05", "02.06", "02.07", "02.08", "", "",
+          "02.11", "02.12", "02.13", "03.01", "02.15", "02.16", "02.17", "02.18", "", "",
+          "02.21", "02.22", "02.23", "02.24", "03.08", "04.01", "04.20", "02.27"};
+}
+
 Station::Station(std::optional<SettingsSeed> seed)
     : coils(dir.Folder() + "coils/"), store(dir.File("registry.db")) {
   PointPortsNowhere(dir);
@@ -36,12 +42,7 @@ Station::Station(std::optional<SettingsSeed> seed)
   setup.SetSaveCoilPath(coils);
   setup.ComPortSetting = 5;
   SetDefaultNames(setup.ControlData);
-  // Associations of a plausible machine, so that the start-up transfer and the drive tick have
-  // addresses to write to (over a port that leads nowhere, unless a test opens one).
-  const std::array<const char*, ASSOCIATION_COUNT> addresses = {
-      "02.01", "02.02", "02.03", "02.04", "02.05", "02.06", "02.07", "02.08", "", "",
-      "02.11", "02.12", "02.13", "03.01", "02.15", "02.16", "02.17", "02.18", "", "",
-      "02.21", "02.22", "02.23", "02.24", "03.08", "04.01", "04.20", "02.27"};
+  const std::array<std::string, ASSOCIATION_COUNT> addresses = StationAssociations();
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     setup.ControlData.SetRegister(i, addresses[i]);
   }

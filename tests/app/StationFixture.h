@@ -6,12 +6,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "Associations.h"
 #include "CoilRecipe.h"
 #include "ControlRegistry.h"
 #include "KorvaneDlg.h"
@@ -21,6 +23,11 @@
 #include "TempDir.h"
 
 namespace windrel::testing {
+
+// Associations of a plausible machine, stored with every seed, so that the start-up transfer
+// and the drive tick have addresses to write to (over a port that leads nowhere, unless a test
+// points COM1 at a drive). The tension list holds eight coils, the row queue is 04.01 on.
+std::array<std::string, ASSOCIATION_COUNT> StationAssociations();
 
 // Settings with the limits of the demo machine; `adjust` changes them before they are saved.
 struct SettingsSeed {

@@ -50,6 +50,9 @@ class WindowLayoutTest : public QObject {
     for (std::string_view key : {controls::RESET, controls::LOGO, controls::ABOUT}) {
       shown.push_back(window.Controls().Find(key));
     }
+    // The drive link's line, out of the way of every control.
+    shown.push_back(window.findChild<QWidget*>(QStringLiteral("DriveLinkStatus")));
+    QVERIFY(shown.back());
     for (const QWidget* control : shown) {
       const QString name = control->objectName();
       QVERIFY2(control->isVisibleTo(&window), qPrintable(name));
