@@ -397,6 +397,8 @@ void CWinderDlg::OnClose() {
     if (!error.empty()) ShowMessage("The exit password cannot be checked: " + error);
     return;
   }
+  // The counters are written here, after whatever the controller's saver still has to write.
+  winding_.FlushHistory();
   if (const HistoryOutcome saved = SaveHistory(Counters, store_); !saved.ok) {
     ShowMessage("The coil counters could not be saved: " + saved.reason);
   }

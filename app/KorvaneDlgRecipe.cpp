@@ -195,7 +195,7 @@ void CWinderDlg::OnNumberOfLayers() {
     ShowMessage("The entered value must be between 0 and 32000.");
     return;
   }
-  if (!RecipeEdited(winding_.EditRecipe([&] { krmdata.NumberOfLayers = layers; }))) return;
+  if (!RecipeEdited(winding_.EditRecipeSettings([&] { krmdata.NumberOfLayers = layers; }))) return;
   field->setText(QString::number(layers));
   coilSetup_->Grid->setFocus();
 }
@@ -221,7 +221,8 @@ void CWinderDlg::OnHomePosition() {
     return;
   }
   const std::string shown = FixedText(value, 3);
-  if (!RecipeEdited(winding_.EditRecipe([&] { krmdata.HomePosition = LeadingFloat(shown); }))) {
+  if (!RecipeEdited(
+          winding_.EditRecipeSettings([&] { krmdata.HomePosition = LeadingFloat(shown); }))) {
     return;
   }
   field->setText(QString::fromStdString(shown));
@@ -247,7 +248,7 @@ void CWinderDlg::OnTensionChanged() {
   const int coil = coilSetup_->CoilNumber->currentIndex();
   if (coil < 0 || coil >= RECIPE_CAPACITY) return;
   const std::int32_t tension = LeadingInteger(Std(coilSetup_->Tension->text()));
-  if (RecipeEdited(winding_.EditRecipe([&] { krmdata.Tension[coil] = tension; }))) return;
+  if (RecipeEdited(winding_.EditRecipeSettings([&] { krmdata.Tension[coil] = tension; }))) return;
   // The field goes back to the tension the recipe holds.
   restoringTension_ = true;
   ShowTension(coil);
@@ -257,7 +258,7 @@ void CWinderDlg::OnTensionChanged() {
 void CWinderDlg::OnSetDirection() {
   const std::int32_t direction = coilSetup_->TopComing->isChecked() ? 0 : 1;
   // Refused while a transfer runs: RUN COIL stays as it is until the direction is stored.
-  if (!RecipeEdited(winding_.EditRecipe([&] { krmdata.Direction = direction; }))) return;
+  if (!RecipeEdited(winding_.EditRecipeSettings([&] { krmdata.Direction = direction; }))) return;
   ApplyControlStates(SetDirectionStep());
 }
 

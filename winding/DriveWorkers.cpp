@@ -97,6 +97,22 @@ Status DriveWorkers::Start(const char* name, Kind kind, Body body) {
   return Status::Ok();
 }
 
+namespace {
+constexpr const char* kTransferUnderWay =
+    "the recipe is being sent to the drive; try again when the transfer has ended";
+}  // namespace
+
+Status DriveWorkers::RunBesideTransfers(const std::function<void()>& body) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closing_) return Status::Failure("the window is closing");
+    if (transfers_ > 0) return Status::Failure(kTransferUnderWay);
+  }
+  // Only this thread starts transfers, so none can start while the body runs.
+  body();
+  return Status::Ok();
+}
+
 Status DriveWorkers::RunBesideWorkers(const std::function<void()>& body,
                                       std::chrono::milliseconds patience) {
   DriveLock::Ticket ticket = 0;
@@ -104,10 +120,7 @@ Status DriveWorkers::RunBesideWorkers(const std::function<void()>& body,
   {
     std::lock_guard lock(mutex_);
     if (closing_) return Status::Failure("the window is closing");
-    if (transfers_ > 0) {
-      return Status::Failure(
-          "the recipe is being sent to the drive; try again when the transfer has ended");
-    }
+    if (transfers_ > 0) return Status::Failure(kTransferUnderWay);
     inLine = active_ > 0;
     if (inLine) ticket = lock_.TakeTicket();
   }

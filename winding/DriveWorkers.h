@@ -84,6 +84,9 @@ class DriveWorkers {
   // and when the window is closing. The window's writes of the recipe go through here, so they
   // never meet a worker reading it.
   Status RunBesideWorkers(const std::function<void()>& body, std::chrono::milliseconds patience);
+  // The same for a body that touches only what the transfers read, never what a drive tick
+  // reads: it runs at once unless a transfer runs or waits, and then is refused.
+  Status RunBesideTransfers(const std::function<void()>& body);
   // Workers waiting for DriveLock right now.
   int WaitingForLock() const { return lock_.Waiting(); }
 

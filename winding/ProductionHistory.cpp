@@ -87,9 +87,17 @@ HistoryOutcome SaveHistory(const History& history, RegistryStore& store) {
   return {false, store.Error()};
 }
 
-HistoryOutcome CoilCompleted(History& history, RegistryStore& store) {
+void CountCompletedCoil(History& history) {
   history.CoilCount = Incremented(history.CoilCount);
   history.TotalCoilCount = Incremented(history.TotalCoilCount);
+}
+
+void NoteCoilStarted(History& history, std::time_t now) {
+  history.OperatingTime = static_cast<std::uint32_t>(now);
+}
+
+HistoryOutcome CoilCompleted(History& history, RegistryStore& store) {
+  CountCompletedCoil(history);
   return SaveHistory(history, store);
 }
 
@@ -99,7 +107,7 @@ HistoryOutcome ResetCoilCount(History& history, RegistryStore& store) {
 }
 
 HistoryOutcome CoilStarted(History& history, RegistryStore& store, std::time_t now) {
-  history.OperatingTime = static_cast<std::uint32_t>(now);
+  NoteCoilStarted(history, now);
   return SaveHistory(history, store);
 }
 

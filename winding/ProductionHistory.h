@@ -41,4 +41,8 @@ HistoryOutcome CoilCompleted(History& history, RegistryStore& store);
 HistoryOutcome ResetCoilCount(History& history, RegistryStore& store);
 HistoryOutcome CoilStarted(History& history, RegistryStore& store, std::time_t now);
 
+// The same changes in memory only, for a caller that saves them another way (HistorySaver).
+void CountCompletedCoil(History& history);
+void NoteCoilStarted(History& history, std::time_t now);
+
 }  // namespace windrel

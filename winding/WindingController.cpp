@@ -21,7 +21,10 @@ WindingController::WindingController(WindingParts parts, WindingView& view, UiSi
       history_(parts.history),
       store_(parts.store),
       view_(view),
-      workers_(ui, view.Messages(), std::move(clock)) {}
+      workers_(ui, view.Messages(), std::move(clock)),
+      saver_(store_.Path(), [this](const std::string& reason) {
+        PostToView([this, reason] { view_.HistoryNotSaved(reason); });
+      }) {}
 
 WindingController::~WindingController() {
   Shutdown();
@@ -181,6 +184,8 @@ void WindingController::OnHome() {
 
 void WindingController::OnReset() {
   if (!*open_) return;
+  // The reset is saved here, after whatever the saver still has to write.
+  saver_.Flush();
   const ResetResult reset = windrel::OnReset(history_, store_, state_, recipe_);
   if (!reset.saved.ok) view_.HistoryNotSaved(reset.saved.reason);
   view_.ShowStatus(reset.status);
@@ -233,12 +238,18 @@ Status WindingController::EditRecipe(const std::function<void()>& edit) {
   return workers_.RunBesideWorkers(edit, RECIPE_EDIT_PATIENCE);
 }
 
+Status WindingController::EditRecipeSettings(const std::function<void()>& edit) {
+  if (!*open_) return Status::Failure("the window is closing");
+  return workers_.RunBesideTransfers(edit);
+}
+
 void WindingController::Shutdown() {
   if (!*open_) return;
   *open_ = false;
   workers_.Shutdown();
-  // The workers are gone: what they counted goes into the history now.
+  // The workers are gone: what they counted goes into the history now, and onto the disk.
   TakeCountedCoils(false);
+  saver_.Flush();
 }
 
 void WindingController::ShowStep(const ButtonStep& step) {
@@ -247,8 +258,8 @@ void WindingController::ShowStep(const ButtonStep& step) {
 }
 
 void WindingController::ShowCoilStart() {
-  const HistoryOutcome saved = CoilStarted(history_, store_, std::time(nullptr));
-  if (!saved.ok) view_.HistoryNotSaved(saved.reason);
+  NoteCoilStarted(history_, std::time(nullptr));
+  saver_.Save(history_);
   view_.ShowCoilStart(CoilStartText(history_.OperatingTime));
 }
 
@@ -273,10 +284,9 @@ void WindingController::ShowPulse(const PulseResult& pulse) {
 void WindingController::TakeCountedCoils(bool show) {
   const int coils = coilsCounted_.exchange(0);
   if (coils == 0) return;
-  HistoryOutcome saved;
-  for (int i = 0; i < coils; ++i) saved = CoilCompleted(history_, store_);
+  for (int i = 0; i < coils; ++i) CountCompletedCoil(history_);
+  saver_.Save(history_);
   if (!show) return;
-  if (!saved.ok) view_.HistoryNotSaved(saved.reason);
   view_.ShowCounters(std::to_string(history_.CoilCount), std::to_string(history_.TotalCoilCount));
 }
 

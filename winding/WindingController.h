@@ -24,6 +24,7 @@
 #include "DriveTick.h"
 #include "DriveWorkers.h"
 #include "GridRows.h"
+#include "HistorySaver.h"
 #include "JogButtonFields.h"
 #include "Jogging.h"
 #include "ProductionHistory.h"
@@ -93,6 +94,13 @@ class WindingController {
   // reading the recipe, or not at all, and the reason tells the operator why (RUN COIL's or
   // Cycle Start's transfer under way, the line busy, the window closing).
   Status EditRecipe(const std::function<void()>& edit);
+  // The same for an edit of what only RUN COIL's transfer reads (NumberOfLayers, HomePosition,
+  // Direction, Tension), never the rows a drive tick streams: it never waits for the line.
+  Status EditRecipeSettings(const std::function<void()>& edit);
+
+  // Returns when the counters handed to the store so far are written, for a caller that writes
+  // the store itself next (the confirmed close).
+  void FlushHistory() { saver_.Flush(); }
 
   // The window is closing: no worker is left running or waiting when it returns (a running one
   // ends after its exchange), coils counted meanwhile are saved, and nothing reaches the view
@@ -121,7 +129,7 @@ class WindingController {
   void ShowPoll(const PollResult& poll);
   void ShowStopLine(const StopLineResult& result);
   void ShowPulse(const PulseResult& pulse);
-  // Coils a pulse worker counted, into the history (saved) and onto the counters.
+  // Coils a pulse worker counted, into the history (handed to the saver) and onto the counters.
   void TakeCountedCoils(bool show);
   // Saves and shows the start time of RUN COIL.
   void ShowCoilStart();
@@ -147,8 +155,11 @@ class WindingController {
   // Read and written on the user-interface thread only; posted updates check it.
   std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 
-  // Last: its workers use everything above, and its destructor joins them first.
+  // Its workers use everything above, and its destructor joins them first.
   DriveWorkers workers_;
+  // The counters are saved on a thread of its own; it reports a failure through the workers'
+  // posting, so it goes first.
+  HistorySaver saver_;
 };
 
 }  // namespace windrel

@@ -137,6 +137,7 @@ class WindowWindingTest : public QObject {
     QCOMPARE(counters.coilsCompleted, 1u);
     QCOMPARE(counters.staleRows, 0u);
     // Counted coils are saved as they are counted, not only at a confirmed close.
+    window.Winding().FlushHistory();
     History stored;
     QVERIFY(LoadHistory(stored, station->store).ok);
     QCOMPARE(stored.TotalCoilCount, 1);

@@ -143,6 +143,7 @@ TEST_P(WindingModes, CoilWithAStopLineIsWoundToTheEndAndCountedOnce) {
   EXPECT_EQ(counters.staleRows, 0u);
   EXPECT_EQ(counters.stopLines, 1u);
   EXPECT_EQ(view.offThreadCalls, 0);
+  controller->FlushHistory();
   History stored;
   ASSERT_TRUE(LoadHistory(stored, store).ok);
   EXPECT_EQ(stored.TotalCoilCount, 1);

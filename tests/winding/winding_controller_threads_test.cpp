@@ -404,6 +404,39 @@ TEST(WindingControllerRecipeEdits, RefusedDuringATransferAndMadeAfterAPoll) {
   EXPECT_EQ(s.view.offThreadCalls, 0);
 }
 
+// What only RUN COIL's transfer reads (the direction, the tensions, layers and home position) is
+// changed at once while a drive tick holds the line, and refused while a transfer runs.
+TEST(WindingControllerRecipeEdits, SettingsWaitForNoTickButNeverMeetATransfer) {
+  ControllerStation s(true);
+  s.SetGrid(9);
+  Gate pulse;
+  s.link.SetAfterExchange([&](const Exchange& e) {
+    if (e.kind == ExchangeKind::Write && e.parameter == kPulse) pulse.Wait();
+  });
+  s.controller.OnDriveTimer();
+  ASSERT_TRUE(WaitUntil([&] { return s.link.Writes().size() == 1; }));
+  ASSERT_TRUE(s.controller.EditRecipeSettings([&] { s.recipe.Direction = 0; }));
+  EXPECT_EQ(s.recipe.Direction, 0);
+  pulse.Open();
+  ASSERT_TRUE(s.Settle());
+
+  Gate transfer;
+  std::atomic<int> writes{0};
+  s.link.SetAfterExchange([&](const Exchange& e) {
+    if (e.kind == ExchangeKind::Write && writes++ == 0) transfer.Wait();
+  });
+  s.controller.OnRunCoil("12", "2.5");
+  const Status during = s.controller.EditRecipeSettings([&] { s.recipe.Direction = 1; });
+  EXPECT_FALSE(during);
+  transfer.Open();
+  ASSERT_TRUE(s.Settle());
+  EXPECT_EQ(s.recipe.Direction, 0);
+  // The transfer sent the direction it found.
+  EXPECT_EQ(
+      IndexOf(s.Writes(), W(kDirection, "+0")) < static_cast<std::ptrdiff_t>(s.Writes().size()),
+      true);
+}
+
 TEST(WindingControllerRecipeEdits, RefusedWhenTheLineStaysBusy) {
   ControllerStation s(true);
   Gate pulse;
