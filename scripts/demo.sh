@@ -3,7 +3,9 @@
 # own (build/demo), never the machine's. Closing the station stops the simulator.
 #   scripts/demo.sh                           window on this display
 #   WINDREL_COM1=/dev/ttyUSB0 scripts/demo.sh  the same station on a real drive, no simulator
-# Without a display the station runs on a virtual one and a picture of its window is saved.
+# Without a display the station runs on a virtual one and winds a coil by itself (the coil named
+# by WINDREL_DEMO_AUTOWIND, Solenoid unless set): a picture is saved while it winds, and one of
+# the drive link's line while the simulator's adapter is pulled (its control command "vanish").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -55,19 +57,27 @@ seed_store() {
 [[ -e "$WINDREL_REGISTRY" ]] || seed_store
 
 sim_pid=""
+control=""
 stop_simulator() {
   if [[ -n "$sim_pid" ]]; then
     kill "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
   fi
+  [[ -n "$control" ]] && rm -f "$control"
+  return 0
 }
 trap stop_simulator EXIT
 
 if [[ -z "${WINDREL_COM1:-}" ]]; then
   link="$demo/drive"
   rm -f "$link"
+  # The simulator's control channel: commands written to this pipe reach it.
+  control="$demo/drive-control"
+  rm -f "$control"
+  mkfifo "$control"
+  exec 3<>"$control"
   "$root/build/sim/windrel-drive-sim" --link "$link" --registry "$WINDREL_REGISTRY" \
-    --time-scale 0.2 --trace "$demo/drive-trace.jsonl" </dev/null >"$demo/simulator.log" 2>&1 &
+    --time-scale 0.2 --trace "$demo/drive-trace.jsonl" <&3 >"$demo/simulator.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 50); do [[ -e "$link" ]] && break; sleep 0.1; done
   [[ -e "$link" ]] || { echo "demo: the drive simulator did not start (see $demo/simulator.log)"; exit 1; }
@@ -80,13 +90,23 @@ fi
 cd "$demo"  # a debug log, when switched on, is written here
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   shot="$demo/windrel.png"
+  pulled="$demo/windrel-link-pulled.png"
+  rm -f "$shot" "$pulled"
+  export WINDREL_DEMO_AUTOWIND="${WINDREL_DEMO_AUTOWIND-Solenoid}"
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     "$1" & station=$!
-    sleep "${WINDREL_DEMO_SECONDS:-4}"
+    sleep "${WINDREL_DEMO_SECONDS:-8}"
     import -window root "$2"
+    if [[ -n "$4" ]]; then
+      echo "vanish 6000" >"$4"
+      sleep 2.5
+      import -window root "$3"
+    fi
     kill -TERM "$station"
-    wait "$station"' demo "$root/build/app/windrel" "$shot"
-  echo "demo: no display here, so the station ran on a virtual one; its window: $shot"
+    wait "$station"' demo "$root/build/app/windrel" "$shot" "$pulled" "$control"
+  echo "demo: no display here, so the station ran on a virtual one and wound $WINDREL_DEMO_AUTOWIND"
+  echo "demo: its window while winding: $shot"
+  [[ -e "$pulled" ]] && echo "demo: the drive link with the adapter pulled: $pulled"
 else
   "$root/build/app/windrel"
 fi
