@@ -108,8 +108,8 @@ int CSerialPort::Transfer(const char* what, unsigned count, unsigned& transferre
 }
 
 int CSerialPort::WriteCom(const unsigned char* buffer, unsigned count) {
-  return Transfer("writing to", count, bytesWritten_,
-                  [&] { return WriteTimed(fd_, buffer, count); });
+  unsigned written = 0;  // the count is never compared with the request
+  return Transfer("writing to", count, written, [&] { return WriteTimed(fd_, buffer, count); });
 }
 
 int CSerialPort::ReadCom(unsigned char* buffer, unsigned count) {

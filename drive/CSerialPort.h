@@ -44,7 +44,6 @@ class CSerialPort {
   // The device path that the last open attempt used.
   const std::string& Device() const { return device_; }
   unsigned BytesRead() const { return bytesRead_; }
-  unsigned BytesWritten() const { return bytesWritten_; }
   // Bytes received and not read yet.
   unsigned InputWaiting() const;
 
@@ -65,7 +64,6 @@ class CSerialPort {
   std::string device_;  // what that name led to at the last open attempt
   std::string lastError_;
   unsigned bytesRead_ = 0;
-  unsigned bytesWritten_ = 0;
   bool reopenWanted_ = false;
   std::chrono::steady_clock::time_point lastOpenAttempt_{};
   std::chrono::milliseconds reopenInterval_ = REOPEN_INTERVAL;
