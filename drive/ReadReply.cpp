@@ -1,5 +1,7 @@
 #include "ReadReply.h"
 
+#include <array>
+
 #include "DriveProtocol.h"
 
 namespace windrel {
@@ -21,13 +23,13 @@ bool IsReadReplyComplete(const unsigned char* received, unsigned count) {
 }
 
 ReadReply CheckReadReply(const unsigned char* received, unsigned count,
-                         const ParameterSlot& parameter, unsigned size) {
+                         const ParameterAddress& parameter, unsigned size) {
   if (count == 0) return {DriveFault::NoReply};
   if (received[0] == NAK) return {DriveFault::NegativeAcknowledge};
   if (received[0] == EOT) return {DriveFault::NoSuchParameter};
   if (received[0] != STX || count < DATA_START) return {DriveFault::BadReply};
 
-  const char echo[4] = {parameter[0], parameter[1], parameter[3], parameter[4]};
+  const std::array<char, 4> echo = parameter.OnLine();
   for (unsigned i = 0; i < 4; ++i) {
     if (received[1 + i] != static_cast<unsigned char>(echo[i])) return {DriveFault::WrongEcho};
   }

@@ -19,6 +19,6 @@ struct ReadReply {
 // Checks the framing and the echoed parameter of the count bytes received; the block check is
 // left to the caller. A reply with more than size data characters fails.
 ReadReply CheckReadReply(const unsigned char* received, unsigned count,
-                         const ParameterSlot& parameter, unsigned size);
+                         const ParameterAddress& parameter, unsigned size);
 
 }  // namespace windrel

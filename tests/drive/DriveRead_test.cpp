@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "CaseNames.h"
-#include "DriveLink.h"
+#include "DriveLinkTest.h"
 #include "DriveParameters.h"
 #include "Frames.h"
 
