@@ -54,8 +54,7 @@ class CSerialPort {
   int CloseDevice();
   void DeviceGone(const IoResult& result);
   void NoteFailure(const char* what, const IoResult& result);
-  // The one scheme of reads and writes: up to three attempts 50 ms apart, none after the device
-  // went away or a write timed out part-way.
+  // Reads and writes alike, by the scheme of TransferRetry.h.
   int Transfer(const char* what, unsigned count, unsigned& transferred,
                const std::function<IoResult()>& once);
 
