@@ -97,18 +97,7 @@ DriveFault CDriveController::ReadExchange(const AddressSlot& address,
       size > FRAME_SIZE - READ_REPLY_FRAMING_SIZE ? FRAME_SIZE : size + READ_REPLY_FRAMING_SIZE;
   if (!port_->ReadCom(frame_, want, IsReadReplyComplete)) return PortFailed(DriveFault::NoReply);
 
-  const ReadReply reply = CheckReadReply(frame_, port_->BytesRead(), parameter, size);
-  if (reply.fault != DriveFault::None) return reply.fault;
-  // The check covers the characters received, not whatever the caller's buffer held behind them.
-  const unsigned char* value = frame_ + 5;
-  if (BlockCheck(parameter, value, reply.dataLength) != reply.check) {
-    return DriveFault::BadBlockCheck;
-  }
-  if (size > 0) {
-    std::memcpy(data, value, reply.dataLength);
-    std::memset(data + reply.dataLength, 0, size - reply.dataLength);
-  }
-  return DriveFault::None;
+  return TakeReadReply(frame_, port_->BytesRead(), parameter, data, size);
 }
 
 DriveFault CDriveController::WriteExchange(const AddressSlot& address,

@@ -1,6 +1,7 @@
 #include "ReadReply.h"
 
 #include <array>
+#include <cstring>
 
 #include "DriveProtocol.h"
 
@@ -42,6 +43,22 @@ ReadReply CheckReadReply(const unsigned char* received, unsigned count,
   // A reply cut short: no ETX, or no check byte behind it.
   if (end + 1 >= count) return {DriveFault::BadReply};
   return {DriveFault::None, end - DATA_START, received[end + 1]};
+}
+
+DriveFault TakeReadReply(const unsigned char* received, unsigned count,
+                         const ParameterAddress& parameter, unsigned char* data, unsigned size) {
+  if (data == nullptr) size = 0;
+  const ReadReply reply = CheckReadReply(received, count, parameter, size);
+  if (reply.fault != DriveFault::None) return reply.fault;
+  const unsigned char* value = received + DATA_START;
+  if (BlockCheck(parameter, value, reply.dataLength) != reply.check) {
+    return DriveFault::BadBlockCheck;
+  }
+  if (size > 0) {
+    std::memcpy(data, value, reply.dataLength);
+    std::memset(data + reply.dataLength, 0, size - reply.dataLength);
+  }
+  return DriveFault::None;
 }
 
 }  // namespace windrel
