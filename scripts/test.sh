@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the station and runs every test, then builds the tests again with AddressSanitizer
-# and UndefinedBehaviorSanitizer and runs the unit and e2e tests under them, then the tests
-# that start threads under ThreadSanitizer, then each fuzz target for a short while.
+# and UndefinedBehaviorSanitizer and runs the unit and e2e tests under them, builds the tests
+# labelled `threads` with ThreadSanitizer and runs them, failing on any report, and last runs
+# each fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,10 +24,10 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer (unit, e2e)
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --preset asan -j "$jobs"
 
-echo "== build (tsan preset: the tests that start threads)"
+echo "== build (tsan preset, tests labelled threads)"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs"
-echo "== tests under ThreadSanitizer (label threads)"
+cmake --build --preset tsan -j "$jobs" --target windrel_threads_tests
+echo "== tests under ThreadSanitizer (threads)"
 ctest --preset tsan -j "$jobs"
 
 echo "== build (fuzz preset)"
