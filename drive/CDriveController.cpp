@@ -40,7 +40,8 @@ bool CDriveController::StartExchange() {
 }
 
 void CDriveController::WaitTalkDelay() const {
-  if (TalkDelay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(TalkDelay));
+  const unsigned delay = TalkDelay.load();
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 }
 
 unsigned char CDriveController::ComputeBcc(const char* parameter, const unsigned char* data,

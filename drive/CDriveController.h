@@ -1,6 +1,8 @@
 // Reads and writes one drive parameter per exchange over the station's serial port.
 #pragma once
 
+#include <atomic>
+
 #include "CSerialPort.h"
 #include "DriveFault.h"
 #include "DriveLink.h"
@@ -16,7 +18,9 @@ class CDriveController : public DriveLink {
  public:
   explicit CDriveController(CSerialPort* port);
 
-  unsigned TalkDelay = 0;  // ms between the end of a request and the start of the reply read
+  // ms between the end of a request and the start of the reply read. Atomic because the window
+  // sets it after an administrator applied new settings while drive workers may be exchanging.
+  std::atomic<unsigned> TalkDelay{0};
 
   // Reads parameter ("mm.pp") of the drive at address ("g.u") into data, which holds size
   // bytes. On success the value stands at the start of data and the rest of the size bytes are
