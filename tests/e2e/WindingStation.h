@@ -154,8 +154,7 @@ class WindingStation : public ::testing::Test {
     simulator = std::make_unique<sim::DriveSimulator>(simOptions);
     std::string error;
     ASSERT_TRUE(simulator->Start(&error)) << error;
-    const std::string device =
-        options.followDevice ? simOptions.linkPath : simulator->DevicePath();
+    const std::string device = options.followDevice ? simOptions.linkPath : simulator->DevicePath();
     port.SetReopenInterval(options.reopenInterval);
     ASSERT_EQ(port.OpenCom(device.c_str()), 1) << port.LastError();
 
