@@ -102,8 +102,8 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
         ++pressedAgain;
       }
       return view.totalCoilCountText == std::to_string(coil);
-    })) << "coil " << coil << " was not counted; the drive completed "
-        << program->Counters().coilsCompleted;
+    })) << "coil "
+        << coil << " was not counted; the drive completed " << program->Counters().coilsCompleted;
   }
   // The line recovers from the last fault, and more ticks count nothing more.
   const unsigned toggles = program->Counters().pulseToggles;
@@ -130,12 +130,44 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
   // The faults reached the station as the faults they were, and the device did go away.
   EXPECT_TRUE(vanished);
   EXPECT_GE(simulator->DeviceGeneration(), 2u);
-  for (const DriveFault fault : {DriveFault::NoReply, DriveFault::NegativeAcknowledge,
-                                 DriveFault::WrongEcho, DriveFault::BadBlockCheck,
-                                 DriveFault::BadReply, DriveFault::PortNotOpen}) {
+  for (const DriveFault fault :
+       {DriveFault::NoReply, DriveFault::NegativeAcknowledge, DriveFault::WrongEcho,
+        DriveFault::BadBlockCheck, DriveFault::BadReply, DriveFault::PortNotOpen}) {
     EXPECT_GT(countingLink.Failed(fault), 0u) << DescribeDriveFault(fault);
   }
   EXPECT_GE(faults.Injected(), static_cast<std::size_t>(COILS));
+}
+
+}  // namespace
+}  // namespace windrel::testing
+
+namespace windrel::testing {
+namespace {
+
+// The drive takes row 0 from its slot the moment it starts. A RUN COIL whose row 0 the drive
+// refused, with Cycle Start pressed before any tick could deliver it again, still winds row 0
+// from what the station sent, not from the previous coil's row 4 left in the slot.
+TEST_F(WindingFaultSoak, RowZeroThatRunCoilLostIsInItsSlotBeforeTheDriveStarts) {
+  Start({.workers = true, .rowTime = 100ms, .tickPeriod = 25ms});
+  controller->StartupTransfer();
+  SetGrid(ROWS);
+  for (int coil = 1; coil <= 2; ++coil) {
+    // The first coil leaves its row 4 in slot 0; the second one's RUN COIL cannot write row 0.
+    const sim::ParameterId queueStart{4, 90};
+    if (coil == 2) simulator->InjectFault({sim::FaultKind::Nak, 1, queueStart});
+    controller->OnRunCoil("3", "1.5");
+    controller->Workers().WaitIdle();
+    simulator->ClearFaults();
+    controller->OnCycleStart();
+    ASSERT_TRUE(TickUntil([&] { return view.totalCoilCountText == std::to_string(coil); }));
+  }
+  Settle();
+
+  EXPECT_EQ(program->Counters().coilsCompleted, 2u);
+  EXPECT_EQ(program->Counters().rowsTaken, static_cast<unsigned>(2 * ROWS));
+  EXPECT_EQ(program->Counters().staleRows, 0u);
+  EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+  EXPECT_GT(countingLink.Failed(DriveFault::NegativeAcknowledge), 0u);
 }
 
 }  // namespace
