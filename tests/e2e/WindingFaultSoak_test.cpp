@@ -12,12 +12,11 @@
 // one of their commands, as someone standing at the machine would.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "FaultPlan.h"
+#include "FaultRotation.h"
 #include "WindingStation.h"
 
 namespace windrel::testing {
@@ -25,32 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// One fault order of the next kind each period, round the seven kinds of the simulator.
-class FaultRotation {
- public:
-  FaultRotation(sim::DriveSimulator& simulator, std::chrono::milliseconds period)
-      : simulator_(simulator), period_(period), next_(Clock::now() + period) {}
-
-  void Inject() {
-    if (Clock::now() < next_) return;
-    simulator_.InjectFault({KINDS[injected_ % KINDS.size()], 1, {}});
-    ++injected_;
-    next_ += period_;
-  }
-  std::size_t Injected() const { return injected_; }
-
- private:
-  static constexpr std::array<sim::FaultKind, 7> KINDS = {
-      sim::FaultKind::Silence,  sim::FaultKind::Nak,  sim::FaultKind::WrongEcho,
-      sim::FaultKind::BadCheck, sim::FaultKind::Late, sim::FaultKind::Garbage,
-      sim::FaultKind::CutShort};
-
-  sim::DriveSimulator& simulator_;
-  const std::chrono::milliseconds period_;
-  Clock::time_point next_;
-  std::size_t injected_ = 0;
-};
 
 class WindingFaultSoak : public WindingStation {
  protected:
@@ -86,13 +59,13 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
   controller->StartupTransfer();
   SetGrid(ROWS);
 
-  FaultRotation faults(*simulator, 1500ms);
+  sim::FaultRotation faults(1500ms, Clock::now());
   bool vanished = false;
   int pressedAgain = 0;
   for (int coil = 1; coil <= COILS; ++coil) {
     PressRunCoilAndCycleStart();
     ASSERT_TRUE(TickUntil([&] {
-      faults.Inject();
+      if (const auto fault = faults.Due(Clock::now())) simulator->InjectFault(*fault);
       if (coil == VANISHING_COIL && !vanished && program->Snapshot().currentRow >= 2) {
         simulator->Vanish(250ms);
         vanished = true;
@@ -110,7 +83,7 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
   ASSERT_TRUE(TickUntil([&] { return program->Counters().pulseToggles > toggles + 20; }));
   Settle();
   std::printf("%zu faults injected, RUN COIL and Cycle Start pressed again %d times\n",
-              faults.Injected(), pressedAgain);
+              faults.Issued(), pressedAgain);
 
   EXPECT_EQ(history.TotalCoilCount, COILS);
   EXPECT_EQ(history.CoilCount, COILS);
@@ -135,7 +108,7 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
         DriveFault::BadBlockCheck, DriveFault::BadReply, DriveFault::PortNotOpen}) {
     EXPECT_GT(countingLink.Failed(fault), 0u) << DescribeDriveFault(fault);
   }
-  EXPECT_GE(faults.Injected(), static_cast<std::size_t>(COILS));
+  EXPECT_GE(faults.Issued(), static_cast<std::size_t>(COILS));
 }
 
 }  // namespace
