@@ -1,8 +1,8 @@
 // Where the winding core meets the operator window: the start-up transfer, the drive tick, the
-// commands to the drive program and jogging, and administrator access through the logo. Each
-// handler is connected to its control; until its core is in place it does nothing, and the
-// controls it would act on stay as the state tables leave them (RUN COIL, the cycle buttons and
-// the jog buttons are never enabled without it).
+// commands to the drive program and jogging. Each handler is connected to its control; until
+// its core is in place it does nothing, and the controls it would act on stay as the state
+// tables leave them (RUN COIL, the cycle buttons and the jog buttons are never enabled without
+// it).
 #include "KorvaneDlg.h"
 
 #include "CAboutDlg.h"
@@ -33,9 +33,6 @@ void CWinderDlg::OnHome() {}
 void CWinderDlg::OnJogPressed(int, int) {}
 void CWinderDlg::OnJogReleased(int, int) {}
 void CWinderDlg::OnJogStepped(int, int) {}
-
-// A quick series of clicks on the logo asks for the administrator password (System Admin).
-void CWinderDlg::OnLogoClicked() {}
 
 void CWinderDlg::OnAbout() {
   CAboutDlg about(this);
