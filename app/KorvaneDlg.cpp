@@ -228,8 +228,7 @@ void CWinderDlg::OnInitDialog() {
   cycle_->RunCoil->setEnabled(false);
   const float travel = SystemAdminSetup.TraverseMaxPos - SystemAdminSetup.TraverseMinPos;
   live_->TraverseSlider->setRange(0, static_cast<int>(travel * 100.0f));
-  // The spin button takes the lower 16 bits of the limit; the buddy shows its position.
-  coilSetup_->TensionSpin->SetRange(0, SystemAdminSetup.MaxTension & 0xFFFF);
+  SetTensionRange(SystemAdminSetup.MaxTension);
   coilSetup_->Tension->setText(QStringLiteral("0"));
   FillCoilNumbers(SystemAdminSetup.MaxNumCoils);
   krmdata.NumCoils = coilSetup_->CoilNumber->count();
@@ -240,12 +239,12 @@ void CWinderDlg::OnInitDialog() {
 
   if (SystemAdminSetup.SetupDone == 1) {
     ListCoils();
-    ApplyControlNames();
+    ApplyControlNames(SystemAdminSetup.ControlData);
   } else {
     TakeNamesFromElements();
     EnableControls(0);
   }
-  SetColumnHeadings();
+  SetColumnHeadings(SystemAdminSetup.ControlData);
 
   jog_->TraverseJog->setEnabled(false);
   jog_->SpindleJog->setEnabled(false);
@@ -327,10 +326,10 @@ void CWinderDlg::RefreshStatus() {
   coilSetup_->HomePosition->setText(Text(texts.HomePosition));
 }
 
-void CWinderDlg::ApplyControlNames() {
+void CWinderDlg::ApplyControlNames(const ControlDataRecord& names) {
   for (std::size_t k = 0; k < controls::NAME_ELEMENTS.size(); ++k) {
     if (controls::NAME_ELEMENTS[k].empty()) continue;
-    controls_.SetText(controls::NAME_ELEMENTS[k], Text(ControlName(static_cast<int>(k))));
+    controls_.SetText(controls::NAME_ELEMENTS[k], Text(names.NameText(k)));
   }
 }
 
@@ -345,11 +344,12 @@ void CWinderDlg::TakeNamesFromElements() {
   }
 }
 
-void CWinderDlg::SetColumnHeadings() {
+void CWinderDlg::SetColumnHeadings(const ControlDataRecord& names) {
   RecipeGridView* grid = coilSetup_->Grid;
   const QFontMetrics metrics = grid->horizontalHeader()->fontMetrics();
   for (int c = 0; c < GRID_COLUMNS; ++c) {
-    const QString heading = Text(ControlName(controls::FIRST_COLUMN_NAME + c));
+    const QString heading =
+        Text(names.NameText(static_cast<std::size_t>(controls::FIRST_COLUMN_NAME + c)));
     GridModel.SetColumnHeading(c, heading);
     grid->setColumnWidth(
         c, std::max(kColumnWidths[c], metrics.horizontalAdvance(heading) + kHeadingPadding));

@@ -7,13 +7,16 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "AdminAccess.h"
 #include "CDriveController.h"
 #include "CSerialPort.h"
 #include "CoilRecipe.h"
@@ -138,6 +141,8 @@ class CWinderDlg : public QDialog,
   // Administrator access through the logo, and the about box.
   void OnLogoClicked();
   void OnAbout();
+  // The clock the logo's click series is measured by; tests give a clock of their own.
+  void SetLogoClock(TickSource ticks);
 
   // MessageSink, DebugLogOwner and UiSink: the ways from the cores to the window, callable
   // from any thread. Post queues the update on the window's thread and returns at once.
@@ -198,14 +203,37 @@ class CWinderDlg : public QDialog,
  private:
   CWinderDlg(RegistryStore& store, OperatorQuestions* questions,
              const QuestionsFactory* makeQuestions, QWidget* parent);
+  // The window as the administrator's login sees it: AdminWindow's steps on the panels. Its own
+  // object, because the window's ControlsEnabled is a member the winding core shares.
+  class AdminSide : public AdminWindow {
+   public:
+    explicit AdminSide(CWinderDlg& window) : window_(window) {}
+    std::string GetColumnHeading(int column) override;
+    int ShowSystemAdmin() override;
+    bool ControlsEnabled() override;
+    void EnableControls(int enable) override;
+    void SetTraverseSliderRange(int maximum) override;
+    void SetTensionRange(int maximum) override;
+    void SetCoilLimit(std::int32_t max_num_coils) override;
+    void SetCoilNumbers(const std::vector<std::string>& numbers) override;
+    void ApplyControlNames(const ControlDataRecord& data) override;
+    void SetTalkDelay(std::int32_t milliseconds) override;
+    void Repaint() override;
+
+   private:
+    CWinderDlg& window_;
+  };
+
   void BuildLayout();
   void Connect();
   void CentreOnScreen();
   void FitToScreen();
-  void ApplyControlNames();
+  void ApplyControlNames(const ControlDataRecord& names);
   void TakeNamesFromElements();
-  void SetColumnHeadings();
+  void SetColumnHeadings(const ControlDataRecord& names);
   void FillCoilNumbers(int count);
+  void ShowCoilNumbers(const QStringList& numbers);
+  void SetTensionRange(std::int32_t maxTension);
   void ListCoils();
   void ShowTension(int coilIndex);
   bool CaptureAndSave(const std::string& name);
@@ -221,6 +249,14 @@ class CWinderDlg : public QDialog,
   OperatorQuestions& questions_;
   ControlRegistry controls_;
   std::vector<std::string> coilNames_;
+  // The folder the coil list was last read from; none before the first listing.
+  std::optional<std::string> listedCoilFolder_;
+
+  // The administrator's login; it works on the window through adminSide_.
+  AdminSide adminSide_{*this};
+  TickSource logoTicks_ = SteadyTicks;
+  AdminAccess adminLogin_{SystemAdminSetup, questions_, adminSide_,
+                          [this] { return logoTicks_(); }};
 
   LogoPicture* logo_ = nullptr;
   QPushButton* about_ = nullptr;

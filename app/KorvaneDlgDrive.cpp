@@ -72,9 +72,6 @@ void CWinderDlg::OnJogStepped(int controlId, int direction) {
   winding_.JogDelta(controlId, -direction);
 }
 
-// A quick series of clicks on the logo asks for the administrator password (System Admin).
-void CWinderDlg::OnLogoClicked() {}
-
 void CWinderDlg::OnAbout() {
   CAboutDlg about(this);
   about.exec();

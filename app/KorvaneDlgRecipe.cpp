@@ -38,7 +38,8 @@ std::string CWinderDlg::CoilFolder() const {
 
 void CWinderDlg::ListCoils() {
   std::string error;
-  coilNames_ = ListCoilNames(CoilFolder(), error);
+  listedCoilFolder_ = CoilFolder();
+  coilNames_ = ListCoilNames(*listedCoilFolder_, error);
   QComboBox* list = coilSelection_->CoilList;
   list->clear();
   for (const std::string& name : coilNames_) list->addItem(QString::fromStdString(name));
@@ -49,13 +50,17 @@ void CWinderDlg::ListCoils() {
 void CWinderDlg::FillCoilNumbers(int count) {
   // The recipe keeps at most RECIPE_CAPACITY tensions, so no more coil numbers can be offered.
   count = std::clamp(count, 0, RECIPE_CAPACITY);
-  QComboBox* numbers = coilSetup_->CoilNumber;
   QStringList items;
   items.reserve(count);
   for (int i = 1; i <= count; ++i) items << QString::number(i);
-  numbers->clear();
-  numbers->addItems(items);
-  numbers->setCurrentIndex(count > 0 ? 0 : -1);
+  ShowCoilNumbers(items);
+}
+
+void CWinderDlg::ShowCoilNumbers(const QStringList& numbers) {
+  QComboBox* list = coilSetup_->CoilNumber;
+  list->clear();
+  list->addItems(numbers);
+  list->setCurrentIndex(numbers.isEmpty() ? -1 : 0);
 }
 
 bool CWinderDlg::RecipeEdited(const Status& edited) {

@@ -5,7 +5,9 @@
 #include "DebugCheck.h"
 #include "DriveParameters.h"
 #include "DriveValueText.h"
+#include "RowStreaming.h"
 #include "RunCoil.h"
+#include "SendGridRow.h"
 #include "SharedInt.h"
 
 namespace windrel {
@@ -19,6 +21,24 @@ constexpr int MODE_REGISTER = 10;
 constexpr int ROWS_REGISTER = 15;
 constexpr int HOME_REGISTER = 17;
 constexpr int CURRENT_ROW_REGISTER = 27;
+
+// Rows 0 to RowsSent - 1 are in their slots, in order: slot 0 holds row 0 once it was delivered
+// and until row 4 took the slot over. After RUN COIL that lost row 0, or when a cycle stopped on
+// a later row starts again from row 0, it does not.
+bool RowZeroInItsSlot(const CoilRecipe& recipe) {
+  const int sent = SharedLoad(recipe.RowsSent);
+  return recipe.NumRows <= 0 || (sent >= 1 && sent <= ROW_QUEUE_ROWS);
+}
+
+bool SendRowZero(const DriveAccess& access, const CoilRecipe& recipe) {
+  if (Stopping(access)) return false;
+  const std::string code =
+      CodeText("SendGridRow(&(DriveController), mem_addr, &(krmdata.RowData[0]))", access.onWorker);
+  const int sent = SendGridRow(
+      access.link, QueueSlotAddress(access.associations.RegisterText(25), 0), recipe.RowData[0]);
+  DebugCheck(sent, code, __FILE__, __LINE__);
+  return sent != 0;
+}
 
 ButtonStep Apply(ButtonEvent event, CycleState& state) {
   const ButtonStep step = ButtonStepFor(event);
@@ -36,8 +56,14 @@ ButtonStep CycleStartStep(CycleState& state) {
 
 void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
   DebugLogSuspend();
-  // The start command goes out before the queue is refilled.
-  WRITE_REGISTER(access, CYCLE_START_REGISTER, CYCLE_START_VALUE);
+  // The drive takes row 0 from slot 0 the moment it starts, before the refill below can reach
+  // the slot. Where slot 0 may hold something else, row 0 goes in first; when even that fails,
+  // the start still goes out as the operator asked, and the row is reported as wound from old
+  // data.
+  const bool rowZeroPlaced = RowZeroInItsSlot(recipe) || SendRowZero(access, recipe);
+  // Otherwise the start command goes out before the queue is refilled.
+  const bool started = WRITE_REGISTER(access, CYCLE_START_REGISTER, CYCLE_START_VALUE);
+  if (started && !rowZeroPlaced) ReportMissedRows(access, {0});
   WRITE_REGISTER(access, ROWS_REGISTER, SignedText(std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY)));
   SharedStore(recipe.CurrentRow, 0);
   WRITE_REGISTER(access, CURRENT_ROW_REGISTER, "+0");

@@ -29,7 +29,9 @@ inline constexpr std::string_view NEGATIVE_STOP_LINE_MESSAGE =
 // Cycle Start: StopLineReached 0, LastRecipeStopLine -1, the buttons (coil list included).
 ButtonStep CycleStartStep(CycleState& state);
 // "+1" to control 6, then the rows to 16-A, "+0" to 16-D (CurrentRow 0) and the queue refilled
-// with the first rows (InitialQueueFill).
+// with the first rows (InitialQueueFill). When slot 0 is not known to hold row 0 (RowsSent not
+// in 1..4), row 0 is written there before the start command; if it cannot be, the start still
+// goes out and row 0 is reported as missed.
 void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe);
 ButtonStep OnCycleStart(const DriveAccess& access, CoilRecipe& recipe, CycleState& state);
 

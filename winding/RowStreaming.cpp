@@ -28,6 +28,12 @@ void ReportMissed(const DriveAccess& access, int row) {
 
 }  // namespace
 
+void ReportMissedRows(const DriveAccess& access, const std::vector<int>& rows) {
+  if (rows.empty()) return;
+  for (const int row : rows) ReportMissed(access, row);
+  access.messages.ShowMessage(MissedRowsMessage(rows));
+}
+
 std::string MissedRowsMessage(const std::vector<int>& rows) {
   std::string names;
   for (std::size_t i = 0; i < rows.size(); ++i) {

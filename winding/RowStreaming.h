@@ -24,5 +24,8 @@ StreamingResult StreamRows(const DriveAccess& access, CoilRecipe& recipe);
 
 // "Recipe row 6 ..." for the operator, naming rows as the grid counts them (from 1).
 std::string MissedRowsMessage(const std::vector<int>& rows);
+// Rows the drive started from old data in their slots: each in the debug log, all of them in
+// one message to the operator. Nothing when `rows` is empty.
+void ReportMissedRows(const DriveAccess& access, const std::vector<int>& rows);
 
 }  // namespace windrel

@@ -27,6 +27,7 @@
 #include "ProductionHistory.h"
 #include "RegistryStore.h"
 #include "RequestParser.h"
+#include "SerialTiming.h"
 #include "SystemSetup.h"
 #include "TempDir.h"
 #include "WindingController.h"
@@ -82,26 +83,38 @@ class SlowableProgram final : public sim::DriveProgram {
 
 // The station's link, counting the exchanges it puts on the line, so that a test reads the
 // drive's trace only once the drive has recorded every one of them (it records an exchange
-// just after its answer went out).
+// just after its answer went out), and the exchanges that failed, by their fault.
 class CountingLink final : public DriveLink {
  public:
   explicit CountingLink(DriveLink& link) : link_(link) {}
   LinkResult Read(std::string_view address, std::string_view parameter, unsigned char* data,
                   unsigned size) override {
     ++exchanges;
-    return link_.Read(address, parameter, data, size);
+    return Tally(link_.Read(address, parameter, data, size));
   }
   LinkResult Write(std::string_view address, std::string_view parameter,
                    std::string_view value) override {
     ++exchanges;
-    return link_.Write(address, parameter, value);
+    return Tally(link_.Write(address, parameter, value));
   }
   void Flush() override { link_.Flush(); }
 
+  unsigned Failed(DriveFault fault) const {
+    return failures[static_cast<std::size_t>(fault)].load();
+  }
+
+  // Every exchange the station started; one that found the port closed never reached the line.
   std::atomic<std::size_t> exchanges{0};
 
  private:
+  LinkResult Tally(LinkResult result) {
+    const auto fault = static_cast<std::size_t>(result.fault);
+    if (fault < failures.size()) ++failures[fault];
+    return result;
+  }
+
   DriveLink& link_;
+  std::array<std::atomic<unsigned>, 16> failures{};
 };
 
 struct StationOptions {
@@ -110,6 +123,10 @@ struct StationOptions {
   std::chrono::milliseconds rowTime{150};
   // How often the test loop plays the drive timer.
   std::chrono::milliseconds tickPeriod{100};
+  // The port opens the device through a link that follows it when it comes back after
+  // DriveSimulator::Vanish, and tries it again at this interval.
+  bool followDevice = false;
+  std::chrono::milliseconds reopenInterval = REOPEN_INTERVAL;
 };
 
 class WindingStation : public ::testing::Test {
@@ -133,10 +150,13 @@ class WindingStation : public ::testing::Test {
     // The line's speed is the benchmarks' business; here only the order of things counts.
     simOptions.pacing = false;
     simOptions.program = drive;
+    if (options.followDevice) simOptions.linkPath = dir.File("drive");
     simulator = std::make_unique<sim::DriveSimulator>(simOptions);
     std::string error;
     ASSERT_TRUE(simulator->Start(&error)) << error;
-    ASSERT_EQ(port.OpenCom(simulator->DevicePath().c_str()), 1) << port.LastError();
+    const std::string device = options.followDevice ? simOptions.linkPath : simulator->DevicePath();
+    port.SetReopenInterval(options.reopenInterval);
+    ASSERT_EQ(port.OpenCom(device.c_str()), 1) << port.LastError();
 
     for (std::size_t i = 0; i < addresses_.size(); ++i) {
       setup.ControlData.SetRegister(i, addresses_[i]);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
+#include "FaultRotation.h"
+
 #include "Frames.h"
 
 namespace windrel::sim {
@@ -125,6 +130,35 @@ TEST(SpoilReplyTest, LineFaultsReplaceOrShortenTheReply) {
 TEST(SpoilReplyTest, EchoAndCheckFaultsLeaveOneByteAnswersAlone) {
   EXPECT_EQ(SpoilReply(FaultKind::WrongEcho, Byte(EOT)), Byte(EOT));
   EXPECT_EQ(SpoilReply(FaultKind::BadCheck, Byte(ACK)), Byte(ACK));
+}
+
+// The soak's line: one fault a period, every kind in turn, and a caller that fell behind gets
+// no burst of the orders it missed.
+TEST(FaultRotation, OneOrderAPeriodOfEachKindInTurn) {
+  using namespace std::chrono_literals;
+  const FaultRotation::Clock::time_point start{};
+  FaultRotation rotation(2s, start);
+  EXPECT_FALSE(rotation.Due(start).has_value());
+  EXPECT_FALSE(rotation.Due(start + 1999ms).has_value());
+
+  std::vector<std::string> kinds;
+  for (int period = 1; period <= 8; ++period) {
+    const std::optional<FaultOrder> order = rotation.Due(start + period * 2s);
+    ASSERT_TRUE(order.has_value()) << period;
+    EXPECT_EQ(order->count, 1u);
+    EXPECT_FALSE(order->parameter.has_value());
+    EXPECT_FALSE(rotation.Due(start + period * 2s + 1s).has_value());
+    kinds.push_back(FaultKindName(order->kind));
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"silence", "nak", "wrong-echo", "bad-check", "garbage",
+                                             "late", "cut", "silence"}));
+
+  // Ten periods late: one order now, the next a period on.
+  const auto late = start + 36s;
+  EXPECT_TRUE(rotation.Due(late).has_value());
+  EXPECT_FALSE(rotation.Due(late + 1s).has_value());
+  EXPECT_TRUE(rotation.Due(late + 2s).has_value());
+  EXPECT_EQ(rotation.Issued(), 10u);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
 #include "ButtonStates.h"
 #include "CycleCommands.h"
 #include "GridRules.h"
 #include "RegistryStore.h"
+#include "RowStreaming.h"
 #include "RunCoil.h"
 #include "drive_test_support.h"
 
@@ -38,7 +40,8 @@ TEST_F(CycleCommandsTest, CycleStartWithAnEmptyGridSendsNoRow) {
 TEST_F(CycleCommandsTest, CycleStartSendsTheCommandFirstThenRefillsTheQueue) {
   SetRows(9);
   recipe.CurrentRow = 6;
-  recipe.RowsSent = 9;
+  // RUN COIL delivered rows 0 to 3.
+  recipe.RowsSent = 4;
   state.StopLineReached = 1;
   state.LastRecipeStopLine = 5;
   OnCycleStart(access, recipe, state);
@@ -50,6 +53,73 @@ TEST_F(CycleCommandsTest, CycleStartSendsTheCommandFirstThenRefillsTheQueue) {
   EXPECT_EQ(state.StopLineReached, 0);
   EXPECT_EQ(state.LastRecipeStopLine, -1);
   EXPECT_EQ(state.RecipeEditable, 0);
+}
+
+// The drive takes row 0 from slot 0 as it starts, before the refill reaches the slot: when the
+// slot may hold another row, row 0 goes there before the start command.
+struct RowZeroCase {
+  const char* name;
+  int rowsSent;
+  bool rowZeroFirst;
+  friend std::ostream& operator<<(std::ostream& out, const RowZeroCase& c) { return out << c.name; }
+};
+
+class CycleStartRowZero : public DriveTest, public ::testing::WithParamInterface<RowZeroCase> {};
+
+TEST_P(CycleStartRowZero, GoesIntoItsSlotFirstWhenTheSlotMayHoldAnotherRow) {
+  SetRows(9);
+  recipe.RowsSent = GetParam().rowsSent;
+  OnCycleStart(access, recipe, state);
+  std::vector<std::string> expected;
+  if (GetParam().rowZeroFirst) expected = RowsInSlots({0});
+  for (const std::string& w : {W(kCycleStart, "+1"), W(kRows, "+9"), W(kCurrentRow, "+0")}) {
+    expected.push_back(w);
+  }
+  for (const std::string& w : RowsInSlots({0, 1, 2, 3})) expected.push_back(w);
+  EXPECT_EQ(link.Writes(), expected);
+  EXPECT_EQ(recipe.RowsSent, 4);
+  EXPECT_TRUE(sink.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, CycleStartRowZero,
+                         ::testing::Values(RowZeroCase{"RunCoilLostRowZero", 0, true},
+                                           RowZeroCase{"RunCoilDeliveredRowZeroOnly", 1, false},
+                                           RowZeroCase{"RunCoilDeliveredFourRows", 4, false},
+                                           RowZeroCase{"RowFourTookTheSlotOver", 5, true},
+                                           RowZeroCase{"StoppedOnRowSixAndStartedAgain", 9, true}),
+                         [](const ::testing::TestParamInfo<RowZeroCase>& param) {
+                           return param.param.name;
+                         });
+
+TEST_F(CycleCommandsTest, RowZeroThatCannotBePlacedIsReportedOnceTheDriveStarts) {
+  SetRows(9);
+  recipe.RowsSent = 0;
+  // Row 0's first field is refused by the Cycle Start's own attempt and by its refill.
+  link.Fail(FailRule::Write(kQueueStart).Times(2).With(DriveFault::NegativeAcknowledge));
+  DebugLogCapture log;
+  OnCycleStart(access, recipe, state);
+  const std::vector<std::string> writes = link.Writes();
+  ASSERT_GE(writes.size(), 2u);
+  EXPECT_EQ(writes[0], W(kQueueStart, "+100") + " (failed)");
+  EXPECT_EQ(writes[1], W(kCycleStart, "+1"));
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0], MissedRowsMessage({0}));
+  EXPECT_NE(sink.messages[0].find("Recipe row 1 "), std::string::npos);
+  std::vector<int> results;
+  for (const LoggedEvent& e : log.Events()) {
+    if (e.code.find("RowData[") != std::string::npos) results.push_back(e.result);
+  }
+  // The failed attempt, the row reported as reached, the failed refill.
+  EXPECT_EQ(results, (std::vector<int>{0, 2, 0}));
+}
+
+TEST_F(CycleCommandsTest, RowZeroNotPlacedAndStartRefusedIsNoMissedRow) {
+  SetRows(9);
+  recipe.RowsSent = 0;
+  link.Fail(FailRule::Write(kQueueStart).With(DriveFault::NegativeAcknowledge));
+  link.Fail(FailRule::Write(kCycleStart).With(DriveFault::NegativeAcknowledge));
+  OnCycleStart(access, recipe, state);
+  EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(CycleCommandsTest, StopAndResumeWithoutAStopLine) {

@@ -350,6 +350,66 @@ TEST(WindingControllerWorkers, ShutdownInTheMiddleOfALongRunCoilIsClean) {
   EXPECT_EQ(s.link.Exchanges().size(), made);
 }
 
+// A drive that stops answering in the middle of an exchange: in the worker mode whatever the
+// operator presses meanwhile returns without waiting for it, and makes no exchange on the
+// window's thread. The held exchange fails, as a
+// silent drive's does, and the presses then go out in their order. A handler that waited would
+// hold the test thread until the watchdog let the exchange go.
+TEST(WindingControllerWorkers, NoHandlerWaitsForAnExchangeThatHangs) {
+  ControllerStation s(true);
+  s.SetGrid(9);
+  s.link.Fail(FailRule::Write(kLayers).With(DriveFault::NoReply));
+  Gate release;
+  std::atomic<bool> holding{false};
+  // The station's link lets one exchange at a time onto the line (a flush waits for none), so
+  // an exchange made on the window's thread would wait for the hanging one.
+  const std::thread::id windowThread = std::this_thread::get_id();
+  std::atomic<int> onWindowThread{0};
+  s.link.SetAfterExchange([&](const Exchange& e) {
+    if (e.kind != ExchangeKind::Flush && std::this_thread::get_id() == windowThread) {
+      ++onWindowThread;
+    }
+    if (e.kind == ExchangeKind::Write && !holding.exchange(true)) release.Wait();
+  });
+  std::atomic<bool> pressed{false};
+  std::atomic<bool> watchdogOpened{false};
+  std::thread watchdog([&] {
+    if (!WaitUntil([&] { return pressed.load(); })) watchdogOpened = true;
+    release.Open();
+  });
+
+  s.controller.OnRunCoil("12", "2.5");
+  ASSERT_TRUE(WaitUntil([&] { return holding.load(); }));
+  s.controller.OnDriveTimer();
+  s.controller.OnArrowTimer();
+  s.controller.OnCycleStart();
+  s.controller.OnCycleStop();
+  s.controller.OnCycleResume();
+  s.controller.OnHome();
+  s.controller.OnAutoManual();  // manual: the jog buttons work
+  s.controller.JogPress(TRAVERSE_JOG_ID, 10);
+  s.controller.JogRelease(TRAVERSE_JOG_ID);
+  s.controller.JogPressInDirection(SPINDLE_JOG_ID, 1);
+  s.controller.JogRelease(SPINDLE_JOG_ID);
+  s.controller.JogDelta(TRAVERSE_JOG_ID, 1);
+  s.controller.OnReset();
+  s.controller.OnAutoManual();
+  pressed = true;
+  watchdog.join();
+  EXPECT_FALSE(watchdogOpened) << "a handler waited for the hanging exchange";
+  EXPECT_EQ(onWindowThread, 0);
+
+  ASSERT_TRUE(s.Settle());
+  const Strings writes = s.Writes();
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.front(), W(kLayers, "+12") + " (failed)");
+  EXPECT_LT(IndexOf(writes, W(kDataReady, "+1")), IndexOf(writes, W(kCycleStart, "+1")));
+  EXPECT_LT(IndexOf(writes, W(kCycleStart, "+1")), IndexOf(writes, W(kCycleStop, "+2")));
+  EXPECT_LT(IndexOf(writes, W(kCycleStop, "+2")), IndexOf(writes, W(kCycleResume, "+4")));
+  EXPECT_LT(IndexOf(writes, W(kCycleResume, "+4")), IndexOf(writes, W(kHomeCommand, "+1")));
+  EXPECT_EQ(s.view.offThreadCalls, 0);
+}
+
 }  // namespace
 }  // namespace windrel::testing
 

@@ -1,0 +1,147 @@
+// The worker mode on a faulty line: twenty coils wound on the simulated drive while it drops,
+// refuses, garbles, cuts short or delays one exchange every second and a half, and while its
+// device goes away once in the middle of a coil and comes back behind the same link. Every coil
+// is counted exactly once, every row reaches its slot before the drive takes it, and nothing
+// hangs.
+//
+// Time runs fast for the machine (rows of 300 ms, the drive timer every 50 ms, the port trying
+// a vanished device again every 200 ms) but not for the line: its time-outs and the late
+// replies are the real ones, so a fault costs the station as long as on a real line, and the
+// rows are long enough that one fault does not make the drive wait for a row. The operator
+// presses RUN COIL and Cycle Start again when the machine did not start because the line lost
+// one of their commands, as someone standing at the machine would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "FaultRotation.h"
+#include "WindingStation.h"
+
+namespace windrel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class WindingFaultSoak : public WindingStation {
+ protected:
+  static constexpr int COILS = 20;
+  static constexpr int ROWS = 6;
+  static constexpr int VANISHING_COIL = 11;
+
+  // The operator's two presses for one coil.
+  void PressRunCoilAndCycleStart() {
+    controller->OnRunCoil("3", "1.5");
+    controller->OnCycleStart();
+    pressed_ = Clock::now();
+  }
+
+  // The machine stands although its coil is not done, nothing the station does is still on its
+  // way to the drive, and the operator has given it a moment: a command did not arrive.
+  bool MachineDidNotStart(int coil) const {
+    const sim::WindingSnapshot machine = program->Snapshot();
+    return machine.phase == sim::WindingPhase::Idle &&
+           program->Counters().coilsCompleted < static_cast<unsigned>(coil) &&
+           controller->Workers().Idle() && Clock::now() - pressed_ > 1s;
+  }
+
+  Clock::time_point pressed_;
+};
+
+TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEverySecondAndAHalf) {
+  Start({.workers = true,
+         .rowTime = 300ms,
+         .tickPeriod = 50ms,
+         .followDevice = true,
+         .reopenInterval = 200ms});
+  controller->StartupTransfer();
+  SetGrid(ROWS);
+
+  sim::FaultRotation faults(1500ms, Clock::now());
+  bool vanished = false;
+  int pressedAgain = 0;
+  for (int coil = 1; coil <= COILS; ++coil) {
+    PressRunCoilAndCycleStart();
+    ASSERT_TRUE(TickUntil([&] {
+      if (const auto fault = faults.Due(Clock::now())) simulator->InjectFault(*fault);
+      if (coil == VANISHING_COIL && !vanished && program->Snapshot().currentRow >= 2) {
+        simulator->Vanish(250ms);
+        vanished = true;
+      }
+      if (MachineDidNotStart(coil)) {
+        PressRunCoilAndCycleStart();
+        ++pressedAgain;
+      }
+      return view.totalCoilCountText == std::to_string(coil);
+    })) << "coil "
+        << coil << " was not counted; the drive completed " << program->Counters().coilsCompleted;
+  }
+  // The line recovers from the last fault, and more ticks count nothing more.
+  const unsigned toggles = program->Counters().pulseToggles;
+  ASSERT_TRUE(TickUntil([&] { return program->Counters().pulseToggles > toggles + 20; }));
+  Settle();
+  std::printf("%zu faults injected, RUN COIL and Cycle Start pressed again %d times\n",
+              faults.Issued(), pressedAgain);
+
+  EXPECT_EQ(history.TotalCoilCount, COILS);
+  EXPECT_EQ(history.CoilCount, COILS);
+  EXPECT_EQ(view.totalCoilCountText, std::to_string(COILS));
+  const sim::WindingCounters counters = program->Counters();
+  EXPECT_EQ(counters.coilsCompleted, static_cast<unsigned>(COILS));
+  EXPECT_EQ(EventsOf(sim::EVENT_COIL_COMPLETE).size(), static_cast<std::size_t>(COILS));
+  EXPECT_EQ(counters.rowsTaken, static_cast<unsigned>(COILS * ROWS));
+  EXPECT_EQ(counters.staleRows, 0u);
+  for (const sim::WindingEvent& stale : EventsOf(sim::EVENT_STALE_ROW)) {
+    ADD_FAILURE() << "row " << stale.row << " taken from slot " << stale.slot << " at "
+                  << stale.seconds << " s with " << stale.written << " of 5 fields written";
+  }
+  EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+  EXPECT_EQ(view.offThreadCalls, 0);
+
+  // The faults reached the station as the faults they were, and the device did go away.
+  EXPECT_TRUE(vanished);
+  EXPECT_GE(simulator->DeviceGeneration(), 2u);
+  for (const DriveFault fault :
+       {DriveFault::NoReply, DriveFault::NegativeAcknowledge, DriveFault::WrongEcho,
+        DriveFault::BadBlockCheck, DriveFault::BadReply, DriveFault::PortNotOpen}) {
+    EXPECT_GT(countingLink.Failed(fault), 0u) << DescribeDriveFault(fault);
+  }
+  EXPECT_GE(faults.Issued(), static_cast<std::size_t>(COILS));
+}
+
+}  // namespace
+}  // namespace windrel::testing
+
+namespace windrel::testing {
+namespace {
+
+// The drive takes row 0 from its slot the moment it starts. A RUN COIL whose row 0 the drive
+// refused, with Cycle Start pressed before any tick could deliver it again, still winds row 0
+// from what the station sent, not from the previous coil's row 4 left in the slot.
+TEST_F(WindingFaultSoak, RowZeroThatRunCoilLostIsInItsSlotBeforeTheDriveStarts) {
+  Start({.workers = true, .rowTime = 100ms, .tickPeriod = 25ms});
+  controller->StartupTransfer();
+  SetGrid(ROWS);
+  for (int coil = 1; coil <= 2; ++coil) {
+    // The first coil leaves its row 4 in slot 0; the second one's RUN COIL cannot write row 0.
+    const sim::ParameterId queueStart{4, 90};
+    if (coil == 2) simulator->InjectFault({sim::FaultKind::Nak, 1, queueStart});
+    controller->OnRunCoil("3", "1.5");
+    controller->Workers().WaitIdle();
+    simulator->ClearFaults();
+    controller->OnCycleStart();
+    ASSERT_TRUE(TickUntil([&] { return view.totalCoilCountText == std::to_string(coil); }));
+  }
+  Settle();
+
+  EXPECT_EQ(program->Counters().coilsCompleted, 2u);
+  EXPECT_EQ(program->Counters().rowsTaken, static_cast<unsigned>(2 * ROWS));
+  EXPECT_EQ(program->Counters().staleRows, 0u);
+  EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+  EXPECT_GT(countingLink.Failed(DriveFault::NegativeAcknowledge), 0u);
+}
+
+}  // namespace
+}  // namespace windrel::testing
