@@ -26,78 +26,70 @@ constexpr IntegerRule kIntegerRules[] = {
     {"ComPortSetting", 1, 4},  {"ComTalkDelay", 0, 2000},
 };
 
-bool ParseIntegerSetting(const IntegerRule& rule, std::string_view text, RegValue& value,
-                         std::string& error) {
+Status ParseIntegerSetting(const IntegerRule& rule, std::string_view text, RegValue& value) {
   std::int64_t parsed = 0;
   if (!ParseWholeInteger(text, parsed)) {
-    error = std::string(rule.name) + ": \"" + std::string(text) + "\" is not a whole number";
-    return false;
+    return Status::Failure(std::string(rule.name) + ": \"" + std::string(text) +
+                           "\" is not a whole number");
   }
   if (parsed < rule.min || parsed > rule.max) {
-    error = std::string(rule.name) + ": " + std::to_string(parsed) + " is outside " +
-            std::to_string(rule.min) + ".." + std::to_string(rule.max);
-    return false;
+    return Status::Failure(std::string(rule.name) + ": " + std::to_string(parsed) + " is outside " +
+                           std::to_string(rule.min) + ".." + std::to_string(rule.max));
   }
   value = RegValue::Dword(rule.name, static_cast<std::int32_t>(parsed));
-  return true;
+  return Status::Ok();
 }
 
-bool ParseFloatSetting(std::string_view name, std::string_view text, RegValue& value,
-                       std::string& error) {
+Status ParseFloatSetting(std::string_view name, std::string_view text, RegValue& value) {
   double parsed = 0;
   if (!ParseWholeNumber(text, parsed)) {
-    error = std::string(name) + ": \"" + std::string(text) + "\" is not a number";
-    return false;
+    return Status::Failure(std::string(name) + ": \"" + std::string(text) + "\" is not a number");
   }
   const float held = ToFloat32(parsed);
   if (!std::isfinite(held)) {
-    error = std::string(name) + ": " + std::string(text) + " is not a finite 32-bit number";
-    return false;
+    return Status::Failure(std::string(name) + ": " + std::string(text) +
+                           " is not a finite 32-bit number");
   }
   const FourBytes bytes = ToLittleEndian(std::bit_cast<std::uint32_t>(held));
   value = RegValue::Binary(name, bytes.data(), bytes.size());
-  return true;
+  return Status::Ok();
 }
 
-bool ParsePathSetting(std::string_view text, RegValue& value, std::string& error) {
+Status ParsePathSetting(std::string_view text, RegValue& value) {
   std::string path(text);
   if (path.empty()) {
-    error = "SaveCoilPath: the folder must not be empty";
-    return false;
+    return Status::Failure("SaveCoilPath: the folder must not be empty");
   }
   if (path.find('\0') != std::string::npos) {
-    error = "SaveCoilPath: the folder must not contain a NUL character";
-    return false;
+    return Status::Failure("SaveCoilPath: the folder must not contain a NUL character");
   }
   if (path.back() != '/') path += '/';
   if (path.size() >= SAVE_COIL_PATH_SIZE) {
-    error = "SaveCoilPath: the folder has " + std::to_string(path.size()) +
-            " characters, at most " + std::to_string(SAVE_COIL_PATH_SIZE - 1) + " fit";
-    return false;
+    return Status::Failure("SaveCoilPath: the folder has " + std::to_string(path.size()) +
+                           " characters, at most " + std::to_string(SAVE_COIL_PATH_SIZE - 1) +
+                           " fit");
   }
   value = RegValue::Text("SaveCoilPath", path);
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace
 
-bool ParseSetting(std::string_view name, std::string_view text, RegValue& value,
-                  std::string& error) {
+Status ParseSetting(std::string_view name, std::string_view text, RegValue& value) {
   for (const IntegerRule& rule : kIntegerRules) {
-    if (name == rule.name) return ParseIntegerSetting(rule, text, value, error);
+    if (name == rule.name) return ParseIntegerSetting(rule, text, value);
   }
   if (name == "TraverseMinPos" || name == "TraverseMaxPos") {
-    return ParseFloatSetting(name, text, value, error);
+    return ParseFloatSetting(name, text, value);
   }
-  if (name == "SaveCoilPath") return ParsePathSetting(text, value, error);
+  if (name == "SaveCoilPath") return ParsePathSetting(text, value);
   if (name == "CONTROL_DATA") {
-    error = "CONTROL_DATA is set with \"settings import\", not one value at a time";
-    return false;
+    return Status::Failure("CONTROL_DATA is set with \"settings import\", not one value at a time");
   }
-  error = "unknown setting \"" + std::string(name) +
-          "\"; one of TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, "
-          "DebugState, MultithreadState, ComPortSetting, ComTalkDelay";
-  return false;
+  return Status::Failure(
+      "unknown setting \"" + std::string(name) +
+      "\"; one of TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, "
+      "DebugState, MultithreadState, ComPortSetting, ComTalkDelay");
 }
 
 }  // namespace windrel

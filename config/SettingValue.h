@@ -9,8 +9,7 @@
 namespace windrel {
 
 // The nine settings other than "CONTROL_DATA", each with its own type, size and range.
-// On failure `error` says what is wrong and `value` is untouched.
-bool ParseSetting(std::string_view name, std::string_view text, RegValue& value,
-                  std::string& error);
+// On failure the reason says what is wrong and `value` is untouched.
+Status ParseSetting(std::string_view name, std::string_view text, RegValue& value);
 
 }  // namespace windrel

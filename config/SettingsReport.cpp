@@ -119,25 +119,17 @@ void WriteAssociationTable(const RegValue& value, std::ostream& out) {
   }
 }
 
-bool WriteKey(RegistryStore& store, const char* name, const char* when_missing, std::ostream& out,
-              std::vector<RegValue>& values, std::string& error) {
+Status WriteKey(RegistryStore& store, const char* name, const char* when_missing, std::ostream& out,
+                std::vector<RegValue>& values) {
   out << '[' << name << "]\n";
   values.clear();
   RegistryKey key;
-  switch (store.OpenKey(name, key)) {
-    case KeyStatus::Failed:
-      error = store.Error();
-      return false;
-    case KeyStatus::Missing:
-      out << "  " << when_missing << '\n';
-      return true;
-    case KeyStatus::Opened:
-      break;
+  if (Status opened = store.OpenKey(name, key); !opened) return opened;
+  if (!key.IsOpen()) {
+    out << "  " << when_missing << '\n';
+    return Status::Ok();
   }
-  if (!key.Enumerate(values)) {
-    error = key.Error();
-    return false;
-  }
+  if (Status listed = key.Enumerate(values); !listed) return listed;
   for (const RegValue& value : values) {
     if (IsPassword(value.name)) continue;  // listed with the passwords, without the hash
     out << "  " << std::left << std::setw(18) << value.name;
@@ -147,15 +139,17 @@ bool WriteKey(RegistryStore& store, const char* name, const char* when_missing, 
       out << Decoded(value) << '\n';
     }
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace
 
-bool WriteSettingsReport(RegistryStore& store, std::ostream& out, std::string& error) {
+Status WriteSettingsReport(RegistryStore& store, std::ostream& out) {
   out << "Registry: " << store.Path() << "\n\n";
   std::vector<RegValue> settings, counters;
-  if (!WriteKey(store, SETTINGS_KEY, "(not set up)", out, settings, error)) return false;
+  if (Status written = WriteKey(store, SETTINGS_KEY, "(not set up)", out, settings); !written) {
+    return written;
+  }
   for (PasswordKind kind : {PasswordKind::Admin, PasswordKind::Exit}) {
     const bool stored = std::any_of(settings.begin(), settings.end(), [&](const RegValue& v) {
       return v.name == PasswordValueName(kind);
@@ -170,7 +164,7 @@ bool WriteSettingsReport(RegistryStore& store, std::ostream& out, std::string& e
     }
   }
   out << '\n';
-  return WriteKey(store, COUNTERS_KEY, "(no counters stored)", out, counters, error);
+  return WriteKey(store, COUNTERS_KEY, "(no counters stored)", out, counters);
 }
 
 }  // namespace windrel

@@ -15,12 +15,13 @@ namespace {
 
 // The record keeps its figures native; the store holds them little-endian.
 template <typename T>
-bool ReadFourBytes(const RegistryKey& key, const char* name, T& member) {
+Status ReadFourBytes(const RegistryKey& key, const char* name, T& member) {
   static_assert(sizeof(T) == 4);
   auto bits = std::bit_cast<std::uint32_t>(member);
-  const QueryResult result = key.QueryFourBytes(name, bits);
+  QueryResult result;
+  const Status read = key.QueryFourBytes(name, bits, result);
   member = std::bit_cast<T>(bits);
-  return result.status != QueryStatus::Failed;
+  return read;
 }
 
 template <typename T>
@@ -36,35 +37,40 @@ RegValue FourByteValue(const char* name, std::uint32_t type, T member) {
 void SystemSetup::LoadSettings() {
   RegistryStore& store = Store();
   RegistryKey key;
-  const KeyStatus status = store.OpenKey(SETTINGS_KEY, key);
+  const Status opened = store.OpenKey(SETTINGS_KEY, key);
   error_.clear();
-  if (status == KeyStatus::Opened) {
+  if (key.IsOpen()) {
     SetupDone = 1;
-    bool all_read = ReadFourBytes(key, "TraverseMinPos", TraverseMinPos);
-    all_read &= ReadFourBytes(key, "TraverseMaxPos", TraverseMaxPos);
-    all_read &= ReadFourBytes(key, "MaxNumCoils", MaxNumCoils);
-    all_read &= ReadFourBytes(key, "MaxTension", MaxTension);
+    // Every value is tried; the first failure is the one reported.
+    Status all_read = ReadFourBytes(key, "TraverseMinPos", TraverseMinPos);
+    const auto keep_first = [&all_read](Status status) {
+      if (all_read) all_read = std::move(status);
+    };
+    keep_first(ReadFourBytes(key, "TraverseMaxPos", TraverseMaxPos));
+    keep_first(ReadFourBytes(key, "MaxNumCoils", MaxNumCoils));
+    keep_first(ReadFourBytes(key, "MaxTension", MaxTension));
 
     char path[SAVE_COIL_PATH_SIZE];
-    const QueryResult path_read = key.Query("SaveCoilPath", path, sizeof path);
-    if (path_read.Ok()) {
+    QueryResult path_read;
+    keep_first(key.Query("SaveCoilPath", path, sizeof path, path_read));
+    if (path_read.Read()) {
       // The text ends at its first NUL or with the value, whichever comes first.
       const std::size_t length = std::min(path_read.size, SAVE_COIL_PATH_SIZE - 1);
       const auto* nul = static_cast<const char*>(std::memchr(path, '\0', length));
-      SetSaveCoilPath(std::string_view(path, nul ? static_cast<std::size_t>(nul - path) : length));
+      (void)SetSaveCoilPath(
+          std::string_view(path, nul ? static_cast<std::size_t>(nul - path) : length));
     }
-    all_read &= path_read.status != QueryStatus::Failed;
 
-    const QueryResult data_read = key.Query("CONTROL_DATA", &ControlData, sizeof ControlData);
-    ControlDataLoaded = data_read.Ok() ? 1 : 0;
-    all_read &= data_read.status != QueryStatus::Failed;
+    QueryResult data_read;
+    keep_first(key.Query("CONTROL_DATA", &ControlData, sizeof ControlData, data_read));
+    ControlDataLoaded = data_read.Read() ? 1 : 0;
 
-    all_read &= ReadFourBytes(key, "DebugState", DebugState);
-    all_read &= ReadFourBytes(key, "MultithreadState", MultithreadState);
-    all_read &= ReadFourBytes(key, "ComPortSetting", ComPortSetting);
-    all_read &= ReadFourBytes(key, "ComTalkDelay", ComTalkDelay);
+    keep_first(ReadFourBytes(key, "DebugState", DebugState));
+    keep_first(ReadFourBytes(key, "MultithreadState", MultithreadState));
+    keep_first(ReadFourBytes(key, "ComPortSetting", ComPortSetting));
+    keep_first(ReadFourBytes(key, "ComTalkDelay", ComTalkDelay));
     if (!all_read) {
-      error_ = key.Error();
+      error_ = all_read.Reason();
       Show("Some settings could not be read and keep their previous values: " + error_);
     }
     return;
@@ -72,14 +78,14 @@ void SystemSetup::LoadSettings() {
 
   SetupDone = 0;
   const std::string folder = ProgramFolder();
-  SetSaveCoilPath(folder.size() < SAVE_COIL_PATH_SIZE ? folder : std::string());
+  (void)SetSaveCoilPath(folder.size() < SAVE_COIL_PATH_SIZE ? folder : std::string());
   DebugState = 0;
   MultithreadState = 1;
   ComPortSetting = 1;
   ComTalkDelay = 0;
-  if (status == KeyStatus::Failed) {
+  if (!opened) {
     // The file is left as it is for the maintainer; saving will be refused with this reason.
-    error_ = store.Error();
+    error_ = opened.Reason();
     Show("The settings could not be read, so the station starts as not set up: " + error_);
   }
   Show(NOT_SET_UP_NOTICE);
@@ -98,13 +104,9 @@ int SystemSetup::SaveSettings() {
   values.push_back(FourByteValue("MultithreadState", REG_DWORD, MultithreadState));
   values.push_back(FourByteValue("ComPortSetting", REG_DWORD, ComPortSetting));
   values.push_back(FourByteValue("ComTalkDelay", REG_DWORD, ComTalkDelay));
-  RegistryStore& store = Store();
-  if (!store.WriteGroup(SETTINGS_KEY, values)) {
-    error_ = store.Error();
-    return 0;
-  }
-  error_.clear();
-  return 1;
+  const Status written = Store().WriteGroup(SETTINGS_KEY, values);
+  error_ = written.Reason();
+  return written ? 1 : 0;
 }
 
 }  // namespace windrel

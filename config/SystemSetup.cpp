@@ -59,11 +59,15 @@ std::string SystemSetup::CoilPathText() const {
   return std::string(SaveCoilPath, end ? end - SaveCoilPath : SAVE_COIL_PATH_SIZE - 1);
 }
 
-bool SystemSetup::SetSaveCoilPath(std::string_view path) {
-  if (path.size() >= SAVE_COIL_PATH_SIZE) return false;
+Status SystemSetup::SetSaveCoilPath(std::string_view path) {
+  if (path.size() >= SAVE_COIL_PATH_SIZE) {
+    return Status::Failure("the coil folder has " + std::to_string(path.size()) +
+                           " characters, at most " + std::to_string(SAVE_COIL_PATH_SIZE - 1) +
+                           " fit");
+  }
   std::memset(SaveCoilPath, 0, SAVE_COIL_PATH_SIZE);
   std::memcpy(SaveCoilPath, path.data(), path.size());
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace windrel

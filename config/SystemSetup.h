@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ControlData.h"
+#include "Status.h"
 
 namespace windrel {
 
@@ -52,8 +53,8 @@ class SystemSetup : public SystemLimits {
   const std::string& LastError() const { return error_; }
 
   std::string CoilPathText() const;
-  // False (and no change) when the text is longer than 499 characters.
-  bool SetSaveCoilPath(std::string_view path);
+  // Refused (and no change) when the text is longer than 499 characters.
+  Status SetSaveCoilPath(std::string_view path);
 
   SystemLimits* const LimitsPtr;
   char* const CoilPathPtr;

@@ -183,8 +183,8 @@ void DebugLog::Run(const Followups& followups) {
       std::lock_guard lock(mutex_);
       launch = launchViewer_;
     }
-    const std::string problem = launch ? launch(followups.viewPath) : std::string();
-    if (!problem.empty()) std::cerr << problem << std::endl;
+    const Status started = launch ? launch(followups.viewPath) : Status::Ok();
+    if (!started) std::cerr << started.Reason() << std::endl;
   }
   if (followups.endProcess) {
     std::fflush(nullptr);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "CommandFailure.h"
 #include "Commands.h"
 #include "ProductionHistory.h"
 #include "RegistryOption.h"
@@ -16,16 +17,14 @@ namespace {
 int ShowHistory(const std::string& registryPath) {
   RegistryStore store(RegistryPathOrDefault(registryPath));
   History history;
-  const HistoryOutcome loaded = LoadHistory(history, store);
-  if (!loaded.ok) {
-    std::cerr << "history show: " << loaded.reason << '\n';
-    return 1;
+  if (Status loaded = LoadHistory(history, store); !loaded) {
+    return ReportFailure("history", "show", loaded);
   }
   const StatusTexts texts = RefreshStatusTexts({}, history, 0, 0.0f);
   std::cout << "Coil Count: " << texts.CoilCount << '\n'
             << "Total Coil Count: " << texts.TotalCoilCount << '\n'
             << "Last Coil Started At:: " << texts.LastCoilStarted << '\n';
-  return 0;
+  return EXIT_OK;
 }
 
 }  // namespace

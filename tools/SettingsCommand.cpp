@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "CommandFailure.h"
 #include "Commands.h"
 #include "Passwords.h"
 #include "RegistryKeys.h"
@@ -31,39 +32,28 @@ std::string StorePath(const SettingsArgs& args) {
   return RegistryPathOrDefault(args.registry);
 }
 
-int Fail(const char* command, const std::string& why) {
-  std::cerr << "settings " << command << ": " << why << '\n';
-  return 1;
-}
-
 int Show(const SettingsArgs& args) {
   RegistryStore store(StorePath(args));
-  std::string error;
-  if (!WriteSettingsReport(store, std::cout, error)) return Fail("show", error);
-  return 0;
+  return Finish("settings", "show", WriteSettingsReport(store, std::cout));
 }
 
 int Export(const SettingsArgs& args) {
   RegistryStore store(StorePath(args));
-  std::string error;
-  if (!ExportStoredAssociations(store, args.file, error)) return Fail("export", error);
-  return 0;
+  return Finish("settings", "export", ExportStoredAssociations(store, args.file));
 }
 
 int Import(const SettingsArgs& args) {
   RegistryStore store(StorePath(args));
-  std::string error;
-  if (!ImportAssociations(store, args.file, error)) return Fail("import", error);
-  return 0;
+  return Finish("settings", "import", ImportAssociations(store, args.file));
 }
 
 int Set(const SettingsArgs& args) {
   RegValue value;
-  std::string error;
-  if (!ParseSetting(args.name, args.value, value, error)) return Fail("set", error);
+  if (Status parsed = ParseSetting(args.name, args.value, value); !parsed) {
+    return ReportFailure("settings", "set", parsed, EXIT_BAD_ARGUMENT);
+  }
   RegistryStore store(StorePath(args));
-  if (!store.WriteGroup(SETTINGS_KEY, std::span(&value, 1))) return Fail("set", store.Error());
-  return 0;
+  return Finish("settings", "set", store.WriteGroup(SETTINGS_KEY, std::span(&value, 1)));
 }
 
 // One line from standard input; typing on a terminal is not echoed.
@@ -89,12 +79,12 @@ int SetPasswordCommand(const SettingsArgs& args) {
   const PasswordKind kind = args.kind == "admin" ? PasswordKind::Admin : PasswordKind::Exit;
   std::string word;
   if (!ReadSecretLine(word)) {
-    return Fail("set-password", "no password on standard input (one line expected)");
+    return ReportFailure("settings", "set-password",
+                         Status::Failure("no password on standard input (one line expected)"),
+                         EXIT_BAD_ARGUMENT);
   }
   RegistryStore store(StorePath(args));
-  std::string error;
-  if (!SetPassword(store, kind, word, error)) return Fail("set-password", error);
-  return 0;
+  return Finish("settings", "set-password", SetPassword(store, kind, word));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "Status.h"
+
 namespace windrel {
 
 // Room in each of the recipe's two tables; also the most rows the grid may hold.
@@ -62,6 +64,9 @@ class CoilRecipe {
   std::unique_ptr<RecipeRow[]> RowData;
 
  private:
+  // The 1/0 result of `status`, keeping its reason for LastError().
+  int Finish(const Status& status);
+
   std::string last_error_;
 };
 

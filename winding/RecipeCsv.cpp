@@ -6,15 +6,13 @@
 
 namespace windrel {
 
-bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error) {
+Status RecipeToCsv(const CoilRecipe& recipe, std::string& csv) {
   if (recipe.NumCoils < 0 || recipe.NumCoils > RECIPE_CAPACITY || recipe.NumRows < 0 ||
       recipe.NumRows > RECIPE_CAPACITY) {
-    error = "the recipe's counts are outside 0.." + std::to_string(RECIPE_CAPACITY);
-    return false;
+    return Status::Failure("the recipe's counts are outside 0.." + std::to_string(RECIPE_CAPACITY));
   }
   if (!std::isfinite(recipe.HomePosition)) {
-    error = "the home position is not a finite number";
-    return false;
+    return Status::Failure("the home position is not a finite number");
   }
   csv.clear();
   csv.reserve(120 + 12 * static_cast<size_t>(recipe.NumCoils) +
@@ -32,16 +30,15 @@ bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error)
                              row.MovePosition};
     for (size_t f = 0; f < CSV_ROW_FIELDS.size(); ++f) {
       if (!std::isfinite(values[f])) {
-        error =
-            "row " + std::to_string(i + 1) + ": " + CSV_ROW_FIELDS[f] + " is not a finite number";
-        return false;
+        return Status::Failure("row " + std::to_string(i + 1) + ": " + CSV_ROW_FIELDS[f] +
+                               " is not a finite number");
       }
       if (f != 0) csv += ',';
       csv += ShortestText(values[f]);
     }
     csv += '\n';
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace windrel

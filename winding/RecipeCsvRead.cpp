@@ -77,8 +77,10 @@ class CsvReader {
  public:
   explicit CsvReader(std::string_view csv) : csv_(csv) {}
 
-  bool Read(ParsedRecipe& recipe, std::string& error) {
-    error_ = &error;
+  Status Read(ParsedRecipe& recipe) { return ReadAll(recipe) ? Status::Ok() : failure_; }
+
+ private:
+  bool ReadAll(ParsedRecipe& recipe) {
     std::vector<std::string_view> fields;
     if (!Next(fields, "a \"layers,N\" line") || !Expect(fields, "layers", 2)) return false;
     const auto layers = ParseInt(fields[1]);
@@ -139,7 +141,6 @@ class CsvReader {
     return true;
   }
 
- private:
   // The next non-blank line as fields. At the end of the text: false, and a failure when
   // `wanted` names what was still expected.
   bool Next(std::vector<std::string_view>& fields, const char* wanted) {
@@ -169,23 +170,23 @@ class CsvReader {
     return true;
   }
 
+  // Every check below stops at the first complaint, which is kept here.
   bool Fail(const std::string& reason) {
-    *error_ = "line " + std::to_string(line_number_) + ": " + reason;
+    failure_ = Status::Failure("line " + std::to_string(line_number_) + ": " + reason);
     return false;
   }
 
   std::string_view csv_;
   size_t pos_ = 0;
   int line_number_ = 0;
-  std::string* error_ = nullptr;
+  Status failure_;
 };
 
 }  // namespace
 
-bool RecipeFromCsv(std::string_view csv, CoilRecipe& recipe, std::string& error) {
-  error.clear();
+Status RecipeFromCsv(std::string_view csv, CoilRecipe& recipe) {
   ParsedRecipe parsed;
-  if (!CsvReader(csv).Read(parsed, error)) return false;
+  if (Status read = CsvReader(csv).Read(parsed); !read) return read;
   recipe.NumberOfLayers = parsed.layers;
   recipe.HomePosition = parsed.home;
   recipe.Direction = parsed.direction;
@@ -193,7 +194,7 @@ bool RecipeFromCsv(std::string_view csv, CoilRecipe& recipe, std::string& error)
   std::copy(parsed.tensions.begin(), parsed.tensions.end(), recipe.Tension.get());
   recipe.NumRows = static_cast<int32_t>(parsed.rows.size());
   std::copy(parsed.rows.begin(), parsed.rows.end(), recipe.RowData.get());
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace windrel

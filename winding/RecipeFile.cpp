@@ -45,14 +45,12 @@ std::string OutOfRange(const char* what, int32_t count) {
 
 }  // namespace
 
-bool EncodeRecipe(const CoilRecipe& recipe, std::vector<std::byte>& image, std::string& error) {
+Status EncodeRecipe(const CoilRecipe& recipe, std::vector<std::byte>& image) {
   if (!CountInRange(recipe.NumCoils)) {
-    error = "the recipe " + OutOfRange("coil", recipe.NumCoils);
-    return false;
+    return Status::Failure("the recipe " + OutOfRange("coil", recipe.NumCoils));
   }
   if (!CountInRange(recipe.NumRows)) {
-    error = "the recipe " + OutOfRange("row", recipe.NumRows);
-    return false;
+    return Status::Failure("the recipe " + OutOfRange("row", recipe.NumRows));
   }
   image.resize(RecipeFileSize(recipe.NumCoils, recipe.NumRows));
   std::byte* out = image.data();
@@ -70,38 +68,30 @@ bool EncodeRecipe(const CoilRecipe& recipe, std::vector<std::byte>& image, std::
     PutF32(out, row.TurnsPerLayer);
     PutF32(out, row.MovePosition);
   }
-  return true;
+  return Status::Ok();
 }
 
-bool DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe, std::string& error) {
+Status DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe) {
   const size_t size = image.size();
   const std::string length = "is " + std::to_string(size) + " bytes long";
   // The coil count is the last field of the fixed header, so 16 bytes say how long the rest is.
   if (size < 16) {
-    error = length + ", shorter than the " + std::to_string(RecipeFileSize(0, 0)) +
-            " bytes of an empty recipe";
-    return false;
+    return Status::Failure(length + ", shorter than the " + std::to_string(RecipeFileSize(0, 0)) +
+                           " bytes of an empty recipe");
   }
   const std::byte* coils_at = image.data() + 12;
   const int32_t coils = GetI32(coils_at);
-  if (!CountInRange(coils)) {
-    error = OutOfRange("coil", coils);
-    return false;
-  }
+  if (!CountInRange(coils)) return Status::Failure(OutOfRange("coil", coils));
   if (size < RecipeFileSize(coils, 0)) {
-    error = length + ", too short for its " + std::to_string(coils) + " coils";
-    return false;
+    return Status::Failure(length + ", too short for its " + std::to_string(coils) + " coils");
   }
   const std::byte* rows_at = image.data() + 16 + 4 * static_cast<size_t>(coils);
   const int32_t rows = GetI32(rows_at);
-  if (!CountInRange(rows)) {
-    error = OutOfRange("row", rows);
-    return false;
-  }
+  if (!CountInRange(rows)) return Status::Failure(OutOfRange("row", rows));
   if (size != RecipeFileSize(coils, rows)) {
-    error = length + ", but " + std::to_string(coils) + " coils and " + std::to_string(rows) +
-            " rows take " + std::to_string(RecipeFileSize(coils, rows)) + " bytes";
-    return false;
+    return Status::Failure(length + ", but " + std::to_string(coils) + " coils and " +
+                           std::to_string(rows) + " rows take " +
+                           std::to_string(RecipeFileSize(coils, rows)) + " bytes");
   }
 
   const std::byte* in = image.data();
@@ -119,27 +109,24 @@ bool DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe, std::str
     row.TurnsPerLayer = GetF32(in);
     row.MovePosition = GetF32(in);
   }
-  return true;
+  return Status::Ok();
 }
 
-bool WriteRecipeFile(const std::string& path, const CoilRecipe& recipe, std::string& error,
-                     const FileWriteOps& ops) {
+Status WriteRecipeFile(const std::string& path, const CoilRecipe& recipe, const FileWriteOps& ops) {
   std::vector<std::byte> image;
-  if (!EncodeRecipe(recipe, image, error)) {
-    error = "cannot write " + path + ": " + error;
-    return false;
+  if (Status encoded = EncodeRecipe(recipe, image); !encoded) {
+    return encoded.Context("cannot write " + path);
   }
-  return ReplaceFileSafely(path, image, error, ops);
+  return ReplaceFileSafely(path, image, ops);
 }
 
-bool ReadRecipeFile(const std::string& path, CoilRecipe& recipe, std::string& error) {
+Status ReadRecipeFile(const std::string& path, CoilRecipe& recipe) {
   std::vector<std::byte> image;
-  if (!ReadWholeFile(path, MAX_RECIPE_FILE_SIZE, image, error)) return false;
-  if (!DecodeRecipe(image, recipe, error)) {
-    error = path + " " + error;
-    return false;
+  if (Status read = ReadWholeFile(path, MAX_RECIPE_FILE_SIZE, image); !read) return read;
+  if (Status decoded = DecodeRecipe(image, recipe); !decoded) {
+    return Status::Failure(path + " " + decoded.Reason());
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace windrel

@@ -33,7 +33,10 @@ class SettingsCommandTest : public ::testing::Test {
     RegistryStore store(registry);
     RegistryKey key;
     std::vector<RegValue> values;
-    if (store.OpenKey(SETTINGS_KEY, key) == KeyStatus::Opened) key.Enumerate(values);
+    EXPECT_TRUE(store.OpenKey(SETTINGS_KEY, key));
+    if (key.IsOpen()) {
+      EXPECT_TRUE(key.Enumerate(values));
+    }
     return values;
   }
 
@@ -181,11 +184,10 @@ TEST_F(SettingsCommandTest, ImportRefusesAndChangesNothing) {
   for (auto& address : fields.Addresses) address = "01.01";
   fields.Addresses[SLOT_QUEUE_START] = "01.10";
   fields.Addresses[SLOT_QUEUE_END] = "01.30";
-  std::string error;
-  ASSERT_TRUE(WriteExportFile(dir.File("bad-queue.dat"), fields, error));
+  ASSERT_TRUE(WriteExportFile(dir.File("bad-queue.dat"), fields));
   fields.Addresses[SLOT_QUEUE_END] = "01.29";
   fields.TalkDelay = 5000;
-  ASSERT_TRUE(WriteExportFile(dir.File("bad-delay.dat"), fields, error));
+  ASSERT_TRUE(WriteExportFile(dir.File("bad-delay.dat"), fields));
 
   RunResult run = Run({"import", dir.File("bad-queue.dat")});
   EXPECT_EQ(run.exitCode, 1);
@@ -210,8 +212,11 @@ TEST_F(SettingsCommandTest, PasswordComesFromStandardInputAndIsNeverShown) {
   run = Run({"set-password", "exit"}, "fl0or manager\n");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   RegistryStore store(registry);
-  EXPECT_TRUE(CheckPassword(store, PasswordKind::Exit, "fl0or manager"));
-  EXPECT_TRUE(CheckPassword(store, PasswordKind::Admin, DEFAULT_ADMIN_PASSWORD));
+  bool accepted = false;
+  ASSERT_TRUE(CheckPassword(store, PasswordKind::Exit, "fl0or manager", accepted));
+  EXPECT_TRUE(accepted);
+  ASSERT_TRUE(CheckPassword(store, PasswordKind::Admin, DEFAULT_ADMIN_PASSWORD, accepted));
+  EXPECT_TRUE(accepted);
 
   run = Run({"show"});
   ASSERT_EQ(run.exitCode, 0) << run.err;

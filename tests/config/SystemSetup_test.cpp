@@ -15,11 +15,13 @@
 #include "ProgramFolder.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
+#include "StatusAssert.h"
 #include "TempDir.h"
 
 namespace windrel {
 namespace {
 
+using testing::IsOk;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -39,7 +41,7 @@ class SystemSetupTest : public ::testing::Test {
   };
 
   void WriteSettings(std::vector<RegValue> values) {
-    ASSERT_TRUE(store.WriteGroup(SETTINGS_KEY, values)) << store.Error();
+    ASSERT_TRUE(IsOk(store.WriteGroup(SETTINGS_KEY, values)));
   }
 
   TempDir dir;
@@ -62,7 +64,7 @@ void FillDistinct(SystemSetup& setup, std::uint8_t seed) {
   setup.MultithreadState = seed % 2;
   setup.ComPortSetting = 3 + seed % 2;
   setup.ComTalkDelay = 1999 - seed;
-  setup.SetSaveCoilPath("/srv/coils/" + std::to_string(seed) + "/");
+  ASSERT_TRUE(IsOk(setup.SetSaveCoilPath("/srv/coils/" + std::to_string(seed) + "/")));
 }
 
 std::uint32_t Bits(float value) {
@@ -100,13 +102,14 @@ TEST_F(SystemSetupTest, StoredValuesHaveTheirTypesSizesAndOrder) {
   SystemSetup setup(&store);
   setup.TraverseMinPos = 1.5f;  // 0x3FC00000
   setup.MaxNumCoils = 0x01020304;
-  setup.SetSaveCoilPath("/srv/coils/");
+  ASSERT_TRUE(IsOk(setup.SetSaveCoilPath("/srv/coils/")));
   ASSERT_EQ(setup.SaveSettings(), 1);
 
   RegistryKey key;
-  ASSERT_EQ(store.OpenKey(SETTINGS_KEY, key), KeyStatus::Opened);
+  ASSERT_TRUE(IsOk(store.OpenKey(SETTINGS_KEY, key)));
+  ASSERT_TRUE(key.IsOpen());
   std::vector<RegValue> values;
-  ASSERT_TRUE(key.Enumerate(values));
+  ASSERT_TRUE(IsOk(key.Enumerate(values)));
   const struct {
     const char* name;
     std::uint32_t type;
@@ -209,7 +212,7 @@ TEST_F(SystemSetupTest, CoilPathTextEndsAtNulOrWithTheValue) {
     WriteSettings({RegValue::Binary("SaveCoilPath", c.bytes.data(), c.bytes.size())});
     CapturedMessages messages;
     SystemSetup setup(&store, &messages);
-    setup.SetSaveCoilPath("/kept/");
+    ASSERT_TRUE(IsOk(setup.SetSaveCoilPath("/kept/")));
     setup.LoadSettings();
     EXPECT_EQ(setup.CoilPathText(), c.expected);
     EXPECT_EQ(setup.SaveCoilPath[setup.CoilPathText().size()], '\0');
@@ -277,7 +280,7 @@ TEST_F(SystemSetupTest, KilledSaveLeavesOneWholeGroup) {
 
   RegistryStore after(path);
   Loaded loaded(after);
-  ASSERT_EQ(loaded.setup.SetupDone, 1) << after.Error();
+  ASSERT_EQ(loaded.setup.SetupDone, 1) << loaded.setup.LastError();
   SystemSetup one(&store), two(&store);
   FillDistinct(one, 1);
   FillDistinct(two, 2);

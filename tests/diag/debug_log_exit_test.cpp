@@ -72,15 +72,17 @@ TEST_F(DebugLogExitTest, FailureWithoutOwnerEndsTheProcessAtOnce) {
 TEST_F(DebugLogExitTest, ViewerGetsTheLogPathAsItsOnlyArgument) {
   // A path with a space and a quote would break if it went through a shell.
   const std::string path = (dir_ / "it's a log.html").string();
-  ASSERT_EQ(StartLogViewer(path), "");
+  const Status started = StartLogViewer(path);
+  ASSERT_TRUE(started) << started.Reason();
   ASSERT_TRUE(WaitForFile(marker_));
   EXPECT_EQ(ReadText(marker_), path);
 }
 
 TEST_F(DebugLogExitTest, ViewerThatCannotStartSaysWhy) {
   setenv("WINDREL_VIEWER", (dir_ / "no-such-viewer").c_str(), 1);
-  const std::string problem = StartLogViewer("x.html");
-  EXPECT_NE(problem.find("no-such-viewer"), std::string::npos) << problem;
+  const Status started = StartLogViewer("x.html");
+  EXPECT_FALSE(started);
+  EXPECT_NE(started.Reason().find("no-such-viewer"), std::string::npos) << started.Reason();
 }
 
 }  // namespace

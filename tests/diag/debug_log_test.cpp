@@ -25,7 +25,7 @@ class DebugLogTest : public TempDirTest {
     log.SetMessageSink(&sink);
     log.SetViewerLauncher([this](const std::string& path) {
       viewed.push_back(path);
-      return std::string();
+      return Status::Ok();
     });
     log.SetState(1);
   }
@@ -223,7 +223,7 @@ class DebugCheckMacroTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     TheDebugLog().Reset();
-    TheDebugLog().SetViewerLauncher([](const std::string&) { return std::string(); });
+    TheDebugLog().SetViewerLauncher([](const std::string&) { return Status::Ok(); });
     DebugLogSetState(1);
     DebugLogOpen("DORAZE", &owner, 1);
   }

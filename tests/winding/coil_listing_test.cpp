@@ -5,11 +5,13 @@
 
 #include "CoilListing.h"
 #include "CoilName.h"
+#include "StatusAssert.h"
 #include "TempDir.h"
 
 namespace windrel {
 namespace {
 
+using testing::IsOk;
 using testing::TempDir;
 
 TEST(CoilName, SaveCoilRaisesOnlyALeadingLowerCaseLetter) {
@@ -26,15 +28,22 @@ TEST(CoilName, PlainFileNamesAreAccepted) {
                            "\xc3\x9c"
                            "ber",
                            "a b c"}) {
-    EXPECT_EQ(CheckCoilName(name), "") << name;
+    EXPECT_TRUE(IsOk(CheckCoilName(name))) << name;
   }
 }
 
 TEST(CoilName, RefusalsSayWhatIsWrong) {
-  EXPECT_NE(CheckCoilName("").find("empty"), std::string::npos);
-  EXPECT_NE(CheckCoilName("..").find("not allowed"), std::string::npos);
-  EXPECT_NE(CheckCoilName("a/b").find("\"/\""), std::string::npos);
-  EXPECT_NE(CheckCoilName("a\x01").find("control characters"), std::string::npos);
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "empty"},
+      {"..", "not allowed"},
+      {"a/b", "\"/\""},
+      {"a\x01", "control characters"},
+  };
+  for (const auto& [name, reason] : cases) {
+    const Status checked = CheckCoilName(name);
+    EXPECT_FALSE(checked) << name;
+    EXPECT_NE(checked.Reason().find(reason), std::string::npos) << checked.Reason();
+  }
 }
 
 TEST(CoilListing, ShowsRecipeFilesInDropDownOrder) {
@@ -45,17 +54,18 @@ TEST(CoilListing, ShowsRecipeFilesInDropDownOrder) {
   }
   std::filesystem::create_directory(dir.File("folder.krm"));
 
-  std::string error = "stale";
-  const auto names = ListCoilNames(dir.Folder(), error);
-  EXPECT_EQ(error, "");
+  std::vector<std::string> names = {"stale"};
+  ASSERT_TRUE(IsOk(ListCoilNames(dir.Folder(), names)));
   EXPECT_EQ(names, (std::vector<std::string>{"10", "Alpha", "alpha", "b", "beta", "Zed"}));
 }
 
 TEST(CoilListing, UnreadableFolderGivesReasonAndNoNames) {
   TempDir dir;
-  std::string error;
-  EXPECT_TRUE(ListCoilNames(dir.Folder() + "absent/", error).empty());
-  EXPECT_NE(error.find("absent"), std::string::npos) << error;
+  std::vector<std::string> names = {"stale"};
+  const Status listed = ListCoilNames(dir.Folder() + "absent/", names);
+  EXPECT_FALSE(listed);
+  EXPECT_TRUE(names.empty());
+  EXPECT_NE(listed.Reason().find("absent"), std::string::npos) << listed.Reason();
 }
 
 TEST(CoilListing, LookupIgnoresLetterCaseButMatchesWholeNames) {
@@ -90,13 +100,13 @@ TEST(CoilListing, SaveCoilOverwritesTheListedFileOfTheSameName) {
       {"7 turns", "7 turns", -1},
   };
   for (const Case& c : cases) {
-    const SaveCoilPlan plan = PlanSaveCoil(names, c.typed);
-    EXPECT_EQ(plan.error, "") << c.typed;
+    SaveCoilPlan plan;
+    EXPECT_TRUE(IsOk(PlanSaveCoil(names, c.typed, plan))) << c.typed;
     EXPECT_EQ(plan.name, c.name) << c.typed;
     EXPECT_EQ(plan.existing_index, c.existing) << c.typed;
   }
-  const SaveCoilPlan refused = PlanSaveCoil(names, "../alpha");
-  EXPECT_NE(refused.error, "");
+  SaveCoilPlan refused;
+  EXPECT_FALSE(PlanSaveCoil(names, "../alpha", refused));
   EXPECT_EQ(refused.name, "");
   EXPECT_EQ(refused.existing_index, -1);
 }
@@ -122,18 +132,19 @@ TEST(CoilDelete, RemovesOnlyTheFileInTheCoilFolder) {
   testing::WriteText(dir.File("Coil.krm"), "unrelated file of the same name");
 
   InWorkingDirectory cwd(dir.Path());
-  std::string error;
-  ASSERT_EQ(DeleteCoilFile(folder, "Coil", error), 1) << error;
+  ASSERT_TRUE(IsOk(DeleteCoilFile(folder, "Coil")));
   EXPECT_FALSE(std::filesystem::exists(folder + "Coil.krm"));
   EXPECT_EQ(testing::ReadText(dir.File("Coil.krm")), "unrelated file of the same name");
 }
 
 TEST(CoilDelete, FailureCarriesTheSystemReason) {
   TempDir dir;
-  std::string error;
-  EXPECT_EQ(DeleteCoilFile(dir.Folder(), "Missing", error), 0);
-  EXPECT_NE(error.find(dir.Folder() + "Missing.krm"), std::string::npos) << error;
-  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  const Status deleted = DeleteCoilFile(dir.Folder(), "Missing");
+  EXPECT_FALSE(deleted);
+  EXPECT_NE(deleted.Reason().find(dir.Folder() + "Missing.krm"), std::string::npos)
+      << deleted.Reason();
+  EXPECT_NE(deleted.Reason().find("No such file or directory"), std::string::npos)
+      << deleted.Reason();
 }
 
 TEST(CoilDelete, NamesLeavingTheFolderDeleteNothing) {
@@ -143,9 +154,7 @@ TEST(CoilDelete, NamesLeavingTheFolderDeleteNothing) {
   testing::WriteText(dir.File("Outside.krm"), "x");  // what "../Outside" would reach
   testing::WriteText(folder + "...krm", "x");        // what ".." + ".krm" would name
   for (const char* name : {"../Outside", "..", ""}) {
-    std::string error;
-    EXPECT_EQ(DeleteCoilFile(folder, name, error), 0) << name;
-    EXPECT_FALSE(error.empty()) << name;
+    EXPECT_FALSE(DeleteCoilFile(folder, name)) << name;
   }
   EXPECT_TRUE(std::filesystem::exists(dir.File("Outside.krm")));
   EXPECT_TRUE(std::filesystem::exists(folder + "...krm"));

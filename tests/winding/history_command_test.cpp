@@ -38,7 +38,7 @@ TEST_F(HistoryCommandTest, ShowsTheFiguresAsTheWindowDoes) {
     history.CoilCount = 12;
     history.TotalCoilCount = 3456;
     history.OperatingTime = static_cast<std::uint32_t>(kAfternoonUtc);
-    ASSERT_TRUE(SaveHistory(history, store).ok);
+    ASSERT_TRUE(SaveHistory(history, store));
   }
   const std::string expected =
       "Coil Count: 12\n"

@@ -10,6 +10,7 @@
 
 #include "ProductionHistory.h"
 #include "RegistryStore.h"
+#include "StatusAssert.h"
 #include "TempDir.h"
 #include "history_test_support.h"
 
@@ -40,14 +41,11 @@ class HistoryStoreTest : public ::testing::Test {
 
 TEST_F(HistoryStoreTest, SavedFiguresLoadBack) {
   RegistryStore store(StorePath());
-  const HistoryOutcome saved = SaveHistory(Sample(), store);
-  ASSERT_TRUE(saved.ok) << saved.reason;
+  ASSERT_TRUE(IsOk(SaveHistory(Sample(), store)));
 
   RegistryStore reopened(StorePath());
   History loaded;
-  const HistoryOutcome outcome = LoadHistory(loaded, reopened);
-  EXPECT_TRUE(outcome.ok) << outcome.reason;
-  EXPECT_EQ(outcome.reason, "");
+  EXPECT_TRUE(IsOk(LoadHistory(loaded, reopened)));
   ExpectSame(loaded, Sample());
 }
 
@@ -55,10 +53,11 @@ TEST_F(HistoryStoreTest, SavedFiguresLoadBack) {
 // little-endian bytes.
 TEST_F(HistoryStoreTest, StoredValuesHaveTheirTypesAndBytes) {
   RegistryStore store(StorePath());
-  ASSERT_TRUE(SaveHistory(Sample(), store).ok);
+  ASSERT_TRUE(SaveHistory(Sample(), store));
 
   RegistryKey key;
-  ASSERT_EQ(store.OpenKey("SOFTWARE\\Korvane Mfg\\Data", key), KeyStatus::Opened);
+  ASSERT_TRUE(IsOk(store.OpenKey("SOFTWARE\\Korvane Mfg\\Data", key)));
+  ASSERT_TRUE(key.IsOpen());
   struct Expected {
     const char* name;
     std::uint32_t type;
@@ -72,8 +71,9 @@ TEST_F(HistoryStoreTest, StoredValuesHaveTheirTypesAndBytes) {
   for (const Expected& value : values) {
     SCOPED_TRACE(value.name);
     std::array<std::uint8_t, 8> bytes{};
-    const QueryResult result = key.Query(value.name, bytes.data(), bytes.size());
-    ASSERT_TRUE(result.Ok());
+    QueryResult result;
+    ASSERT_TRUE(IsOk(key.Query(value.name, bytes.data(), bytes.size(), result)));
+    ASSERT_TRUE(result.Read());
     EXPECT_EQ(result.type, value.type);
     ASSERT_EQ(result.size, 4u);
     EXPECT_TRUE(std::equal(value.bytes.begin(), value.bytes.end(), bytes.begin()));
@@ -83,15 +83,15 @@ TEST_F(HistoryStoreTest, StoredValuesHaveTheirTypesAndBytes) {
 TEST_F(HistoryStoreTest, MissingStoreOrKeyKeepsTheMembers) {
   RegistryStore store(StorePath());
   History history = Sample();
-  const HistoryOutcome outcome = LoadHistory(history, store);
-  EXPECT_TRUE(outcome.ok) << outcome.reason;
+  const Status outcome = LoadHistory(history, store);
+  EXPECT_TRUE(outcome) << outcome.Reason();
   ExpectSame(history, Sample());
   EXPECT_FALSE(std::filesystem::exists(StorePath())) << "loading must not create the store";
 
   // A store with other keys but not this one.
   ASSERT_TRUE(store.WriteGroup("SOFTWARE\\Korvane Mfg\\Settings",
                                std::vector<RegValue>{RegValue::Dword("DebugState", 1)}));
-  EXPECT_TRUE(LoadHistory(history, store).ok);
+  EXPECT_TRUE(LoadHistory(history, store));
   ExpectSame(history, Sample());
 }
 
@@ -100,7 +100,7 @@ TEST_F(HistoryStoreTest, MissingValuesKeepTheirMembers) {
   ASSERT_TRUE(store.WriteGroup("SOFTWARE\\Korvane Mfg\\Data",
                                std::vector<RegValue>{RegValue::Dword("TotalCoilCount", 99)}));
   History history = Sample();
-  EXPECT_TRUE(LoadHistory(history, store).ok);
+  EXPECT_TRUE(LoadHistory(history, store));
   EXPECT_EQ(history.CoilCount, Sample().CoilCount);
   EXPECT_EQ(history.TotalCoilCount, 99);
   EXPECT_EQ(history.OperatingTime, Sample().OperatingTime);
@@ -114,9 +114,9 @@ TEST_F(HistoryStoreTest, OversizedValueIsReportedAndTheOthersStillLoad) {
                        std::vector<RegValue>{RegValue::Binary("OperatingTime", eight, sizeof eight),
                                              RegValue::Dword("CoilCount", 3)}));
   History history = Sample();
-  const HistoryOutcome outcome = LoadHistory(history, store);
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_NE(outcome.reason.find("OperatingTime"), std::string::npos) << outcome.reason;
+  const Status outcome = LoadHistory(history, store);
+  EXPECT_FALSE(outcome);
+  EXPECT_NE(outcome.Reason().find("OperatingTime"), std::string::npos) << outcome.Reason();
   EXPECT_EQ(history.CoilCount, 3);
   EXPECT_EQ(history.OperatingTime, Sample().OperatingTime);
 }
@@ -127,14 +127,14 @@ TEST_F(HistoryStoreTest, DamagedStoreIsReportedAndLeftAlone) {
   RegistryStore store(StorePath());
   History history = Sample();
 
-  const HistoryOutcome loaded = LoadHistory(history, store);
-  EXPECT_FALSE(loaded.ok);
-  EXPECT_NE(loaded.reason.find(StorePath()), std::string::npos) << loaded.reason;
+  const Status loaded = LoadHistory(history, store);
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(loaded.Reason().find(StorePath()), std::string::npos) << loaded.Reason();
   ExpectSame(history, Sample());
 
-  const HistoryOutcome saved = SaveHistory(history, store);
-  EXPECT_FALSE(saved.ok);
-  EXPECT_NE(saved.reason.find(StorePath()), std::string::npos) << saved.reason;
+  const Status saved = SaveHistory(history, store);
+  EXPECT_FALSE(saved);
+  EXPECT_NE(saved.Reason().find(StorePath()), std::string::npos) << saved.Reason();
   EXPECT_EQ(ReadText(StorePath()), garbage);
 }
 
@@ -142,7 +142,7 @@ TEST_F(HistoryStoreTest, DamagedStoreIsReportedAndLeftAlone) {
 TEST_F(HistoryStoreTest, EveryChangeIsSavedAtOnce) {
   struct Step {
     const char* name;
-    std::function<HistoryOutcome(History&, RegistryStore&)> change;
+    std::function<Status(History&, RegistryStore&)> change;
     std::int32_t coilCount;
     std::int32_t totalCoilCount;
     std::uint32_t operatingTime;
@@ -161,12 +161,12 @@ TEST_F(HistoryStoreTest, EveryChangeIsSavedAtOnce) {
   History history = Sample();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    const HistoryOutcome outcome = step.change(history, store);
-    ASSERT_TRUE(outcome.ok) << outcome.reason;
+    const Status outcome = step.change(history, store);
+    ASSERT_TRUE(outcome) << outcome.Reason();
 
     RegistryStore fresh(StorePath());
     History loaded;
-    ASSERT_TRUE(LoadHistory(loaded, fresh).ok);
+    ASSERT_TRUE(LoadHistory(loaded, fresh));
     EXPECT_EQ(loaded.CoilCount, step.coilCount);
     EXPECT_EQ(loaded.TotalCoilCount, step.totalCoilCount);
     EXPECT_EQ(loaded.OperatingTime, step.operatingTime);
@@ -180,9 +180,9 @@ TEST_F(HistoryStoreTest, FailedSaveIsReportedButTheCountStillGoesUp) {
   std::ofstream(blocker) << "x";
   RegistryStore store((blocker / "registry.db").string());
   History history = Sample();
-  const HistoryOutcome outcome = CoilCompleted(history, store);
-  EXPECT_FALSE(outcome.ok);
-  EXPECT_FALSE(outcome.reason.empty());
+  const Status outcome = CoilCompleted(history, store);
+  EXPECT_FALSE(outcome);
+  EXPECT_FALSE(outcome.Reason().empty());
   EXPECT_EQ(history.CoilCount, 8);
   EXPECT_EQ(history.TotalCoilCount, 1235);
 }
@@ -192,7 +192,7 @@ TEST_F(HistoryStoreTest, CountersWrapAtThirtyTwoBits) {
   History history;
   history.CoilCount = INT32_MAX;
   history.TotalCoilCount = -1;
-  ASSERT_TRUE(CoilCompleted(history, store).ok);
+  ASSERT_TRUE(CoilCompleted(history, store));
   EXPECT_EQ(history.CoilCount, INT32_MIN);
   EXPECT_EQ(history.TotalCoilCount, 0);
 }

@@ -5,11 +5,14 @@
 
 #include "ChildProcess.h"
 #include "RecipeFile.h"
+#include "StatusAssert.h"
 #include "TempDir.h"
 #include "recipe_test_support.h"
 
 namespace windrel {
 namespace {
+
+using testing::IsOk;
 
 using testing::RunResult;
 using testing::TempDir;
@@ -42,8 +45,7 @@ TEST(RecipeCommand, FromCsvWritesTheRecipeAndToCsvGivesTheSameTextBack) {
   expected.NumRows = 2;
   expected.RowData[0] = {12.34f, 0.0125f, 300.0f, 40.0f, 2.375f};
   expected.RowData[1] = {0.1f, -0.00001f, 1e-45f, 3.4028235e+38f, -0.0f};
-  std::string error;
-  ASSERT_TRUE(WriteRecipeFile(dir.File("expected.krm"), expected, error)) << error;
+  ASSERT_TRUE(IsOk(WriteRecipeFile(dir.File("expected.krm"), expected)));
   EXPECT_EQ(testing::ReadBytes(dir.File("Coil.krm")), testing::ReadBytes(dir.File("expected.krm")));
 
   run = RunTool(dir, {"recipe", "to-csv", "Coil.krm"});
@@ -62,8 +64,7 @@ TEST(RecipeCommand, ShowPrintsTheFieldsAndRowsInTheGridFormats) {
   test::FillSample(recipe, 3, 2);
   recipe.Direction = 0;
   recipe.RowData[0] = {12.34f, 0.0125f, 1500.0f, 40.0f, 2.375f};
-  std::string error;
-  ASSERT_TRUE(WriteRecipeFile(dir.File("Coil.krm"), recipe, error)) << error;
+  ASSERT_TRUE(IsOk(WriteRecipeFile(dir.File("Coil.krm"), recipe)));
 
   const RunResult run = RunTool(dir, {"recipe", "show", "Coil.krm"});
   ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -6,16 +6,19 @@
 #include <random>
 
 #include "RecipeCsv.h"
+#include "StatusAssert.h"
 #include "recipe_test_support.h"
 
 namespace windrel {
 namespace {
 
+using testing::IsOk;
+
 TEST(RecipeCsv, LayoutOfASmallRecipe) {
   CoilRecipe recipe;
   test::FillSample(recipe, 2, 2);
-  std::string csv, error;
-  ASSERT_TRUE(RecipeToCsv(recipe, csv, error)) << error;
+  std::string csv;
+  ASSERT_TRUE(IsOk(RecipeToCsv(recipe, csv)));
   EXPECT_EQ(csv,
             "layers,12\n"
             "home,1.25\n"
@@ -27,7 +30,7 @@ TEST(RecipeCsv, LayoutOfASmallRecipe) {
 
   recipe.NumCoils = 0;
   recipe.NumRows = 0;
-  ASSERT_TRUE(RecipeToCsv(recipe, csv, error)) << error;
+  ASSERT_TRUE(IsOk(RecipeToCsv(recipe, csv)));
   EXPECT_EQ(csv,
             "layers,12\nhome,1.25\ndirection,1\ntensions\n" + std::string(CSV_ROW_HEADER) + "\n");
 }
@@ -60,10 +63,10 @@ TEST(RecipeCsv, RoundTripGivesBackTheSameFloatsBitForBit) {
     recipe.RowData[i] = {v, -v, values[(i + 1) % values.size()], v / 3.0f, v * 0.5f};
   }
 
-  std::string csv, error;
-  ASSERT_TRUE(RecipeToCsv(recipe, csv, error)) << error;
+  std::string csv;
+  ASSERT_TRUE(IsOk(RecipeToCsv(recipe, csv)));
   CoilRecipe back;
-  ASSERT_TRUE(RecipeFromCsv(csv, back, error)) << error;
+  ASSERT_TRUE(IsOk(RecipeFromCsv(csv, back)));
   test::ExpectSameStoredFields(back, recipe);
 }
 
@@ -78,8 +81,7 @@ TEST(RecipeCsv, ReadsAnyDecimalNotation) {
       "1e3,-0.5,.25,+4,7.\r\n"
       "  0 , 1E-2 ,-1.5e+1,12,0.0001";
   CoilRecipe recipe;
-  std::string error;
-  ASSERT_TRUE(RecipeFromCsv(csv, recipe, error)) << error;
+  ASSERT_TRUE(IsOk(RecipeFromCsv(csv, recipe)));
   EXPECT_EQ(recipe.NumberOfLayers, 40);
   EXPECT_EQ(recipe.HomePosition, 2.5f);
   EXPECT_EQ(recipe.Direction, 1);
@@ -135,9 +137,9 @@ TEST(RecipeCsv, BadLineIsNamedByItsNumberAndNothingChanges) {
     CoilRecipe recipe, before;
     test::FillSample(recipe, 3, 4);
     test::FillSample(before, 3, 4);
-    std::string error;
-    EXPECT_FALSE(RecipeFromCsv(csv, recipe, error));
-    EXPECT_EQ(error.substr(0, reason.size()), reason) << error;
+    const Status read = RecipeFromCsv(csv, recipe);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.Reason().substr(0, reason.size()), reason) << read.Reason();
     test::ExpectSameStoredFields(recipe, before);
   }
 }
@@ -146,9 +148,7 @@ TEST(RecipeCsv, RefusesMoreRowsThanTheRecipeHolds) {
   std::string rows;
   for (int i = 0; i <= RECIPE_CAPACITY; ++i) rows += "1,2,3,4,5\n";
   CoilRecipe recipe;
-  std::string error;
-  EXPECT_FALSE(RecipeFromCsv(Csv(rows), recipe, error));
-  EXPECT_EQ(error, "line 50006: more than 50000 rows");
+  EXPECT_EQ(RecipeFromCsv(Csv(rows), recipe).Reason(), "line 50006: more than 50000 rows");
   EXPECT_EQ(recipe.NumRows, 0);
 }
 
@@ -156,14 +156,12 @@ TEST(RecipeCsv, ValuesTextCannotCarryAreRefusedByName) {
   CoilRecipe recipe;
   test::FillSample(recipe, 1, 3);
   recipe.RowData[2].TurnsPerLayer = std::numeric_limits<float>::quiet_NaN();
-  std::string csv, error;
-  EXPECT_FALSE(RecipeToCsv(recipe, csv, error));
-  EXPECT_EQ(error, "row 3: TurnsPerLayer is not a finite number");
+  std::string csv;
+  EXPECT_EQ(RecipeToCsv(recipe, csv).Reason(), "row 3: TurnsPerLayer is not a finite number");
 
   recipe.RowData[2].TurnsPerLayer = 1.0f;
   recipe.HomePosition = std::numeric_limits<float>::infinity();
-  EXPECT_FALSE(RecipeToCsv(recipe, csv, error));
-  EXPECT_EQ(error, "the home position is not a finite number");
+  EXPECT_EQ(RecipeToCsv(recipe, csv).Reason(), "the home position is not a finite number");
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include "CoilRecipe.h"
 #include "RecipeFile.h"
+#include "StatusAssert.h"
 #include "TempDir.h"
 #include "recipe_test_support.h"
 
 namespace windrel {
 namespace {
+
+using testing::IsOk;
 
 using testing::TempDir;
 
@@ -238,9 +241,9 @@ TEST(RecipeFileSave, FailedSaveKeepsThePreviousFile) {
     test::FillSample(new_recipe, 4, 500);
     FileWriteOps ops = FileWriteOps::System();
     c.break_it(ops);
-    std::string error;
-    EXPECT_FALSE(WriteRecipeFile(dir.File("Coil.krm"), new_recipe, error, ops));
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    const Status written = WriteRecipeFile(dir.File("Coil.krm"), new_recipe, ops);
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.Reason().find(c.reason), std::string::npos) << written.Reason();
     EXPECT_EQ(testing::ReadBytes(dir.File("Coil.krm")), old_bytes);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Coil.krm"});
   }
@@ -254,8 +257,7 @@ TEST(RecipeFileSave, ShortWritesStillWriteTheWholeFile) {
   ops.write = [](int fd, const void* data, size_t size) -> ssize_t {
     return ::write(fd, data, std::min<size_t>(size, 7));
   };
-  std::string error;
-  ASSERT_TRUE(WriteRecipeFile(dir.File("Coil.krm"), recipe, error, ops)) << error;
+  ASSERT_TRUE(IsOk(WriteRecipeFile(dir.File("Coil.krm"), recipe, ops)));
   CoilRecipe loaded;
   ASSERT_EQ(loaded.LoadFrom(dir.Folder(), "Coil"), 1) << loaded.LastError();
   test::ExpectSameStoredFields(loaded, recipe);
