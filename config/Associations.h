@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ControlData.h"
+#include "Status.h"
 
 namespace windrel {
 
@@ -35,12 +36,13 @@ extern const char* const ASSOCIATION_REFUSAL;
 AssociationFields FieldsFromControlData(const ControlDataRecord& data, std::int32_t talk_delay);
 
 // Every checked field holds five characters; the row queue is 20 consecutive parameters;
-// the integer list does not end before it starts.
-bool CheckAssociations(const std::array<std::string, ASSOCIATION_COUNT>& addresses);
+// the integer list does not end before it starts. A set that fails is refused with
+// ASSOCIATION_REFUSAL.
+Status CheckAssociations(const std::array<std::string, ASSOCIATION_COUNT>& addresses);
 
 // When the check passes: copies names and addresses (cut to 99 characters) and the talk delay
-// (kept as it was when outside 0..2000) and returns true. Otherwise changes nothing.
-bool ApplyAssociations(const AssociationFields& fields, ControlDataRecord& data,
-                       std::int32_t& talk_delay);
+// (kept as it was when outside 0..2000). Otherwise changes nothing and fails as the check does.
+Status ApplyAssociations(const AssociationFields& fields, ControlDataRecord& data,
+                         std::int32_t& talk_delay);
 
 }  // namespace windrel

@@ -59,7 +59,7 @@ Status ImportAssociations(RegistryStore& store, const std::string& file) {
     return Status::Failure(file + ": talk delay " + std::to_string(fields.TalkDelay) +
                            " ms is outside 0.." + std::to_string(TALK_DELAY_MAX));
   }
-  if (!CheckAssociations(fields.Addresses)) return Status::Failure(ASSOCIATION_REFUSAL);
+  if (Status checked = CheckAssociations(fields.Addresses); !checked) return checked;
   // Start from the stored record so that the unused slots 28..39 travel on unchanged.
   ControlDataRecord data;
   bool found = false, has_data = false;
@@ -67,7 +67,7 @@ Status ImportAssociations(RegistryStore& store, const std::string& file) {
   if (Status read = ReadStoredAssociations(store, data, found, has_data, talk_delay); !read) {
     return read;
   }
-  if (!ApplyAssociations(fields, data, talk_delay)) return Status::Failure(ASSOCIATION_REFUSAL);
+  if (Status applied = ApplyAssociations(fields, data, talk_delay); !applied) return applied;
   const RegValue values[] = {RegValue::Binary("CONTROL_DATA", &data, sizeof data),
                              RegValue::Dword("ComTalkDelay", talk_delay)};
   return store.WriteGroup(SETTINGS_KEY, values);
