@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ControlData.h"
+#include "Limits.h"
 #include "Status.h"
 
 namespace windrel {
@@ -16,8 +17,6 @@ struct AssociationFields {
   std::array<std::string, ASSOCIATION_COUNT> Addresses;
   std::int32_t TalkDelay = 0;
 };
-
-inline constexpr std::int32_t TALK_DELAY_MAX = 2000;
 
 // Address slot indexes that the drive code relies on.
 inline constexpr std::size_t SLOT_INTEGER_LIST_START = 13;  // 14-A

@@ -13,6 +13,7 @@
 #include "Passwords.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
+#include "SettingTable.h"
 
 namespace windrel {
 
@@ -81,8 +82,8 @@ std::string Decoded(const RegValue& value) {
       return Quoted(std::string_view(text, length)) + (nul ? "" : " (no terminating NUL)");
     }
     case REG_BINARY:
-      if (value.data.size() == 4 &&
-          (value.name == "TraverseMinPos" || value.name == "TraverseMaxPos")) {
+      if (const SettingDescription* setting = FindSetting(value.name);
+          setting && setting->kind == SettingKind::Float32 && value.data.size() == 4) {
         return FloatText(LittleEndian32(value.data)) + " (bytes " + Hex(value.data) + ")";
       }
       if (value.data.size() == 4 && value.name == "OperatingTime") {

@@ -9,11 +9,6 @@
 
 namespace windrel {
 
-const std::array<const char*, 10> SETTINGS_VALUE_NAMES = {
-    "TraverseMinPos", "TraverseMaxPos", "MaxNumCoils",      "MaxTension",     "SaveCoilPath",
-    "CONTROL_DATA",   "DebugState",     "MultithreadState", "ComPortSetting", "ComTalkDelay",
-};
-
 const char* const NOT_SET_UP_NOTICE =
     "     The KRM Windrel has not been \n"
     "setup. Before you can begin coil production you must \n"

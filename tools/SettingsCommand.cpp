@@ -12,6 +12,7 @@
 #include "RegistryKeys.h"
 #include "RegistryOption.h"
 #include "RegistryStore.h"
+#include "SettingTable.h"
 #include "SettingValue.h"
 #include "SettingsReport.h"
 #include "SettingsTransfer.h"
@@ -87,6 +88,18 @@ int SetPasswordCommand(const SettingsArgs& args) {
   return Finish("settings", "set-password", SetPassword(store, kind, word));
 }
 
+// The settings `set` takes, each with what it means and the values it may take.
+std::string SetHelp() {
+  std::string help = "Settings:\n";
+  for (const SettingDescription& setting : SETTINGS) {
+    if (setting.kind == SettingKind::Record) continue;
+    std::string name = setting.name;
+    name.resize(18, ' ');
+    help += "  " + name + SettingHelp(setting) + "\n";
+  }
+  return help;
+}
+
 }  // namespace
 
 void AddSettingsCommands(CLI::App& app, int& status) {
@@ -112,11 +125,9 @@ void AddSettingsCommands(CLI::App& app, int& status) {
   importer->callback([args, &status] { status = Import(*args); });
 
   CLI::App* set = settings->add_subcommand("set", "Store one setting (not CONTROL_DATA)");
+  set->footer(SetHelp());
   AddRegistryOption(set, args->registry);
-  set->add_option("NAME", args->name,
-                  "TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, "
-                  "DebugState, MultithreadState, ComPortSetting or ComTalkDelay")
-      ->required();
+  set->add_option("NAME", args->name, "One of the settings below")->required();
   set->add_option("VALUE", args->value, "The new value")->required();
   set->callback([args, &status] { status = Set(*args); });
 

@@ -6,12 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "Limits.h"
 #include "Status.h"
 
 namespace windrel {
-
-// Room in each of the recipe's two tables; also the most rows the grid may hold.
-inline constexpr int RECIPE_CAPACITY = 50000;
 
 inline constexpr const char* RECIPE_FILE_EXTENSION = ".krm";
 

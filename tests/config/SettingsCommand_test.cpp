@@ -102,7 +102,7 @@ TEST_F(SettingsCommandTest, SetStoresTypedValues) {
     std::uint32_t type;
     std::vector<std::uint8_t> bytes;
   } cases[] = {
-      {"TraverseMinPos", "-1.5", REG_BINARY, {0x00, 0x00, 0xC0, 0xBF}},
+      {"TraverseMinPos", "1.5", REG_BINARY, {0x00, 0x00, 0xC0, 0x3F}},
       {"TraverseMaxPos", "12.5", REG_BINARY, {0x00, 0x00, 0x48, 0x41}},
       {"MaxNumCoils", "50000", REG_DWORD, {0x50, 0xC3, 0, 0}},
       {"MaxTension", "0", REG_DWORD, {0, 0, 0, 0}},
@@ -138,6 +138,7 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
       {"MaxNumCoils", "50001"},  {"MaxNumCoils", "12abc"},
       {"MaxTension", "-1"},      {"MaxTension", "1.5"},
       {"TraverseMinPos", "nan"}, {"TraverseMaxPos", "1e39"},
+      {"TraverseMinPos", "-5"},  {"TraverseMaxPos", "-0.01"},
       {"TraverseMaxPos", "inf"}, {"TraverseMinPos", "1,5"},
       {"TraverseMinPos", ""},    {"SaveCoilPath", std::string(499, 'p')},
       {"SaveCoilPath", ""},      {"CONTROL_DATA", "x"},

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "MessageSink.h"
-#include "ProgramFolder.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
 #include "StatusAssert.h"
@@ -152,11 +151,32 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   EXPECT_EQ(setup.ComPortSetting, 1);
   EXPECT_EQ(setup.ComTalkDelay, 0);
   EXPECT_EQ(setup.ControlData.RegisterText(0), "");
-  // The folder of this test program stands in for the coil folder.
-  EXPECT_EQ(setup.CoilPathText(), ProgramFolder());
-  EXPECT_TRUE(setup.CoilPathText().ends_with("/tests/config/")) << setup.CoilPathText();
+  // The coil folder is "coils/" beside the store, not the program's own folder.
+  EXPECT_EQ(setup.CoilPathText(), dir.Path().string() + "/coils/");
   // Loading never creates anything.
   EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("coils")));
+}
+
+TEST_F(SystemSetupTest, FirstSaveCreatesTheDefaultCoilFolderOnly) {
+  Loaded fresh(store);
+  ASSERT_EQ(fresh.setup.SaveSettings(), 1) << fresh.setup.LastError();
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("coils")));
+
+  // A folder the administrator chose is theirs to make.
+  ASSERT_TRUE(IsOk(fresh.setup.SetSaveCoilPath(dir.File("chosen") + "/")));
+  ASSERT_EQ(fresh.setup.SaveSettings(), 1) << fresh.setup.LastError();
+  EXPECT_FALSE(std::filesystem::exists(dir.File("chosen")));
+
+  // A default folder that cannot be made refuses the save, which then writes nothing.
+  TempDir other;
+  testing::WriteText(other.File("coils"), "a file where the folder belongs");
+  RegistryStore other_store(other.File("registry.db"));
+  Loaded blocked(other_store);
+  EXPECT_EQ(blocked.setup.SaveSettings(), 0);
+  EXPECT_NE(blocked.setup.LastError().find(other.File("coils")), std::string::npos)
+      << blocked.setup.LastError();
+  EXPECT_FALSE(std::filesystem::exists(other.File("registry.db")));
 }
 
 TEST_F(SystemSetupTest, MissingValuesKeepTheirMembers) {
