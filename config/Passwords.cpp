@@ -20,12 +20,13 @@ std::string_view DefaultWord(PasswordKind kind) {
 using HashText = std::array<char, crypto_pwhash_STRBYTES + 1>;
 
 // A stored hash is a NUL-terminated text; anything else is kept as a hash that matches nothing.
-// `stored` is false when no hash is stored.
-Status ReadHash(RegistryStore& store, PasswordKind kind, HashText& hash, bool& stored) {
+// `stored` is false when no hash is stored under `key_name`.
+Status ReadHashFrom(RegistryStore& store, const char* key_name, PasswordKind kind, HashText& hash,
+                    bool& stored) {
   hash.fill('\0');
   stored = false;
   RegistryKey key;
-  if (Status opened = store.OpenKey(SETTINGS_KEY, key); !opened || !key.IsOpen()) return opened;
+  if (Status opened = store.OpenKey(key_name, key); !opened || !key.IsOpen()) return opened;
   QueryResult result;
   if (Status read = key.Query(PasswordValueName(kind), hash.data(), hash.size() - 1, result);
       !read) {
@@ -35,6 +36,15 @@ Status ReadHash(RegistryStore& store, PasswordKind kind, HashText& hash, bool& s
   if (result.status == QueryStatus::TooLarge) hash.fill('\0');
   stored = result.status != QueryStatus::Missing;
   return Status::Ok();
+}
+
+// Stations that set a password before the passwords had a key of their own keep it in the
+// settings key; it counts until a new one is set, so that it never falls back to the default.
+Status ReadHash(RegistryStore& store, PasswordKind kind, HashText& hash, bool& stored) {
+  if (Status read = ReadHashFrom(store, PASSWORDS_KEY, kind, hash, stored); !read || stored) {
+    return read;
+  }
+  return ReadHashFrom(store, SETTINGS_KEY, kind, hash, stored);
 }
 
 Status SodiumReady() {
@@ -78,7 +88,7 @@ Status SetPassword(RegistryStore& store, PasswordKind kind, std::string_view wor
   }
   const RegValue value = RegValue::Text(PasswordValueName(kind), hash.data());
   sodium_memzero(hash.data(), hash.size());
-  return store.WriteGroup(SETTINGS_KEY, std::span(&value, 1));
+  return store.WriteGroup(PASSWORDS_KEY, std::span(&value, 1));
 }
 
 Status GetPasswordState(RegistryStore& store, PasswordKind kind, PasswordState& state) {

@@ -17,7 +17,7 @@ enum class PasswordKind { Admin, Exit };
 inline constexpr std::string_view DEFAULT_ADMIN_PASSWORD = "trelmox";
 inline constexpr std::string_view DEFAULT_EXIT_PASSWORD = "qxv";
 
-// "AdminPassword" or "ExitPassword" under the settings key.
+// "AdminPassword" or "ExitPassword" under the passwords key.
 const char* PasswordValueName(PasswordKind kind);
 
 // `accepted` tells whether `typed` is the password. A store that cannot be read fails and
@@ -25,7 +25,7 @@ const char* PasswordValueName(PasswordKind kind);
 Status CheckPassword(RegistryStore& store, PasswordKind kind, std::string_view typed,
                      bool& accepted);
 
-// Stores the hash of `word`, creating the settings key when missing. An empty word is refused.
+// Stores the hash of `word` under the passwords key. An empty word is refused.
 Status SetPassword(RegistryStore& store, PasswordKind kind, std::string_view word);
 
 enum class PasswordState { Default, Set };

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "CNumber.h"
+#include "CoilFolder.h"
 #include "LittleEndian.h"
+#include "RegistryKeys.h"
 #include "SettingTable.h"
 #include "SystemSetup.h"
 
@@ -71,6 +73,34 @@ Status ParseSetting(std::string_view name, std::string_view text, RegValue& valu
   }
   return Status::Failure(std::string(setting->name) +
                          " is set with \"settings import\", not one value at a time");
+}
+
+Status StoreSettingValues(RegistryStore& store, std::span<const RegValue> changes,
+                          bool& whole_record) {
+  whole_record = false;
+  RegistryKey key;
+  if (Status opened = store.OpenKey(SETTINGS_KEY, key); !opened) return opened;
+  if (key.IsOpen()) return store.WriteGroup(SETTINGS_KEY, changes);
+
+  // What the station itself would save on its first "Save and Apply".
+  SystemSetup record(&store);
+  record.SetNotSetUpDefaults();
+  SetDefaultNames(record.ControlData);
+  std::vector<RegValue> values = record.StoredValues();
+  for (const RegValue& change : changes) {
+    for (RegValue& value : values) {
+      if (value.name == change.name) value = change;
+    }
+  }
+  std::string folder = record.CoilPathText();
+  for (const RegValue& value : values) {
+    if (value.name == "SaveCoilPath" && !value.data.empty()) {
+      folder.assign(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1);
+    }
+  }
+  if (Status made = CreateDefaultCoilFolder(folder, store.Path()); !made) return made;
+  whole_record = true;
+  return store.WriteGroup(SETTINGS_KEY, values);
 }
 
 }  // namespace windrel

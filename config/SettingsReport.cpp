@@ -152,11 +152,10 @@ Status WriteSettingsReport(RegistryStore& store, std::ostream& out) {
     return written;
   }
   for (PasswordKind kind : {PasswordKind::Admin, PasswordKind::Exit}) {
-    const bool stored = std::any_of(settings.begin(), settings.end(), [&](const RegValue& v) {
-      return v.name == PasswordValueName(kind);
-    });
+    PasswordState state = PasswordState::Default;
+    if (Status read = GetPasswordState(store, kind, state); !read) return read;
     out << "  " << std::left << std::setw(18) << PasswordValueName(kind)
-        << (stored ? "set" : "default") << '\n';
+        << (state == PasswordState::Set ? "set" : "default") << '\n';
   }
   for (const RegValue& value : settings) {
     if (value.name == "CONTROL_DATA") {

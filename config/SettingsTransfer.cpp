@@ -6,6 +6,7 @@
 #include "ExportFile.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
+#include "SettingValue.h"
 
 namespace windrel {
 
@@ -52,7 +53,8 @@ Status ExportStoredAssociations(RegistryStore& store, const std::string& file) {
   return WriteExportFile(file, FieldsFromControlData(data, talk_delay));
 }
 
-Status ImportAssociations(RegistryStore& store, const std::string& file) {
+Status ImportAssociations(RegistryStore& store, const std::string& file, bool& whole_record) {
+  whole_record = false;
   AssociationFields fields;
   if (Status read = ReadExportFile(file, fields); !read) return read;
   if (fields.TalkDelay < 0 || fields.TalkDelay > TALK_DELAY_MAX) {
@@ -70,7 +72,7 @@ Status ImportAssociations(RegistryStore& store, const std::string& file) {
   if (Status applied = ApplyAssociations(fields, data, talk_delay); !applied) return applied;
   const RegValue values[] = {RegValue::Binary("CONTROL_DATA", &data, sizeof data),
                              RegValue::Dword("ComTalkDelay", talk_delay)};
-  return store.WriteGroup(SETTINGS_KEY, values);
+  return StoreSettingValues(store, values, whole_record);
 }
 
 }  // namespace windrel

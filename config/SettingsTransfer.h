@@ -13,9 +13,10 @@ class RegistryStore;
 Status ExportStoredAssociations(RegistryStore& store, const std::string& file);
 
 // Reads an export file, runs the association check and, when it passes, writes
-// "CONTROL_DATA" and "ComTalkDelay" in one transaction, creating the settings key when missing.
-// A refused file changes nothing; the failure holds the reason (the check's own message when
-// the associations are refused).
-Status ImportAssociations(RegistryStore& store, const std::string& file);
+// "CONTROL_DATA" and "ComTalkDelay" in one transaction. A station that was never set up gets
+// the whole record (see StoreSettingValues), and `whole_record` tells so. A refused file
+// changes nothing; the failure holds the reason (the check's own message when the
+// associations are refused).
+Status ImportAssociations(RegistryStore& store, const std::string& file, bool& whole_record);
 
 }  // namespace windrel

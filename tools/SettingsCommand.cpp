@@ -43,9 +43,20 @@ int Export(const SettingsArgs& args) {
   return Finish("settings", "export", ExportStoredAssociations(store, args.file));
 }
 
+// Said on standard output when a command had to write the whole record.
+void TellWholeRecord(bool whole_record) {
+  if (whole_record) {
+    std::cout << "The station was not set up: the whole settings record was written, the other "
+                 "values at their not-set-up defaults.\n";
+  }
+}
+
 int Import(const SettingsArgs& args) {
   RegistryStore store(StorePath(args));
-  return Finish("settings", "import", ImportAssociations(store, args.file));
+  bool whole_record = false;
+  const Status imported = ImportAssociations(store, args.file, whole_record);
+  TellWholeRecord(whole_record && imported);
+  return Finish("settings", "import", imported);
 }
 
 int Set(const SettingsArgs& args) {
@@ -54,7 +65,10 @@ int Set(const SettingsArgs& args) {
     return ReportFailure("settings", "set", parsed, EXIT_BAD_ARGUMENT);
   }
   RegistryStore store(StorePath(args));
-  return Finish("settings", "set", store.WriteGroup(SETTINGS_KEY, std::span(&value, 1)));
+  bool whole_record = false;
+  const Status stored = StoreSettingValues(store, std::span(&value, 1), whole_record);
+  TellWholeRecord(whole_record && stored);
+  return Finish("settings", "set", stored);
 }
 
 // One line from standard input; typing on a terminal is not echoed.

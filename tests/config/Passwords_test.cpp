@@ -4,12 +4,14 @@
 
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
+#include "StatusAssert.h"
 #include "SystemSetup.h"
 #include "TempDir.h"
 
 namespace windrel {
 namespace {
 
+using testing::IsOk;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -74,7 +76,7 @@ TEST_F(PasswordsTest, SetWordReplacesTheDefaultAndOnlyAHashIsStored) {
   EXPECT_EQ(State(PasswordKind::Exit), PasswordState::Default);
 
   RegistryKey key;
-  ASSERT_TRUE(store.OpenKey(SETTINGS_KEY, key));
+  ASSERT_TRUE(store.OpenKey(PASSWORDS_KEY, key));
   ASSERT_TRUE(key.IsOpen());
   char stored[200] = {};
   QueryResult read;
@@ -91,6 +93,34 @@ TEST_F(PasswordsTest, SetWordReplacesTheDefaultAndOnlyAHashIsStored) {
   // A stored value that is no hash accepts nothing, not even the default.
   ASSERT_TRUE(key.Set(RegValue::Text("AdminPassword", "trelmox")));
   EXPECT_FALSE(Accepts(PasswordKind::Admin, "trelmox"));
+}
+
+// A password is no setting: setting one leaves a station that was never set up as it was.
+TEST_F(PasswordsTest, PasswordsLiveApartFromTheSettings) {
+  ASSERT_TRUE(IsOk(SetPassword(store, PasswordKind::Exit, "fl0or")));
+  RegistryKey key;
+  ASSERT_TRUE(IsOk(store.OpenKey(SETTINGS_KEY, key)));
+  EXPECT_FALSE(key.IsOpen());
+  EXPECT_TRUE(Accepts(PasswordKind::Exit, "fl0or"));
+}
+
+// A hash that an earlier station kept in the settings key still counts, until a new one is set.
+TEST_F(PasswordsTest, HashInTheSettingsKeyOfAnEarlierStationStillCounts) {
+  RegistryStore scratch(dir.File("scratch.db"));
+  ASSERT_TRUE(IsOk(SetPassword(scratch, PasswordKind::Admin, "0ld word")));
+  RegistryKey passwords;
+  ASSERT_TRUE(IsOk(scratch.OpenKey(PASSWORDS_KEY, passwords)));
+  std::vector<RegValue> hash;
+  ASSERT_TRUE(IsOk(passwords.Enumerate(hash)));
+  ASSERT_TRUE(IsOk(store.WriteGroup(SETTINGS_KEY, hash)));
+
+  EXPECT_TRUE(Accepts(PasswordKind::Admin, "0ld word"));
+  EXPECT_FALSE(Accepts(PasswordKind::Admin, "trelmox")) << "the default must not come back";
+  EXPECT_EQ(State(PasswordKind::Admin), PasswordState::Set);
+
+  ASSERT_TRUE(IsOk(SetPassword(store, PasswordKind::Admin, "n3w")));
+  EXPECT_TRUE(Accepts(PasswordKind::Admin, "n3w"));
+  EXPECT_FALSE(Accepts(PasswordKind::Admin, "0ld word"));
 }
 
 TEST_F(PasswordsTest, EmptyWordIsRefused) {

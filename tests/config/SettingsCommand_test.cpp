@@ -115,16 +115,66 @@ TEST_F(SettingsCommandTest, SetStoresTypedValues) {
       {"ComPortSetting", "4", REG_DWORD, {4, 0, 0, 0}},
       {"ComTalkDelay", "2000", REG_DWORD, {0xD0, 0x07, 0, 0}},
   };
+  SaveStation();
   for (const auto& c : cases) {
     const RunResult run = Run({"set", c.name, c.text});
     ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.out, "") << "a set-up station takes one value";
   }
   const std::vector<RegValue> stored = StoredSettings();
-  ASSERT_EQ(stored.size(), std::size(cases));
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    EXPECT_EQ(stored[i].name, cases[i].name);
-    EXPECT_EQ(stored[i].type, cases[i].type) << cases[i].name;
-    EXPECT_EQ(stored[i].data, cases[i].bytes) << cases[i].name;
+  ASSERT_EQ(stored.size(), 10u);
+  for (const auto& c : cases) {
+    const auto value = std::find_if(stored.begin(), stored.end(),
+                                    [&](const RegValue& v) { return v.name == c.name; });
+    ASSERT_NE(value, stored.end()) << c.name;
+    EXPECT_EQ(value->type, c.type) << c.name;
+    EXPECT_EQ(value->data, c.bytes) << c.name;
+  }
+}
+
+// A station that was never set up must not start as set up with a partial record: the first
+// set or import writes all ten values, and the tool says so.
+TEST_F(SettingsCommandTest, FirstSetOrImportWritesTheWholeRecord) {
+  const std::string notice =
+      "The station was not set up: the whole settings record was written, the other values at "
+      "their not-set-up defaults.\n";
+  {
+    SaveStation();
+    ASSERT_EQ(Run({"export", dir.File("KRMExport.dat")}).exitCode, 0);
+    std::filesystem::remove(registry);
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "MaxNumCoils", "8"},
+        std::vector<std::string>{"import", dir.File("KRMExport.dat")}}) {
+    SCOPED_TRACE(args[0]);
+    std::filesystem::remove(registry);
+    std::filesystem::remove_all(dir.File("coils"));
+    const RunResult run = Run(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, notice);
+
+    RegistryStore store(registry);
+    SystemSetup setup(&store);
+    setup.LoadSettings();
+    EXPECT_EQ(setup.SetupDone, 1);
+    EXPECT_EQ(setup.LastError(), "");
+    EXPECT_EQ(StoredSettings().size(), 10u);
+    EXPECT_EQ(setup.MultithreadState, 1);
+    EXPECT_EQ(setup.ComPortSetting, 1);
+    EXPECT_EQ(setup.CoilPathText(), dir.Path().string() + "/coils/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("coils")));
+    EXPECT_EQ(setup.ControlData.NameText(0), "Speed (RPM): ");
+    if (args[0] == "set") {
+      EXPECT_EQ(setup.MaxNumCoils, 8);
+      EXPECT_EQ(setup.ControlData.RegisterText(0), "");
+    } else {
+      EXPECT_EQ(setup.ComTalkDelay, 250);
+      EXPECT_EQ(setup.ControlData.RegisterText(0), "70.10");
+    }
+    // The next one changes its value only, and quietly.
+    const RunResult again = Run({"set", "DebugState", "1"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "");
   }
 }
 
@@ -146,7 +196,8 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
   };
   for (const auto& c : cases) {
     const RunResult run = Run({"set", c[0], c[1]});
-    EXPECT_NE(run.exitCode, 0) << c[0] << " " << c[1];
+    EXPECT_EQ(run.exitCode, 2) << c[0] << " " << c[1];  // refused before the store is touched
+    EXPECT_TRUE(run.err.starts_with("windrelctl settings set: ")) << run.err;
     EXPECT_NE(run.err.find(c[0]), std::string::npos) << run.err;
   }
   const std::vector<RegValue> after = StoredSettings();
@@ -213,6 +264,7 @@ TEST_F(SettingsCommandTest, PasswordComesFromStandardInputAndIsNeverShown) {
   run = Run({"set-password", "exit"}, "fl0or manager\n");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   RegistryStore store(registry);
+  EXPECT_TRUE(StoredSettings().empty()) << "a password makes no station set up";
   bool accepted = false;
   ASSERT_TRUE(CheckPassword(store, PasswordKind::Exit, "fl0or manager", accepted));
   EXPECT_TRUE(accepted);
