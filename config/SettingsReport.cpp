@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <iomanip>
 
 #include "Associations.h"
@@ -60,15 +59,6 @@ std::string FloatText(std::uint32_t bits) {
   return ShortestText(value);
 }
 
-std::string UtcText(std::int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm parts{};
-  if (!::gmtime_r(&time, &parts)) return "?";
-  char buffer[64];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S UTC", &parts);
-  return buffer;
-}
-
 std::string Decoded(const RegValue& value) {
   const std::string size = std::to_string(value.data.size()) + " bytes";
   switch (value.type) {
@@ -85,10 +75,6 @@ std::string Decoded(const RegValue& value) {
       if (const SettingDescription* setting = FindSetting(value.name);
           setting && setting->kind == SettingKind::Float32 && value.data.size() == 4) {
         return FloatText(LittleEndian32(value.data)) + " (bytes " + Hex(value.data) + ")";
-      }
-      if (value.data.size() == 4 && value.name == "OperatingTime") {
-        const auto seconds = static_cast<std::int32_t>(LittleEndian32(value.data));
-        return UtcText(seconds) + " (bytes " + Hex(value.data) + ")";
       }
       return "REG_BINARY, " + size + ": " + Hex(value.data);
     default:
@@ -147,7 +133,7 @@ Status WriteKey(RegistryStore& store, const char* name, const char* when_missing
 
 Status WriteSettingsReport(RegistryStore& store, std::ostream& out) {
   out << "Registry: " << store.Path() << "\n\n";
-  std::vector<RegValue> settings, counters;
+  std::vector<RegValue> settings;
   if (Status written = WriteKey(store, SETTINGS_KEY, "(not set up)", out, settings); !written) {
     return written;
   }
@@ -163,8 +149,7 @@ Status WriteSettingsReport(RegistryStore& store, std::ostream& out) {
       WriteAssociationTable(value, out);
     }
   }
-  out << '\n';
-  return WriteKey(store, COUNTERS_KEY, "(no counters stored)", out, counters);
+  return Status::Ok();
 }
 
 }  // namespace windrel

@@ -1,4 +1,4 @@
-// A readable listing of the settings and counters keys, for maintenance.
+// A readable listing of the settings key, for maintenance.
 #pragma once
 
 #include <ostream>
@@ -10,9 +10,9 @@ namespace windrel {
 
 class RegistryStore;
 
-// Every value of both keys decoded by its type, the associations as a table, and the state
-// of the two passwords ("set" or "default"; a hash is never shown). Fails when the store cannot
-// be read.
+// Every value of the settings key decoded by its type, the associations as a table, and the
+// state of the two passwords ("set" or "default"; a hash is never shown). Fails when the store
+// cannot be read.
 Status WriteSettingsReport(RegistryStore& store, std::ostream& out);
 
 }  // namespace windrel

@@ -8,6 +8,7 @@
 
 #include "CommandFailure.h"
 #include "Commands.h"
+#include "HistoryLines.h"
 #include "Passwords.h"
 #include "RegistryKeys.h"
 #include "RegistryOption.h"
@@ -33,9 +34,15 @@ std::string StorePath(const SettingsArgs& args) {
   return RegistryPathOrDefault(args.registry);
 }
 
+// The settings, then the production figures as `history show` prints them.
 int Show(const SettingsArgs& args) {
   RegistryStore store(StorePath(args));
-  return Finish("settings", "show", WriteSettingsReport(store, std::cout));
+  Status shown = WriteSettingsReport(store, std::cout);
+  if (shown) {
+    std::cout << "\n[" << COUNTERS_KEY << "]\n";
+    shown = WriteHistoryLines(store, std::cout, "  ");
+  }
+  return Finish("settings", "show", shown);
 }
 
 int Export(const SettingsArgs& args) {

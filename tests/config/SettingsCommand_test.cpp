@@ -26,7 +26,8 @@ class SettingsCommandTest : public ::testing::Test {
   RunResult Run(const std::vector<std::string>& args, const std::string& input = "") {
     std::vector<std::string> full{"settings"};
     full.insert(full.end(), args.begin(), args.end());
-    return RunWindrelctl(full, {.environment = {"WINDREL_REGISTRY=" + registry}, .input = input});
+    return RunWindrelctl(
+        full, {.environment = {"TZ=UTC0", "WINDREL_REGISTRY=" + registry}, .input = input});
   }
 
   std::vector<RegValue> StoredSettings() {
@@ -73,7 +74,8 @@ TEST_F(SettingsCommandTest, ShowDecodesValuesAndTabulatesAssociations) {
   SaveStation();
   {
     RegistryStore store(registry);
-    const std::uint8_t time[] = {0x00, 0x00, 0x00, 0x00};
+    // 2046-01-01 15:07:09 UTC, past the signed 32-bit range.
+    const std::uint8_t time[] = {0x1D, 0x2B, 0xF5, 0x8E};
     const RegValue counters[] = {RegValue::Dword("CoilCount", 3),
                                  RegValue::Dword("TotalCoilCount", 1234),
                                  RegValue::Binary("OperatingTime", time, sizeof time)};
@@ -88,11 +90,19 @@ TEST_F(SettingsCommandTest, ShowDecodesValuesAndTabulatesAssociations) {
            "CONTROL_DATA      6100 bytes",
            "  13   14-A (Integer List Start):  \"70.23\"  N \"Pitch (IN. Per Turn)\"\n",
            "  25   16-B (Row Queue Start):     \"03.90\"\n",
-           "TotalCoilCount    1234\n",
-           "OperatingTime     1970-01-01 00:00:00 UTC (bytes 00 00 00 00)\n",
+           "[SOFTWARE\\Korvane Mfg\\Data]\n"
+           "  Coil Count: 3\n"
+           "  Total Coil Count: 1234\n"
+           "  Last Coil Started At:: 03 : 07 : 09 PM\n",
        }) {
     EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
   }
+  // The figures read as `history show` prints them.
+  const RunResult history = RunWindrelctl(
+      {"history", "show"}, {.environment = {"TZ=UTC0", "WINDREL_REGISTRY=" + registry}});
+  ASSERT_EQ(history.exitCode, 0) << history.err;
+  EXPECT_EQ(history.out,
+            "Coil Count: 3\nTotal Coil Count: 1234\nLast Coil Started At:: 03 : 07 : 09 PM\n");
 }
 
 TEST_F(SettingsCommandTest, SetStoresTypedValues) {
