@@ -7,6 +7,7 @@
 #include "CNumber.h"
 #include "CoilFolder.h"
 #include "LittleEndian.h"
+#include "QuotedText.h"
 #include "RegistryKeys.h"
 #include "SettingTable.h"
 #include "SystemSetup.h"
@@ -22,7 +23,7 @@ Status ParseNumber(const SettingDescription& setting, std::string_view text, Reg
   if (setting.kind == SettingKind::Int32) {
     std::int64_t parsed = 0;
     if (!ParseWholeInteger(text, parsed)) {
-      return Status::Failure(name + ": \"" + std::string(text) + "\" is not a whole number");
+      return Status::Failure(name + ": " + QuotedText(text) + " is not a whole number");
     }
     if (Status fits = CheckSettingValue(setting, static_cast<double>(parsed)); !fits) return fits;
     value = RegValue::Dword(name, static_cast<std::int32_t>(parsed));
@@ -30,7 +31,7 @@ Status ParseNumber(const SettingDescription& setting, std::string_view text, Reg
   }
   double parsed = 0;
   if (!ParseWholeNumber(text, parsed)) {
-    return Status::Failure(name + ": \"" + std::string(text) + "\" is not a number");
+    return Status::Failure(name + ": " + QuotedText(text) + " is not a number");
   }
   if (Status fits = CheckSettingValue(setting, parsed); !fits) return fits;
   const FourBytes bytes = ToLittleEndian(std::bit_cast<std::uint32_t>(ToFloat32(parsed)));
@@ -59,7 +60,7 @@ Status ParsePath(const SettingDescription& setting, std::string_view text, RegVa
 Status ParseSetting(std::string_view name, std::string_view text, RegValue& value) {
   const SettingDescription* setting = FindSetting(name);
   if (!setting) {
-    return Status::Failure("unknown setting \"" + std::string(name) + "\"; one of " +
+    return Status::Failure("unknown setting " + QuotedText(name) + "; one of " +
                            SettingNames(false));
   }
   switch (setting->kind) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iomanip>
 
@@ -10,6 +9,7 @@
 #include "CNumber.h"
 #include "LittleEndian.h"
 #include "Passwords.h"
+#include "QuotedText.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
 #include "SettingTable.h"
@@ -34,23 +34,9 @@ std::string Hex(const std::vector<std::uint8_t>& data, std::size_t shown = 32) {
   return text;
 }
 
-// Control characters and bytes beyond ASCII are escaped, so a stored text cannot garble the
-// terminal.
+// Stored texts are shown whole, escaped so that they cannot garble the terminal.
 std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", c);
-      quoted += escape;
-    } else {
-      quoted += static_cast<char>(c);
-    }
-  }
-  return quoted + "\"";
+  return QuotedText(text, std::string_view::npos);
 }
 
 std::string FloatText(std::uint32_t bits) {

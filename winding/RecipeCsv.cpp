@@ -19,7 +19,7 @@ Status RecipeToCsv(const CoilRecipe& recipe, std::string& csv) {
               60 * static_cast<size_t>(recipe.NumRows));
   csv += "layers," + std::to_string(recipe.NumberOfLayers) + "\nhome,";
   csv += ShortestText(recipe.HomePosition);
-  csv += "\ndirection," + std::to_string(recipe.Direction == 0 ? 0 : 1) + "\ntensions";
+  csv += "\ndirection," + std::to_string(recipe.Direction) + "\ntensions";
   for (int32_t i = 0; i < recipe.NumCoils; ++i) csv += "," + std::to_string(recipe.Tension[i]);
   csv += "\n";
   csv += CSV_ROW_HEADER;

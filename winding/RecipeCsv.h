@@ -1,7 +1,7 @@
 // A recipe as comma-separated text, for looking at and editing recipes off the machine:
 //   layers,N
 //   home,X
-//   direction,0            (or 1)
+//   direction,D            (0 "Top Coming (CCW)", 1 "Top Going (CW)"; others kept as stored)
 //   tensions,T1,T2,...     (one per coil; "tensions" alone when there are none)
 //   Position,Pitch,SpindleRpm,TurnsPerLayer,MovePosition
 //   one line of five numbers per row
@@ -28,8 +28,9 @@ inline constexpr std::array<const char*, 5> CSV_ROW_FIELDS = {"Position", "Pitch
 Status RecipeToCsv(const CoilRecipe& recipe, std::string& csv);
 
 // Reads CSV text into `recipe` (the stored fields only). Numbers may be in any decimal
-// notation, with spaces around them; lines may end in CRLF; blank lines are skipped. A bad
-// line fails with its line number in the reason and leaves `recipe` untouched.
+// notation, with spaces around them; one too small for a float becomes the nearest float (a
+// zero). Lines may end in CRLF; blank lines are skipped, as is a leading UTF-8 byte-order mark.
+// A bad line fails with its line number in the reason and leaves `recipe` untouched.
 Status RecipeFromCsv(std::string_view csv, CoilRecipe& recipe);
 
 }  // namespace windrel

@@ -213,6 +213,13 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
   const std::vector<RegValue> after = StoredSettings();
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].data, before[i].data);
+  // The value is quoted short and escaped, so a pasted escape sequence or a huge argument
+  // cannot garble the terminal.
+  const RunResult escaped = Run({"set", "MaxNumCoils", "\x1b[2J" + std::string(5000, '7')});
+  EXPECT_EQ(escaped.exitCode, 2);
+  EXPECT_EQ(escaped.err,
+            "windrelctl settings set: MaxNumCoils: \"\\x1b[2J7777777777777777777777777777...\" "
+            "(5004 bytes) is not a whole number\n");
   // A path of 498 characters gets its slash and fits.
   EXPECT_EQ(Run({"set", "SaveCoilPath", std::string(498, 'p')}).exitCode, 0);
 }

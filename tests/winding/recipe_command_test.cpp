@@ -58,6 +58,21 @@ TEST(RecipeCommand, FromCsvWritesTheRecipeAndToCsvGivesTheSameTextBack) {
   EXPECT_EQ(testing::ReadText(dir.File("out.csv")), SAMPLE_CSV);
 }
 
+// The README promises that from-csv gives back what to-csv was given, byte for byte.
+TEST(RecipeCommand, CsvRoundTripGivesTheFileBackByteForByte) {
+  TempDir dir;
+  CoilRecipe recipe;
+  test::FillSample(recipe, 3, 2);
+  recipe.Direction = 2;  // neither of the two the station writes, but a file may hold it
+  ASSERT_TRUE(IsOk(WriteRecipeFile(dir.File("Coil.krm"), recipe)));
+
+  RunResult run = RunTool(dir, {"recipe", "to-csv", "Coil.krm", "coil.csv"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  run = RunTool(dir, {"recipe", "from-csv", "coil.csv", "Back.krm"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(testing::ReadBytes(dir.File("Back.krm")), testing::ReadBytes(dir.File("Coil.krm")));
+}
+
 TEST(RecipeCommand, ShowPrintsTheFieldsAndRowsInTheGridFormats) {
   TempDir dir;
   CoilRecipe recipe;
@@ -116,7 +131,10 @@ TEST(RecipeCommand, FailuresExitNonZeroWithTheReasonAndWriteNothing) {
     const auto before = dir.Entries();
 
     const RunResult run = RunTool(dir, c.args);
-    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    // One line in the form every windrelctl command uses.
+    EXPECT_TRUE(run.err.starts_with("windrelctl recipe " + c.args[1] + ": ")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(dir.Entries(), before);

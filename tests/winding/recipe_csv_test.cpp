@@ -117,7 +117,11 @@ TEST(RecipeCsv, BadLineIsNamedByItsNumberAndNothingChanges) {
       {"layers,1\nhome,-inf\n", "line 2: the home position \"-inf\""},
       {"layers,1\nhome,1e39\n", "line 2: the home position \"1e39\""},
       {"layers,1\n\n\nhome,x\n", "line 4: the home position \"x\""},
-      {"layers,1\r\nhome,2\r\ndirection,2\r\n", "line 3: the direction must be 0 or 1, not \"2\""},
+      {"layers,1\r\nhome,2\r\ndirection,ccw\r\n",
+       "line 3: the direction \"ccw\" is not a whole number"},
+      {Csv("1,2,3,4,\x1b[2J\n"), "line 6: MovePosition \"\\x1b[2J\" is not a finite number"},
+      {Csv("1,2,3,4,5\n" + std::string(1 << 20, '9') + "x,2,3,4,5\n"),
+       "line 7: Position \"99999999999999999999999999999999...\" (1048577 bytes) is not"},
       {"layers,1\nhome,2\ndirection,0\ntensions,10,x\n",
        "line 4: tension 2 \"x\" is not a whole number"},
       {"layers,1\nhome,2\ndirection,0\ntensions,10,\n", "line 4: tension 2 \"\""},
@@ -142,6 +146,52 @@ TEST(RecipeCsv, BadLineIsNamedByItsNumberAndNothingChanges) {
     EXPECT_EQ(read.Reason().substr(0, reason.size()), reason) << read.Reason();
     test::ExpectSameStoredFields(recipe, before);
   }
+}
+
+// Anything the file format holds comes back from CSV bit for bit, a direction other than 0 and
+// 1 included.
+TEST(RecipeCsv, StoredDirectionIsKeptAsIs) {
+  for (const int32_t direction : {0, 1, 2, -1, std::numeric_limits<int32_t>::max()}) {
+    CoilRecipe recipe;
+    test::FillSample(recipe, 1, 1);
+    recipe.Direction = direction;
+    std::string csv;
+    ASSERT_TRUE(IsOk(RecipeToCsv(recipe, csv)));
+    EXPECT_NE(csv.find("\ndirection," + std::to_string(direction) + "\n"), std::string::npos)
+        << csv;
+    CoilRecipe back;
+    ASSERT_TRUE(IsOk(RecipeFromCsv(csv, back)));
+    EXPECT_EQ(back.Direction, direction);
+  }
+}
+
+// A value below the float range is a number; it becomes the nearest float, a zero of its sign.
+TEST(RecipeCsv, ValuesBelowTheFloatRangeBecomeZero) {
+  const std::string long_small = "0." + std::string(400, '0') + "1";
+  const std::pair<std::string, float> cases[] = {
+      {"1e-50", 0.0f},           {"-1e-50", -0.0f}, {long_small, 0.0f},
+      {"-" + long_small, -0.0f}, {"+1e-46", 0.0f},  {"1e-45", 1e-45f},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text.substr(0, 20));
+    CoilRecipe recipe;
+    ASSERT_TRUE(IsOk(RecipeFromCsv(Csv("1,2,3,4," + text + "\n"), recipe)));
+    EXPECT_EQ(std::bit_cast<uint32_t>(recipe.RowData[0].MovePosition),
+              std::bit_cast<uint32_t>(expected));
+  }
+  CoilRecipe recipe;
+  EXPECT_FALSE(RecipeFromCsv(Csv("1,2,3,4,1e39\n"), recipe));
+  EXPECT_FALSE(RecipeFromCsv(Csv("1,2,3,4,-1" + std::string(400, '0') + "\n"), recipe));
+}
+
+TEST(RecipeCsv, SkipsAUtf8ByteOrderMark) {
+  CoilRecipe recipe;
+  ASSERT_TRUE(IsOk(RecipeFromCsv("\xEF\xBB\xBF" + Csv("1,2,3,4,5\n"), recipe)));
+  EXPECT_EQ(recipe.NumberOfLayers, 1);
+  EXPECT_EQ(recipe.NumRows, 1);
+  // Only at the start: elsewhere it is a stray byte sequence like any other.
+  EXPECT_EQ(RecipeFromCsv("layers,1\n\xEF\xBB\xBFhome,2\n", recipe).Reason(),
+            "line 2: expected a line starting with \"home\"");
 }
 
 TEST(RecipeCsv, RefusesMoreRowsThanTheRecipeHolds) {
