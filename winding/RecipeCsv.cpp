@@ -3,14 +3,12 @@
 #include <cmath>
 
 #include "CNumber.h"
+#include "RecipeFile.h"
 
 namespace windrel {
 
 Status RecipeToCsv(const CoilRecipe& recipe, std::string& csv) {
-  if (recipe.NumCoils < 0 || recipe.NumCoils > RECIPE_CAPACITY || recipe.NumRows < 0 ||
-      recipe.NumRows > RECIPE_CAPACITY) {
-    return Status::Failure("the recipe's counts are outside 0.." + std::to_string(RECIPE_CAPACITY));
-  }
+  if (Status counted = CheckRecipeCounts(recipe); !counted) return counted;
   if (!std::isfinite(recipe.HomePosition)) {
     return Status::Failure("the home position is not a finite number");
   }

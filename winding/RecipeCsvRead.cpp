@@ -37,14 +37,8 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   return fields;
 }
 
-// from_chars takes no "+"; people and spreadsheets write one.
-std::string_view WithoutPlus(std::string_view text) {
-  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-  return text;
-}
-
 std::optional<float> ParseFloat(std::string_view text) {
-  text = WithoutPlus(text);
+  text = WithoutLeadingPlus(text);
   float value = 0.0f;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || end != text.data() + text.size()) return std::nullopt;

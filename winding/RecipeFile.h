@@ -26,6 +26,10 @@ constexpr size_t RecipeFileSize(size_t coils, size_t rows) {
 
 inline constexpr size_t MAX_RECIPE_FILE_SIZE = RecipeFileSize(RECIPE_CAPACITY, RECIPE_CAPACITY);
 
+// Refuses a recipe whose coil or row count is outside 0..RECIPE_CAPACITY: its tables do not
+// hold that many, so no file or text can be made of it.
+Status CheckRecipeCounts(const CoilRecipe& recipe);
+
 // The file image of `recipe`. Fails when a count is outside 0..RECIPE_CAPACITY.
 Status EncodeRecipe(const CoilRecipe& recipe, std::vector<std::byte>& image);
 
