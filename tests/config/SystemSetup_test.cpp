@@ -25,6 +25,19 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
+// The notice, as the station's users have always read it.
+const std::string NOT_SET_UP_TEXT =
+    "     The KRM Windrel has not been \n"
+    "setup. Before you can begin coil production you must \n"
+    "run the configuration utility. After pressing <Done>, \n"
+    "repeatedly click the KR Logo in the upper left corner \n"
+    "of the display until an administrative login box appears. \n"
+    "Enter the admin password and a setup utility will appear.\n"
+    "Input and save the appropriate settings and restart this \n"
+    "program. The user interface will remain disabled until this\n"
+    "has been done\n"
+    "Thank You.";
+
 struct CapturedMessages : MessageSink {
   std::vector<std::string> texts;
   void ShowMessage(const std::string& text) override { texts.push_back(text); }
@@ -141,9 +154,7 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   setup.LoadSettings();
 
   ASSERT_EQ(messages.texts.size(), 1u);
-  EXPECT_EQ(messages.texts[0], NOT_SET_UP_NOTICE);
-  EXPECT_EQ(std::count(messages.texts[0].begin(), messages.texts[0].end(), '\n'), 9);
-  EXPECT_TRUE(messages.texts[0].starts_with("     The KRM Windrel has not been \nsetup."));
+  EXPECT_EQ(messages.texts[0], NOT_SET_UP_TEXT);
   EXPECT_EQ(setup.SetupDone, 0);
   EXPECT_EQ(setup.ControlDataLoaded, 0);
   EXPECT_EQ(setup.DebugState, 0);
@@ -250,7 +261,7 @@ TEST_F(SystemSetupTest, DamagedStoreLoadsAsNotSetUpAndRefusesToSave) {
   ASSERT_EQ(messages.texts.size(), 2u);
   EXPECT_NE(messages.texts[0].find(path), std::string::npos) << messages.texts[0];
   EXPECT_NE(messages.texts[0].find("not a database"), std::string::npos) << messages.texts[0];
-  EXPECT_EQ(messages.texts[1], NOT_SET_UP_NOTICE);
+  EXPECT_EQ(messages.texts[1], NOT_SET_UP_TEXT);
 
   setup.MaxNumCoils = 10;
   EXPECT_EQ(setup.SaveSettings(), 0);

@@ -33,14 +33,22 @@ TEST(GridCells, ColumnsUseTheirFormats) {
 }
 
 TEST(GridCells, FixedFormatMatchesPrintf) {
-  // The cells promise printf's "%.Nf"; check the formatter against it across magnitudes.
-  for (float value = -3.0e6f; value < 3.0e6f; value = value * -1.37f + 0.731f) {
+  // The cells promise printf's "%.Nf"; check the formatter against it across magnitudes from
+  // well below the finest column to millions, both signs, with ties that round differently
+  // when a formatter rounds the decimal text instead of the float's exact value.
+  std::vector<float> values = {0.0f, -0.0f, 0.05f, 0.25f, 2.5f, 0.125f, 99.95f, 1.00005f, 0.0005f};
+  for (float magnitude = 1.0e-6f; magnitude < 3.0e6f; magnitude *= 1.37f) {
+    for (float mantissa : {1.0f, 1.2345f, 7.77f}) {
+      values.push_back(magnitude * mantissa);
+      values.push_back(-magnitude * mantissa);
+    }
+  }
+  for (const float value : values) {
     for (int decimals : GRID_COLUMN_DECIMALS) {
       char expected[400];
       std::snprintf(expected, sizeof expected, "%.*f", decimals, static_cast<double>(value));
       ASSERT_EQ(FixedText(value, decimals), expected) << value << " with " << decimals;
     }
-    if (std::fabs(value) > 1.0e6f) break;
   }
 }
 
@@ -263,7 +271,13 @@ TEST(RecipeCapture, FillShowsTheRecipeInOrderAndCaptureGivesItBack) {
   FillGridFromRecipe(recipe, grid);
   ASSERT_EQ(grid.RowCount(), 4);
   EXPECT_EQ(grid.SelectedRow(), -1);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(grid.Row(i), FormatGridRow(recipe.RowData[i])) << i;
+  const GridRowTexts shown[] = {
+      {"10.5", "0.0125", "300.0", "40.0", "2.375"},
+      {"11.5", "0.0125", "301.0", "40.0", "1.375"},
+      {"12.5", "0.0125", "302.0", "40.0", "0.375"},
+      {"13.5", "0.0125", "303.0", "40.0", "-0.625"},
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(grid.Row(i), shown[i]) << i;
   EXPECT_EQ(LayersText(recipe), "12");
   EXPECT_EQ(HomePositionText(recipe), "1.500");
 
