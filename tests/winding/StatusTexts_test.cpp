@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "HistoryTestSupport.h"
 #include "ProductionHistory.h"
 #include "StatusTexts.h"
-#include "history_test_support.h"
 
 namespace windrel::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "RecipeCsv.h"
+#include "RecipeTestSupport.h"
 #include "StatusAssert.h"
-#include "recipe_test_support.h"
 
 namespace windrel {
 namespace {

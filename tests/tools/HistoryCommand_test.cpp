@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "HistoryTestSupport.h"
 #include "ProductionHistory.h"
 #include "RegistryStore.h"
 #include "TempDir.h"
-#include "history_test_support.h"
 
 namespace windrel::testing {
 namespace {

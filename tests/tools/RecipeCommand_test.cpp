@@ -5,9 +5,9 @@
 
 #include "ChildProcess.h"
 #include "RecipeFile.h"
+#include "RecipeTestSupport.h"
 #include "StatusAssert.h"
 #include "TempDir.h"
-#include "recipe_test_support.h"
 
 namespace windrel {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "CoilRecipe.h"
 #include "RecipeFile.h"
+#include "RecipeTestSupport.h"
 #include "StatusAssert.h"
 #include "TempDir.h"
-#include "recipe_test_support.h"
 
 namespace windrel {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "HistoryTestSupport.h"
 #include "ProductionHistory.h"
 #include "RegistryStore.h"
 #include "StatusAssert.h"
 #include "TempDir.h"
-#include "history_test_support.h"
 
 namespace windrel::testing {
 namespace {

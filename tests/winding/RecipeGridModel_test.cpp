@@ -7,7 +7,7 @@
 #include "GridRules.h"
 #include "RecipeCapture.h"
 #include "RecipeGridModel.h"
-#include "recipe_test_support.h"
+#include "RecipeTestSupport.h"
 
 namespace windrel {
 namespace {
