@@ -52,6 +52,7 @@ void DebugLog::Reset() {
   owner_ = nullptr;
   logSuccesses_ = false;
   rememberedLogSuccesses_ = false;
+  suspensions_ = 0;
   events_ = 0;
   failureSeen_ = false;
   quitRequests_ = 0;
@@ -121,15 +122,21 @@ int DebugLog::Check(int result, std::string_view code, std::string_view file, in
   return 1;
 }
 
+// Brackets nest and may overlap between threads (a worker's bracket around a drive function that
+// brackets its own writes, or a worker still running while the window writes inline): only the
+// outermost pair remembers and restores, so no inner Resume switches success logging off for good.
 void DebugLog::Suspend() {
   std::lock_guard lock(mutex_);
-  rememberedLogSuccesses_ = logSuccesses_;
-  logSuccesses_ = false;
+  if (suspensions_++ == 0) {
+    rememberedLogSuccesses_ = logSuccesses_;
+    logSuccesses_ = false;
+  }
 }
 
 void DebugLog::Resume() {
   std::lock_guard lock(mutex_);
-  logSuccesses_ = rememberedLogSuccesses_;
+  if (suspensions_ == 0) return;
+  if (--suspensions_ == 0) logSuccesses_ = rememberedLogSuccesses_;
 }
 
 int DebugLog::Close() {

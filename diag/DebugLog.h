@@ -40,6 +40,8 @@ class DebugLog {
   void Open(std::string_view title, DebugLogOwner* owner, int logSuccesses);
   // Records one checked call. Always returns 1: callers never take their result from it.
   int Check(int result, std::string_view code, std::string_view file, int line);
+  // Stop writing successes until the matching Resume. Brackets may nest; the outermost Resume
+  // restores what the outermost Suspend found. A Resume without a Suspend does nothing.
   void Suspend();
   void Resume();
   // Writes the tail; after a failure, opens the log for viewing. Returns 1.
@@ -72,6 +74,8 @@ class DebugLog {
   DebugLogOwner* owner_ = nullptr;
   bool logSuccesses_ = false;
   bool rememberedLogSuccesses_ = false;
+  // Open Suspend brackets, all threads together.
+  int suspensions_ = 0;
   int events_ = 0;
   bool failureSeen_ = false;
   int quitRequests_ = 0;

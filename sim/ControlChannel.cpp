@@ -27,7 +27,7 @@ ControlResult Ok(std::string text = "ok") {
 
 const char* USAGE =
     "commands: fault KIND [COUNT|MM.PP], fault clear, vanish MS, set MM.PP VALUE, get MM.PP, "
-    "missing MM.PP, read-only MM.PP, quit";
+    "missing MM.PP, read-only MM.PP, quit; with the winding program also error CODE, counters";
 }  // namespace
 
 ControlResult RunControlCommand(DriveSimulator& simulator, std::string_view line) {
@@ -61,7 +61,12 @@ ControlResult RunControlCommand(DriveSimulator& simulator, std::string_view line
 
   const bool takesParameter =
       command == "get" || command == "missing" || command == "read-only" || command == "set";
-  if (!takesParameter) return Fail("unknown command \"" + std::string(line) + "\"; " + USAGE);
+  if (!takesParameter) {
+    if (std::optional<ProgramReply> reply = simulator.ProgramControl(words)) {
+      return ControlResult{reply->ok, std::move(reply->text), false};
+    }
+    return Fail("unknown command \"" + std::string(line) + "\"; " + USAGE);
+  }
   const std::size_t wanted = command == "set" ? 3 : 2;
   if (words.size() != wanted) {
     return Fail(std::string(command) + (wanted == 3 ? " needs MM.PP VALUE" : " needs MM.PP"));

@@ -8,6 +8,7 @@
 //   missing MM.PP              make a parameter nonexistent
 //   read-only MM.PP            refuse writes from the line to a parameter
 //   quit                       stop the simulator
+// and whatever the drive program understands (the winding program: error CODE, counters).
 #pragma once
 
 #include <string>

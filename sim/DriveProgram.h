@@ -4,10 +4,20 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ParameterTable.h"
 
 namespace windrel::sim {
+
+// What the program answers to a control command meant for it.
+struct ProgramReply {
+  bool ok = true;
+  std::string text;
+};
 
 class DriveProgram {
  public:
@@ -18,6 +28,13 @@ class DriveProgram {
   // Time between two ticks; zero for a program that never ticks.
   virtual std::chrono::milliseconds TickPeriod() const = 0;
   virtual void Tick(ParameterTable& table, std::chrono::steady_clock::time_point now) = 0;
+  // When the simulator starts, before any request or tick; `started` is the zero of the trace.
+  virtual void OnStart(ParameterTable&, std::chrono::steady_clock::time_point /*started*/) {}
+  // A control command the program understands; nothing when the words are not one of its own.
+  virtual std::optional<ProgramReply> OnControl(ParameterTable&,
+                                                const std::vector<std::string_view>& /*words*/) {
+    return std::nullopt;
+  }
 };
 
 // A drive without an application program: parameters only hold what is written to them.

@@ -67,6 +67,10 @@ bool DriveSimulator::Start(std::string* error) {
     ++generation_;
   }
   started_ = Clock::now();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    program_->OnStart(*table_, started_);
+  }
   backAt_.reset();
   stop_ = false;
   thread_ = std::thread(&DriveSimulator::Run, this);
@@ -134,6 +138,12 @@ void DriveSimulator::MakeReadOnly(ParameterId id) {
 bool DriveSimulator::SetDecimals(ParameterId id, int decimals) {
   std::lock_guard<std::mutex> lock(mutex_);
   return table_->SetDecimals(id, decimals);
+}
+
+std::optional<ProgramReply> DriveSimulator::ProgramControl(
+    const std::vector<std::string_view>& words) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return program_->OnControl(*table_, words);
 }
 
 void DriveSimulator::InjectFault(const FaultOrder& fault) {

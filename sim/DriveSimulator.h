@@ -69,6 +69,10 @@ class DriveSimulator {
   void MakeReadOnly(ParameterId id);
   bool SetDecimals(ParameterId id, int decimals);
 
+  // A control command for the drive program, run with the drive's lock held; nothing when the
+  // program does not know it.
+  std::optional<ProgramReply> ProgramControl(const std::vector<std::string_view>& words);
+
   void InjectFault(const FaultOrder& fault);
   void ClearFaults();
   // Closes the device at once, as if its adapter were pulled out, and brings up a new one

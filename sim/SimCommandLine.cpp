@@ -48,6 +48,22 @@ void AddSimulatorOptions(CLI::App& app, SimulatorSetup& setup) {
   app.add_option("--fault", setup.faults,
                  "KIND[:COUNT|:MM.PP]: inject a fault (silence, nak, wrong-echo, bad-check, "
                  "garbage, late, cut) for COUNT exchanges or for a parameter (repeatable)");
+  app.add_option("--registry", setup.winding.registryPath,
+                 "run the winding program with the register associations stored in the "
+                 "station's settings store PATH");
+  app.add_option("--associations", setup.winding.associationsPath,
+                 "run the winding program with the register associations of a settings export "
+                 "file (KRMExport.dat)");
+  app.add_option("--time-scale", setup.timeScale,
+                 "winding program: real seconds per machine second (0.05 winds 20 times faster)")
+      ->capture_default_str();
+  app.add_option("--row-ms", setup.rowMs,
+                 "winding program: every row lasts MS milliseconds (0: from its turns and speed)")
+      ->capture_default_str();
+  app.add_option("--pulse-timeout", setup.pulseTimeoutMs,
+                 "winding program: milliseconds without a program pulse change before the trace "
+                 "notes the station as gone")
+      ->capture_default_str();
 }
 
 bool FinishOptions(SimulatorSetup& setup, std::string* error) {
@@ -60,6 +76,26 @@ bool FinishOptions(SimulatorSetup& setup, std::string* error) {
   setup.options.pacing = !setup.noPacing;
   setup.options.replyDelay = std::chrono::milliseconds{setup.replyDelayMs};
   setup.options.lateDelay = std::chrono::milliseconds{setup.lateDelayMs};
+  if (!setup.winding.Given()) {
+    if (setup.timeScale != 1.0 || setup.rowMs != 0) {
+      *error =
+          "--time-scale and --row-ms pace the winding program, which runs only with "
+          "--registry or --associations";
+      return false;
+    }
+    return true;
+  }
+  WindingOptions winding;
+  winding.timeScale = setup.timeScale;
+  winding.rowTime = std::chrono::milliseconds{setup.rowMs};
+  winding.pulseTimeout = std::chrono::milliseconds{setup.pulseTimeoutMs};
+  std::shared_ptr<WindingProgram> program;
+  const Status made = MakeWindingProgram(setup.winding, winding, setup.options.tracePath, program);
+  if (!made) {
+    *error = made.Reason();
+    return false;
+  }
+  setup.options.program = std::move(program);
   return true;
 }
 

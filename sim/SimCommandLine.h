@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DriveSimulator.h"
+#include "WindingSetup.h"
 
 namespace windrel::sim {
 
@@ -22,6 +23,11 @@ struct SimulatorSetup {
   std::vector<std::string> unipolar;  // MM.PP
   std::vector<std::string> values;    // MM.PP=VALUE
   std::vector<std::string> faults;    // KIND[:COUNT|:MM.PP]
+  // The winding program runs behind the parameters when associations are given.
+  WindingSource winding;
+  double timeScale = 1.0;
+  unsigned rowMs = 0;
+  unsigned pulseTimeoutMs = 2000;
 };
 
 void AddSimulatorOptions(CLI::App& app, SimulatorSetup& setup);

@@ -78,9 +78,16 @@ void TraceFile::Close() {
 }
 
 void TraceFile::Append(const TraceEntry& entry) {
+  AppendLine(TraceLine(entry));
+}
+
+void TraceFile::AppendLine(std::string_view line) {
   if (file_ == nullptr) return;
-  const std::string line = TraceLine(entry) + "\n";
-  std::fwrite(line.data(), 1, line.size(), file_);
+  // One write per whole line, so that another writer appending to the same file (the drive
+  // program's events) never splits it.
+  std::string whole(line);
+  whole += '\n';
+  std::fwrite(whole.data(), 1, whole.size(), file_);
   std::fflush(file_);
 }
 

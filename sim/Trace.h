@@ -34,6 +34,8 @@ class TraceFile {
   bool Open(const std::string& path, std::string* error);
   void Close();
   void Append(const TraceEntry& entry);
+  // One line of JSON that is not an exchange (the drive program's events).
+  void AppendLine(std::string_view line);
 
  private:
   std::FILE* file_ = nullptr;

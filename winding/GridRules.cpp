@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ButtonStates.h"
+
 namespace windrel {
 
 std::span<const ButtonChange> RecipeChangedStep() {
@@ -14,11 +16,7 @@ std::span<const ButtonChange> RecipeChangedStep() {
 }
 
 std::span<const ButtonChange> SetDirectionStep() {
-  static constexpr std::array<ButtonChange, 4> changes = {{{CYCLE_START_BUTTON, false},
-                                                           {CYCLE_STOP_BUTTON, false},
-                                                           {CYCLE_RESUME_BUTTON, false},
-                                                           {RUN_COIL_BUTTON, true}}};
-  return changes;
+  return ButtonStepFor(ButtonEvent::SetDirection).changes;
 }
 
 AddRowResult AddRow(GridRows& grid, bool recipe_editable) {

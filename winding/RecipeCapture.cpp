@@ -1,11 +1,14 @@
 #include "RecipeCapture.h"
 
+#include <algorithm>
+
 namespace windrel {
 
 void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
                         std::string_view home_text, CoilRecipe& recipe) {
-  // The grid never holds more than RECIPE_CAPACITY rows, so every row fits the table.
-  const int rows = grid.RowCount();
+  // The grid holds at most RECIPE_CAPACITY rows; the copy keeps to the table all the same, as
+  // the table is what the drive functions index.
+  const int rows = std::min(grid.RowCount(), RECIPE_CAPACITY);
   for (int i = 0; i < rows; ++i) recipe.RowData[i] = grid.ReadRow(i);
   recipe.NumRows = rows;
   recipe.NumberOfLayers = LeadingInteger(layers_text);

@@ -192,6 +192,25 @@ TEST_F(DebugLogTest, LogIsOpenedForViewingOnlyAfterAFailureWithResultZero) {
   }
 }
 
+// A worker brackets its body and the drive function inside brackets its own writes; a
+// worker may also overlap with the window's inline bracket. Neither may leave successes off.
+TEST_F(DebugLogTest, NestedAndOverlappingSuspensionsRestoreSuccessLogging) {
+  log.Open("DORAZE", &owner, 1);
+  log.Suspend();  // worker
+  log.Suspend();  // the drive function inside it
+  log.Check(1, "inner", "f.cpp", 1);
+  log.Resume();
+  log.Check(1, "outer", "f.cpp", 2);
+  log.Resume();
+  log.Check(1, "after", "f.cpp", 3);
+  log.Resume();  // one too many: changes nothing
+  log.Check(1, "later", "f.cpp", 4);
+  log.Close();
+
+  const std::vector<WrittenEvent> expected{{3, true}, {4, true}};
+  EXPECT_EQ(WrittenEvents(ReadText(LogPath())), expected);
+}
+
 // A folder where the log file should be: every attempt to write says so, and checking goes on.
 TEST_F(DebugLogTest, UnwritableLogReportsEachAttemptAndKeepsChecking) {
   std::filesystem::create_directory(LogPath());

@@ -1,0 +1,98 @@
+// The administrator's way in from the operator window: the logo click series, the masked
+// password prompt, the System Admin dialog, and what the window must show afterwards.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ControlData.h"
+#include "LogoClickCounter.h"
+
+namespace windrel {
+
+class OperatorQuestions;
+class SystemSetup;
+
+inline constexpr const char* ADMIN_PASSWORD_PROMPT = "Enter Password.";
+// The touch keyboard's digits, letters and symbols; bit 16 does nothing.
+inline constexpr int ADMIN_PASSWORD_MODE = 23;
+// Typed at the password prompt, it shows who wrote the station instead.
+inline constexpr const char* CREDITS_CODE_WORD = "coilwindingstationcredit";
+extern const char* const CREDITS_MESSAGE;
+
+// What the operator window does for an administrator's login. Its handler hands the work to
+// AdminAccess and does only these steps on its panels.
+class AdminWindow {
+ public:
+  virtual ~AdminWindow() = default;
+  // The recipe grid's heading of column 0..4.
+  virtual std::string GetColumnHeading(int column) = 0;
+  // Shows the System Admin dialog modally over the live settings; 1 when it was closed with
+  // "Save and Apply", 0 otherwise.
+  virtual int ShowSystemAdmin() = 0;
+  virtual bool ControlsEnabled() = 0;
+  virtual void EnableControls(int enable) = 0;
+  // The traverse position slider's range becomes 0..maximum; redraw it.
+  virtual void SetTraverseSliderRange(int maximum) = 0;
+  // The tension spin button's range becomes 0..maximum.
+  virtual void SetTensionRange(int maximum) = 0;
+  // The window's coil limit (the recipe's number of coils).
+  virtual void SetCoilLimit(std::int32_t max_num_coils) = 0;
+  // The coil number list is emptied, refilled with these texts and its first entry selected.
+  virtual void SetCoilNumbers(const std::vector<std::string>& numbers) = 0;
+  // The 16 labels and buttons take their names, the five grid columns names M to Q.
+  virtual void ApplyControlNames(const ControlDataRecord& data) = 0;
+  // The drive link's talk delay.
+  virtual void SetTalkDelay(std::int32_t milliseconds) = 0;
+  // Invalidate, erase and repaint the whole window at once.
+  virtual void Repaint() = 0;
+};
+
+// Milliseconds of a 32-bit counter.
+using TickSource = std::function<std::uint32_t()>;
+std::uint32_t SteadyTicks();
+
+// The traverse slider's maximum: (max - min) x 100 in 32-bit float, cut toward zero. A span
+// beyond the int range (or not a number) is held at the range's end (0 for not a number).
+int TraverseSliderMaximum(float traverse_min, float traverse_max);
+// "1" .. "count".
+std::vector<std::string> CoilNumberTexts(std::int32_t count);
+
+// Everything after a matching password: names M to Q from the grid headings, the System Admin
+// dialog, and on "Save and Apply" the save and the new limits on the window; then the renaming
+// when "Advanced" applied associations, and the repaint. A failed save is told in the message
+// dialog with its reason: the settings are then in force only until the program ends.
+void AdministerSettings(SystemSetup& setup, OperatorQuestions& questions, AdminWindow& window);
+
+enum class LogoOutcome {
+  Counted,       // the click only counted
+  Cancelled,     // the prompt was opened and cancelled
+  Refused,       // a wrong word (nothing is shown)
+  Unreadable,    // the password could not be checked; the reason was shown
+  Administered,  // the password matched and the System Admin dialog was shown
+  Credits,       // the credits code word
+};
+
+class AdminAccess {
+ public:
+  AdminAccess(SystemSetup& setup, OperatorQuestions& questions, AdminWindow& window,
+              TickSource ticks = SteadyTicks);
+
+  // The operator window's handler of a click on its logo.
+  LogoOutcome OnLogoClicked();
+
+  const LogoClickCounter& Clicks() const { return clicks_; }
+
+ private:
+  LogoOutcome AskPassword();
+
+  SystemSetup& setup_;
+  OperatorQuestions& questions_;
+  AdminWindow& window_;
+  TickSource ticks_;
+  LogoClickCounter clicks_;
+};
+
+}  // namespace windrel

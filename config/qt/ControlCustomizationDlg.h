@@ -1,0 +1,61 @@
+// The "Control Customization" dialog: the names of the operator window's controls, the drive
+// register behind each control and the talk delay, with export to and import from a file.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+
+#include "Associations.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace windrel {
+
+class OperatorQuestions;
+
+inline constexpr const char* CONTROL_CUSTOMIZATION_CAPTION = "Control Customization";
+
+class CControlCustomizationDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CControlCustomizationDlg(OperatorQuestions& questions, QWidget* parent = nullptr);
+
+  // Shows the dialog modally over the two members, which it changes only on "Apply Settings".
+  // Returns Applied.
+  int EditAssociations(ControlDataRecord* controlData, std::int32_t* talkDelay);
+  // Fills the dialog from the two members without running it; EditAssociations does this
+  // first. Tests drive the dialog from here.
+  void Open(ControlDataRecord* controlData, std::int32_t* talkDelay);
+
+  int Applied() const { return applied_; }
+  // The fields as they stand, with the talk delay that applying would take.
+  AssociationFields Fields() const;
+
+  void reject() override;
+
+ private:
+  void OnInitDialog();
+  void ShowFields(const AssociationFields& fields);
+  std::int32_t SelectedTalkDelay() const;
+  void OnApplySettings();
+  void OnExportSettings();
+  void OnImportSettings();
+  void OnNameTouched(std::size_t k);
+  void OnAddressTouched(std::size_t slot);
+
+  OperatorQuestions& questions_;
+  ControlDataRecord* control_data_ = nullptr;
+  std::int32_t* talk_delay_ = nullptr;
+  int applied_ = 0;
+
+  QComboBox* help_ = nullptr;
+  QComboBox* talk_delay_list_ = nullptr;
+  QWidget* parking_ = nullptr;
+  std::array<QLineEdit*, NAME_COUNT> names_{};
+  std::array<QLineEdit*, ASSOCIATION_COUNT> addresses_{};  // by register slot
+};
+
+}  // namespace windrel

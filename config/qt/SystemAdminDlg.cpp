@@ -1,0 +1,202 @@
+#include "SystemAdminDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ControlCustomizationDlg.h"
+#include "OperatorQuestions.h"
+#include "SystemSetup.h"
+#include "TouchField.h"
+#include "TouchMetrics.h"
+
+namespace windrel {
+
+namespace {
+
+QPushButton* MakeButton(const char* caption, QWidget* parent) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  NameControl(button, button->text());
+  button->setMinimumHeight(TOUCH_ROW_HEIGHT);
+  button->setMinimumWidth(TOUCH_BUTTON_WIDTH);
+  // Enter must not close the dialog past its checks.
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& questions, QWidget* parent)
+    : QDialog(parent), setup_(setup), questions_(questions) {
+  setWindowTitle(SYSTEM_ADMIN_CAPTION);
+  setObjectName(SYSTEM_ADMIN_CAPTION);
+  setAccessibleName(SYSTEM_ADMIN_CAPTION);
+  UseTouchFont(this);
+
+  information_ = new QLineEdit(this);
+  NameControl(information_, "Information");
+  information_->setReadOnly(true);
+  information_->setMinimumHeight(TOUCH_ROW_HEIGHT);
+
+  auto* extremes = new QGroupBox("System Extremes", this);
+  auto* traverse = new QGroupBox("Traverse Limits", extremes);
+  auto* winding = new QGroupBox("Winding Limitations", extremes);
+  auto* traverse_grid = new QGridLayout(traverse);
+  auto* winding_grid = new QGridLayout(winding);
+  for (std::size_t i = 0; i < LIMIT_FIELD_COUNT; ++i) {
+    const bool is_traverse = i == MIN_POSITION_FIELD || i == MAX_POSITION_FIELD;
+    QWidget* group = is_traverse ? traverse : winding;
+    QGridLayout* grid = is_traverse ? traverse_grid : winding_grid;
+    auto* label = new QLabel(QString::fromUtf8(LIMIT_FIELDS[i].label), group);
+    limits_[i] = new QLineEdit(group);
+    NameControl(limits_[i], label->text());
+    limits_[i]->setMinimumHeight(TOUCH_ROW_HEIGHT);
+    limits_[i]->setMinimumWidth(TOUCH_NUMBER_WIDTH);
+    // The coil and tension limits are whole numbers; the traverse limits take a point too.
+    if (!is_traverse)
+      limits_[i]->setValidator(
+          new QRegularExpressionValidator(QRegularExpression("[0-9]*"), limits_[i]));
+    label->setBuddy(limits_[i]);
+    const int row = static_cast<int>(i % 2);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(limits_[i], row, 1);
+    MakeTouchField(limits_[i], information_, [this, i] { OnLimitFieldTouched(i); });
+  }
+  auto* extremes_row = new QHBoxLayout(extremes);
+  extremes_row->addWidget(traverse);
+  extremes_row->addWidget(winding);
+
+  auto* path_label = new QLabel("File Path For Saved Coils", this);
+  coil_path_ = new QLineEdit(this);
+  NameControl(coil_path_, path_label->text());
+  coil_path_->setReadOnly(true);
+  coil_path_->setFocusPolicy(Qt::NoFocus);
+  coil_path_->setMinimumHeight(TOUCH_ROW_HEIGHT);
+  path_label->setBuddy(coil_path_);
+
+  auto* com_label = new QLabel("Com Port", this);
+  com_port_ = new QComboBox(this);
+  NameControl(com_port_, com_label->text());
+  com_port_->setMinimumHeight(TOUCH_ROW_HEIGHT);
+  com_port_->setMinimumWidth(TOUCH_NUMBER_WIDTH);
+  com_label->setBuddy(com_port_);
+  debugger_ = new QCheckBox("Enable Debugger", this);
+  NameControl(debugger_, debugger_->text());
+  multithreading_ = new QCheckBox("Use Multithreading", this);
+  NameControl(multithreading_, multithreading_->text());
+  for (QCheckBox* box : {debugger_, multithreading_}) box->setMinimumHeight(TOUCH_ROW_HEIGHT);
+
+  auto* switches = new QHBoxLayout;
+  switches->addWidget(com_label);
+  switches->addWidget(com_port_);
+  switches->addSpacing(TOUCH_ROW_HEIGHT);
+  switches->addWidget(debugger_);
+  switches->addSpacing(TOUCH_ROW_HEIGHT);
+  switches->addWidget(multithreading_);
+  switches->addStretch();
+
+  QPushButton* advanced = MakeButton("Advanced", this);
+  QPushButton* cancel = MakeButton("Cancel", this);
+  QPushButton* save = MakeButton("Save and Apply", this);
+  connect(advanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(save, &QPushButton::clicked, this, [this] { OnSaveAndApply(); });
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(advanced);
+  buttons->addStretch();
+  buttons->addWidget(cancel);
+  buttons->addWidget(save);
+
+  auto* page = new QVBoxLayout(this);
+  page->setSpacing(TOUCH_SPACING);
+  page->addWidget(information_);
+  page->addWidget(extremes);
+  page->addWidget(path_label);
+  page->addWidget(coil_path_);
+  page->addLayout(switches);
+  page->addSpacing(TOUCH_SPACING);
+  page->addLayout(buttons);
+
+  OnInitDialog();
+}
+
+void CSystemAdminDlg::OnInitDialog() {
+  information_->setText(RESTART_NOTICE);
+  const SystemAdminFields fields = FieldsFromSetup(setup_);
+  for (std::size_t i = 0; i < LIMIT_FIELD_COUNT; ++i) {
+    limits_[i]->setText(QString::fromStdString(fields.Limits[i]));
+  }
+  coil_path_->setText(QString::fromStdString(setup_.CoilPathText()));
+  debugger_->setChecked(fields.DebugState);
+  multithreading_->setChecked(fields.MultithreadState);
+  com_port_->clear();
+  for (const char* port : COM_PORT_NAMES) com_port_->addItem(port);
+  com_port_->setCurrentIndex(fields.ComIndex);
+  // The dialog opens with the focus on the information line, so that no field opens the
+  // keyboard before it is touched.
+  information_->setFocus(Qt::OtherFocusReason);
+}
+
+void CSystemAdminDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Showing a dialog hands its focus widget a Tab focus, which selects a line edit's whole
+  // text; the information line is a message, not a selection.
+  QTimer::singleShot(0, information_, &QLineEdit::deselect);
+}
+
+SystemAdminFields CSystemAdminDlg::Fields() const {
+  SystemAdminFields fields;
+  for (std::size_t i = 0; i < LIMIT_FIELD_COUNT; ++i) {
+    fields.Limits[i] = limits_[i]->text().toStdString();
+  }
+  fields.DebugState = debugger_->isChecked();
+  fields.MultithreadState = multithreading_->isChecked();
+  fields.ComIndex = com_port_->currentIndex();
+  return fields;
+}
+
+void CSystemAdminDlg::OnLimitFieldTouched(std::size_t field) {
+  information_->setFocus(Qt::OtherFocusReason);
+  KeyboardRequest request;
+  request.prompt = LIMIT_FIELDS[field].prompt;
+  request.initial = limits_[field]->text().toStdString();
+  request.mode = LIMIT_FIELDS[field].mode;
+  const std::string text = questions_.GetKeyboardText(request);
+  if (!text.empty()) limits_[field]->setText(QString::fromStdString(text));
+  information_->setFocus(Qt::OtherFocusReason);
+}
+
+void CSystemAdminDlg::OnSaveAndApply() {
+  if (!SaveAndApplyFields(Fields(), setup_)) {
+    information_->setText(LEGITIMATE_VALUES_REFUSAL);
+    questions_.Beep();
+    return;
+  }
+  accept();
+}
+
+void CSystemAdminDlg::OnAdvanced() {
+  CControlCustomizationDlg associations(questions_, this);
+  if (associations.EditAssociations(&setup_.ControlData, &setup_.ComTalkDelay) != 0) {
+    setup_.AdvancedApplied = 1;
+    setup_.ControlDataLoaded = 1;
+  } else {
+    setup_.AdvancedApplied = 0;
+  }
+}
+
+int ShowSystemAdmin(SystemSetup& setup, OperatorQuestions& questions, QWidget* parent) {
+  CSystemAdminDlg dialog(setup, questions, parent);
+  return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+}  // namespace windrel

@@ -1,0 +1,54 @@
+// The "System Admin" dialog: the machine limits, the COM port and the switches, and the way to
+// the register associations through "Advanced".
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "SystemAdminFields.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace windrel {
+
+class OperatorQuestions;
+class SystemSetup;
+
+// The settings record stays a plain SystemSetup that the operator window owns for its whole
+// life; this dialog is made for one login and edits that live record in place, so a change
+// counts at once and only "Save and Apply" followed by SaveSettings stores it.
+class CSystemAdminDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& questions, QWidget* parent = nullptr);
+
+  // The fields as they stand now.
+  SystemAdminFields Fields() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void OnInitDialog();
+  void OnLimitFieldTouched(std::size_t field);
+  void OnSaveAndApply();
+  void OnAdvanced();
+
+  SystemSetup& setup_;
+  OperatorQuestions& questions_;
+  QLineEdit* information_ = nullptr;
+  std::array<QLineEdit*, LIMIT_FIELD_COUNT> limits_{};
+  QLineEdit* coil_path_ = nullptr;
+  QCheckBox* debugger_ = nullptr;
+  QCheckBox* multithreading_ = nullptr;
+  QComboBox* com_port_ = nullptr;
+};
+
+// Shows the dialog modally over `setup`: 1 when it was closed with "Save and Apply", else 0.
+int ShowSystemAdmin(SystemSetup& setup, OperatorQuestions& questions, QWidget* parent);
+
+}  // namespace windrel

@@ -1,0 +1,193 @@
+// Stand-ins for the operator window around DriveWorkers: a user-interface queue the test thread
+// drains, a message dialog that records, a clock the test moves, gates that hold a worker's body
+// at a chosen point, and a drive that records every exchange in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "DriveLink.h"
+#include "MessageSink.h"
+#include "UiSink.h"
+
+namespace windrel::testing {
+
+// The window's queue of posted updates; the test thread plays the user-interface thread.
+class QueuedUi : public UiSink {
+ public:
+  void Post(Update update) override {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(update));
+    }
+    posted_.notify_all();
+  }
+  // Runs what is queued now, in order, on the calling thread. Returns how many ran.
+  int RunPending() {
+    std::deque<Update> pending;
+    {
+      std::lock_guard lock(mutex_);
+      pending.swap(queue_);
+    }
+    for (auto& update : pending) update();
+    return static_cast<int>(pending.size());
+  }
+  // Waits until something is queued (a hang guard ends a broken test instead of hanging it).
+  bool WaitForPost() {
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, std::chrono::seconds(20), [&] { return !queue_.empty(); });
+  }
+  int Queued() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(queue_.size());
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<Update> queue_;
+};
+
+// The window's modal message: records the texts and on which thread they were shown. `onShow`
+// stands for what the operator does while the dialog is open.
+class RecordingMessages : public MessageSink {
+ public:
+  void ShowMessage(const std::string& text) override {
+    {
+      std::lock_guard lock(mutex_);
+      shown_.push_back(text);
+      threads_.push_back(std::this_thread::get_id());
+    }
+    if (onShow) onShow();
+  }
+  std::vector<std::string> Shown() const {
+    std::lock_guard lock(mutex_);
+    return shown_;
+  }
+  std::vector<std::thread::id> Threads() const {
+    std::lock_guard lock(mutex_);
+    return threads_;
+  }
+  std::function<void()> onShow;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> shown_;
+  std::vector<std::thread::id> threads_;
+};
+
+// A steady clock that moves only when the test says so; read from any thread.
+class FakeClock {
+ public:
+  std::chrono::steady_clock::time_point Now() const {
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms_.load()));
+  }
+  void Advance(std::chrono::milliseconds by) { ms_ += by.count(); }
+
+ private:
+  std::atomic<long long> ms_{1'000'000};
+};
+
+// Holds a thread until opened; stays open.
+class Gate {
+ public:
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [&] { return open_; });
+  }
+  // For the test thread: false when the gate stayed shut for the hang guard's time.
+  bool WaitOpen() {
+    std::unique_lock lock(mutex_);
+    return opened_.wait_for(lock, std::chrono::seconds(20), [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// Spins the test thread until `done` holds; false after the hang guard's time.
+inline bool WaitUntil(const std::function<bool()>& done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A drive that answers every read with "0" and acknowledges every write, recording each
+// exchange as "parameter=value" (writes) or "parameter?" (reads), in order.
+class RecordingLink : public DriveLink {
+ public:
+  LinkResult Read(std::string_view, std::string_view parameter, unsigned char* data,
+                  unsigned size) override {
+    Record(std::string(parameter) + "?");
+    if (size > 0) {
+      std::fill(data, data + size, 0);
+      data[0] = '0';
+    }
+    return {};
+  }
+  LinkResult Write(std::string_view, std::string_view parameter, std::string_view value) override {
+    Record(std::string(parameter) + "=" + std::string(value));
+    return {};
+  }
+  void Flush() override {}
+
+  std::vector<std::string> Exchanges() const {
+    std::lock_guard lock(mutex_);
+    return exchanges_;
+  }
+  // The last value written to `parameter`, empty when none was.
+  std::string LastWritten(const std::string& parameter) const {
+    std::lock_guard lock(mutex_);
+    for (auto it = exchanges_.rbegin(); it != exchanges_.rend(); ++it) {
+      if (it->rfind(parameter + "=", 0) == 0) return it->substr(parameter.size() + 1);
+    }
+    return {};
+  }
+
+ private:
+  void Record(std::string exchange) {
+    std::lock_guard lock(mutex_);
+    exchanges_.push_back(std::move(exchange));
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<std::string> exchanges_;
+};
+
+// JogWrite as the jog buttons use it: "+value" to the parameter of the control and direction,
+// nothing when the direction is 0.
+inline int TestJogWrite(DriveLink& link, int controlId, int jogDirection, int value) {
+  const char* parameter = nullptr;
+  if (controlId == 1130) parameter = jogDirection == 1 ? "01.23" : "01.24";
+  if (controlId == 1131) parameter = jogDirection == 1 ? "01.25" : "01.26";
+  if (parameter == nullptr || jogDirection == 0) return 1;
+  char data[16];
+  std::snprintf(data, sizeof data, "+%d", value);
+  link.Write("1.1", parameter, data);
+  return 1;
+}
+
+}  // namespace windrel::testing

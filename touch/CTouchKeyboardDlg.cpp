@@ -1,0 +1,120 @@
+#include "CTouchKeyboardDlg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "KeyboardRules.h"
+#include "OperatorQuestions.h"
+#include "TouchKeys.h"
+#include "TouchLineEdit.h"
+
+namespace windrel {
+
+namespace {
+
+// The character keys, row by row, as the operator sees them.
+const char* const KEY_ROWS[] = {"1234567890", "ABCDEFGHIJ", "KLMNOPQRST", "UVWXYZ+-_."};
+
+// What a character key types: letters type lower case.
+QString KeyText(const QPushButton& key) {
+  return key.text().toLower();
+}
+
+}  // namespace
+
+CTouchKeyboardDlg::CTouchKeyboardDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Touch Keyboard"));
+  setObjectName(QStringLiteral("Touch Keyboard"));
+
+  prompt_label_ = new QLabel(this);
+  prompt_label_->setObjectName(QStringLiteral("Prompt"));
+  prompt_label_->setAlignment(Qt::AlignCenter);
+  prompt_label_->setWordWrap(true);
+  prompt_label_->setFont(TouchPromptFont(font()));
+
+  edit_ = new TouchLineEdit(this);
+  edit_->setObjectName(QStringLiteral("Text"));
+  edit_->setFont(TouchKeyFont(font()));
+  edit_->setMinimumHeight(TOUCH_KEY_SIZE);
+
+  auto* keys = new QGridLayout;
+  keys->setSpacing(6);
+  int row = 0;
+  for (const char* captions : KEY_ROWS) {
+    for (int column = 0; captions[column] != '\0'; ++column) {
+      QPushButton* key = MakeTouchKey(QString(QChar(captions[column])), this);
+      connect(key, &QPushButton::clicked, this, [this, key] { OnCharacterKey(key); });
+      keys->addWidget(key, row, column);
+      character_keys_.push_back(key);
+    }
+    ++row;
+  }
+
+  auto* commands = new QHBoxLayout;
+  commands->setSpacing(6);
+  QPushButton* clear = MakeTouchKey(QStringLiteral("Clear"), this, 2 * TOUCH_KEY_SIZE);
+  QPushButton* backspace = MakeTouchKey(QStringLiteral("Backspace"), this, 2 * TOUCH_KEY_SIZE);
+  QPushButton* cancel = MakeTouchKey(QStringLiteral("Cancel"), this, 2 * TOUCH_KEY_SIZE);
+  QPushButton* enter = MakeTouchKey(QStringLiteral("Enter"), this, 2 * TOUCH_KEY_SIZE);
+  // Return on a physical keyboard confirms, as the Enter key does.
+  enter->setDefault(true);
+  for (QPushButton* button : {clear, backspace, cancel, enter}) commands->addWidget(button);
+  connect(clear, &QPushButton::clicked, this, &CTouchKeyboardDlg::OnClear);
+  connect(backspace, &QPushButton::clicked, this, &CTouchKeyboardDlg::OnBackspace);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(enter, &QPushButton::clicked, this, &CTouchKeyboardDlg::OnEnter);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(prompt_label_);
+  layout->addWidget(edit_);
+  layout->addLayout(keys);
+  layout->addSpacing(6);
+  layout->addLayout(commands);
+}
+
+QString CTouchKeyboardDlg::GetKeyboardText(const QString& prompt, const QString& initial,
+                                           int mode) {
+  prompt_ = prompt;
+  text_ = initial;
+  mode_ = mode;
+  Open();
+  if (exec() != QDialog::Accepted) return QString();
+  return text_;
+}
+
+void CTouchKeyboardDlg::Open() {
+  for (QPushButton* key : character_keys_) {
+    key->setEnabled(KeyEnabled(KeyText(*key).at(0).unicode(), mode_));
+  }
+  edit_->SetLimit(KeyboardLimit(mode_, MaxLength));
+  edit_->setEchoMode(Masked ? QLineEdit::Password : QLineEdit::Normal);
+  prompt_label_->setText(prompt_);
+  edit_->setAccessibleName(prompt_);
+  edit_->setText(text_);
+  // The first key replaces the initial text and a first Backspace deletes it.
+  edit_->selectAll();
+  edit_->setFocus(Qt::OtherFocusReason);
+}
+
+void CTouchKeyboardDlg::OnCharacterKey(QPushButton* key) {
+  edit_->PressKey(KeyText(*key));
+}
+
+void CTouchKeyboardDlg::OnClear() {
+  edit_->clear();
+  edit_->setFocus(Qt::OtherFocusReason);
+}
+
+void CTouchKeyboardDlg::OnBackspace() {
+  edit_->PressBackspace();
+}
+
+void CTouchKeyboardDlg::OnEnter() {
+  text_ = edit_->text();
+  accept();
+}
+
+}  // namespace windrel

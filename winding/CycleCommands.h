@@ -1,0 +1,70 @@
+// The dynamic-write commands of the operator window: Cycle Start, Cycle Stop, Cycle Resume,
+// Auto/Manual, Home and the coil counter's Reset.
+//
+// Each command has a step for the user-interface thread (the window state, returned as what the
+// window must change) and a drive part (its writes, with success logging suspended). The
+// On... functions are the inline mode: both parts, one after the other. The worker mode runs the
+// step on the user-interface thread and the drive part on a worker under DriveLock.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ButtonStates.h"
+#include "CoilRecipe.h"
+#include "CycleState.h"
+#include "DriveAccess.h"
+#include "ProductionHistory.h"
+#include "StatusTexts.h"
+
+namespace windrel {
+
+inline constexpr std::string_view AUTO_MODE_CAPTION = "Auto Mode";
+inline constexpr std::string_view MANUAL_MODE_CAPTION = "Manual Mode";
+// Ends the negative LastRecipeStopLine message.
+inline constexpr std::string_view NEGATIVE_STOP_LINE_MESSAGE =
+    "An Error has occurred. 'LastRecipeStopLine' had a negative value. Please contact Korvane "
+    "Mfg. technical support and report this message.";
+
+// Cycle Start: StopLineReached 0, LastRecipeStopLine -1, the buttons (coil list included).
+ButtonStep CycleStartStep(CycleState& state);
+// "+1" to control 6, then the rows to 16-A, "+0" to 16-D (CurrentRow 0) and the queue refilled
+// with the first rows (InitialQueueFill).
+void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe);
+ButtonStep OnCycleStart(const DriveAccess& access, CoilRecipe& recipe, CycleState& state);
+
+ButtonStep CycleStopStep(CycleState& state);
+void CycleStopWrites(const DriveAccess& access);
+ButtonStep OnCycleStop(const DriveAccess& access, CycleState& state);
+
+ButtonStep CycleResumeStep(CycleState& state);
+// After a stop line, the row it was seen at goes back to the current-row register first (or the
+// operator is told that it was lost); then "+4" to control 8.
+void CycleResumeWrites(const DriveAccess& access, CycleState& state);
+ButtonStep OnCycleResume(const DriveAccess& access, CycleState& state);
+
+// Auto/Manual toggles ManualMode; the caption names the mode now in force and the jog buttons
+// are enabled in Manual Mode only.
+struct ModeStep {
+  std::int32_t manualMode = 0;  // the value the drive is sent
+  std::string_view caption;
+  bool jogButtonsEnabled = false;
+};
+ModeStep AutoManualStep(CycleState& state);
+// "+%d" of the mode taken when the step ran, to control 11.
+void AutoManualWrites(const DriveAccess& access, std::int32_t manualMode);
+ModeStep OnAutoManual(const DriveAccess& access, CycleState& state);
+
+// "+1" to control 18; no window state changes.
+void OnHome(const DriveAccess& access);
+
+// Reset: CoilCount 0 (saved at once), then every status field redrawn. Nothing goes to the
+// drive; TotalCoilCount is not touched.
+struct ResetResult {
+  Status saved;
+  StatusTexts status;
+};
+ResetResult OnReset(History& history, RegistryStore& store, const CycleState& state,
+                    const CoilRecipe& recipe);
+
+}  // namespace windrel

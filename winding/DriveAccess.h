@@ -1,0 +1,51 @@
+// What every drive function of the winding core works with: the drive link, the register
+// associations and where operator messages go. The operator window builds one for the inline
+// mode; the worker mode builds one with `onWorker` set, so the debug log names the exchanges the
+// way the worker threads write them ("ObjPtr->DriveController...").
+//
+// Every exchange is a checked call (DebugCheck) with the code text of the station's source. The
+// functions that keep successes out of the log bracket their own exchanges with DebugLogSuspend /
+// DebugLogResume; a worker's outer bracket around them nests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ControlData.h"
+#include "DriveLink.h"
+#include "MessageSink.h"
+
+namespace windrel {
+
+struct DriveAccess {
+  DriveLink& link;
+  const ControlDataRecord& associations;
+  MessageSink& messages;
+  bool onWorker = false;
+};
+
+// The code text as the thread that runs it writes it: on a worker every DriveController,
+// SystemAdminSetup and krmdata is reached through "ObjPtr->".
+std::string CodeText(std::string_view inlineText, bool onWorker);
+
+// "DriveController.WriteValue(SPINDLE_ADDRESS, (const UCHAR *)
+// SystemAdminSetup.ControlData.Register[i].Data, data, strlen((char *)data))"
+std::string RegisterWriteCode(int index, bool onWorker);
+// The same write to the address held in mem_addr (tension list, row queue).
+std::string MemAddrWriteCode(bool onWorker);
+
+// Writes `value` to the parameter of association `index` as a checked call; true when the
+// drive acknowledged. `file` and `line` say where the call stands in the source.
+bool WriteRegister(const DriveAccess& access, int index, std::string_view value, const char* file,
+                   int line);
+// Writes `value` to `parameter` as a checked call with the given code text.
+bool WriteChecked(const DriveAccess& access, std::string_view parameter, std::string_view value,
+                  const std::string& code, const char* file, int line);
+
+}  // namespace windrel
+
+// Checked writes that name the line they stand on.
+#define WRITE_REGISTER(access, index, value) \
+  ::windrel::WriteRegister((access), (index), (value), __FILE__, __LINE__)
+#define WRITE_CHECKED(access, parameter, value, code) \
+  ::windrel::WriteChecked((access), (parameter), (value), (code), __FILE__, __LINE__)

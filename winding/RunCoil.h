@@ -1,0 +1,32 @@
+// RUN COIL: the recipe on the screen goes into krmdata and then to the drive program (the
+// "group write" of controls 12 to 17 and the first rows of the queue).
+#pragma once
+
+#include <string_view>
+
+#include "ButtonStates.h"
+#include "CoilRecipe.h"
+#include "CycleState.h"
+#include "DriveAccess.h"
+#include "GridRows.h"
+
+namespace windrel {
+
+// The part on the user-interface thread: LastRecipeStopLine -1, RecipeEditable 1, polling on,
+// layers and home position from their field texts, the grid's rows (never more than the
+// recipe's table holds) into the recipe. Returns the button changes; the window also sets and
+// shows the start time (CoilStarted and CoilStartText).
+ButtonStep RunCoilStart(CycleState& state, CoilRecipe& recipe, const GridRows& grid,
+                        std::string_view layersText, std::string_view homeText);
+
+// The transfer, with success logging suspended throughout, in the order 12, 13, 15, 14, 16-A,
+// 16-D, rows, 17. Afterwards CurrentRow is 0 and RowsSent counts the first rows the drive
+// acknowledged; the drive tick delivers the others.
+void RunCoilTransfer(const DriveAccess& access, CoilRecipe& recipe);
+
+// Rows 0..3 (fewer in a shorter recipe) into slots 0..3, in order, each a checked call, up to
+// the first row the drive did not acknowledge. RowsSent, RowToSend and QueueSlot start from 0;
+// RowsSent ends at the number of rows delivered. Shared by RUN COIL and Cycle Start.
+void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe);
+
+}  // namespace windrel
