@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "DriveLock.h"
-#include "worker_test_support.h"
+#include "WorkerTestSupport.h"
 
 namespace windrel::testing {
 namespace {

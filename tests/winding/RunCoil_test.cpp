@@ -6,7 +6,7 @@
 #include "RunCoil.h"
 #include "SendGridRow.h"
 #include "TensionList.h"
-#include "drive_test_support.h"
+#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {

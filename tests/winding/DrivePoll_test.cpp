@@ -3,7 +3,7 @@
 
 #include "DriveTick.h"
 #include "RunCoil.h"
-#include "drive_test_support.h"
+#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "StartupTransfer.h"
 #include "TensionList.h"
-#include "drive_test_support.h"
+#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {

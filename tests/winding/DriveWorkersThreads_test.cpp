@@ -9,7 +9,7 @@
 #include "DriveWorkers.h"
 #include "SharedInt.h"
 #include "TempDir.h"
-#include "worker_test_support.h"
+#include "WorkerTestSupport.h"
 
 namespace windrel::testing {
 namespace {

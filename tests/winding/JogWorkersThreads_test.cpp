@@ -5,7 +5,7 @@
 
 #include "DriveWorkers.h"
 #include "JogButtonFields.h"
-#include "worker_test_support.h"
+#include "WorkerTestSupport.h"
 
 namespace windrel::testing {
 namespace {

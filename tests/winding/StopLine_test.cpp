@@ -6,7 +6,7 @@
 #include "CycleCommands.h"
 #include "DriveTick.h"
 #include "RunCoil.h"
-#include "drive_test_support.h"
+#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "GridRules.h"
 #include "RegistryStore.h"
 #include "RunCoil.h"
-#include "drive_test_support.h"
+#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include "DriveTick.h"
 #include "RowStreaming.h"
 #include "RunCoil.h"
-#include "drive_test_support.h"
+#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Jogging.h"
-#include "drive_test_support.h"
+#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {
