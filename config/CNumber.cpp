@@ -12,8 +12,8 @@ namespace windrel {
 namespace {
 
 locale_t CLocale() {
-  static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c_locale;
+  static const locale_t C_LOCALE = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return C_LOCALE;
 }
 
 }  // namespace

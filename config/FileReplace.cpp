@@ -30,7 +30,7 @@ class Descriptor {
   ~Descriptor() { Close(); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
   int Release() {
     const int fd = fd_;
     fd_ = -1;
@@ -106,12 +106,12 @@ Status ReplaceFileSafely(const std::string& path, std::span<const std::byte> dat
 
   // Overwriting keeps the permissions the old file had.
   struct stat old_file {};
-  if (::stat(path.c_str(), &old_file) == 0) ::fchmod(file.get(), old_file.st_mode & 07777);
+  if (::stat(path.c_str(), &old_file) == 0) ::fchmod(file.Get(), old_file.st_mode & 07777);
 
   int err = 0;
-  if (!WriteAll(ops, file.get(), data, err))
+  if (!WriteAll(ops, file.Get(), data, err))
     return fail("cannot write " + temp_path + ": " + Reason(err));
-  if (ops.fsync(file.get()) != 0)
+  if (ops.fsync(file.Get()) != 0)
     return fail("cannot flush " + temp_path + " to disk: " + Reason(errno));
   if (file.Close() != 0) return fail("cannot close " + temp_path + ": " + Reason(errno));
   if (ops.rename(temp_path.c_str(), path.c_str()) != 0) {
@@ -121,7 +121,7 @@ Status ReplaceFileSafely(const std::string& path, std::span<const std::byte> dat
   // The rename is durable only once the folder itself is on disk.
   const std::string folder = FolderOf(path);
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ops.fsync(dir.get()) != 0) {
+  if (dir.Get() < 0 || ops.fsync(dir.Get()) != 0) {
     return Status::Failure("wrote " + path + " but cannot flush its folder " + folder +
                            " to disk: " + Reason(errno));
   }
@@ -134,9 +134,9 @@ namespace {
 // Non-blocking, so a FIFO in the folder is refused instead of waiting for a writer.
 Status OpenRegularFile(const std::string& path, size_t& size, int& fd) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return Status::Failure("cannot open " + path + ": " + Reason(errno));
+  if (file.Get() < 0) return Status::Failure("cannot open " + path + ": " + Reason(errno));
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) {
+  if (::fstat(file.Get(), &info) != 0) {
     return Status::Failure("cannot examine " + path + ": " + Reason(errno));
   }
   if (!S_ISREG(info.st_mode)) return Status::Failure(path + " is not a regular file");
@@ -174,7 +174,7 @@ Status ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::
                            std::to_string(max_size) + " bytes allowed");
   }
   // Read one byte past the size fstat gave, so a file that grew meanwhile is noticed.
-  if (Status read = ReadUpTo(file.get(), path, size + 1, data); !read) return read;
+  if (Status read = ReadUpTo(file.Get(), path, size + 1, data); !read) return read;
   if (data.size() > size) return Status::Failure(path + " changed while it was being read");
   return Status::Ok();
 }
@@ -184,7 +184,7 @@ Status ReadFileFront(const std::string& path, size_t limit, std::vector<std::byt
   int fd = -1;
   if (Status opened = OpenRegularFile(path, size, fd); !opened) return opened;
   Descriptor file(fd);
-  return ReadUpTo(file.get(), path, limit, data);
+  return ReadUpTo(file.Get(), path, limit, data);
 }
 
 }  // namespace windrel

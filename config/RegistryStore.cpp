@@ -138,7 +138,7 @@ Status RegistryStore::Connect(bool create) {
 }
 
 Status RegistryStore::CreateSchema() {
-  if (has_schema_) return Status::Ok();
+  if (hasSchema_) return Status::Ok();
   if (Status begun = Exec("BEGIN IMMEDIATE"); !begun) return begun;
   // Another process may have set the file up while we waited for the lock.
   bool empty = false;
@@ -146,7 +146,7 @@ Status RegistryStore::CreateSchema() {
   if (done && empty) done = Exec(SCHEMA);
   if (done) done = Exec("COMMIT");
   if (!done) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  has_schema_ = done.IsOk();
+  hasSchema_ = done.IsOk();
   return done;
 }
 

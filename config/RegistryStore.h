@@ -115,7 +115,7 @@ class RegistryStore {
 
   std::string path_;
   sqlite3* db_ = nullptr;
-  bool has_schema_ = false;
+  bool hasSchema_ = false;
 };
 
 }  // namespace windrel

@@ -23,12 +23,12 @@ std::uint32_t LittleEndian32(const std::vector<std::uint8_t>& data) {
 }
 
 std::string Hex(const std::vector<std::uint8_t>& data, std::size_t shown = 32) {
-  static const char digits[] = "0123456789abcdef";
+  static const char DIGITS[] = "0123456789abcdef";
   std::string text;
   for (std::size_t i = 0; i < std::min(shown, data.size()); ++i) {
     if (i) text += ' ';
-    text += digits[data[i] >> 4];
-    text += digits[data[i] & 15];
+    text += DIGITS[data[i] >> 4];
+    text += DIGITS[data[i] & 15];
   }
   if (data.size() > shown) text += " ...";
   return text;

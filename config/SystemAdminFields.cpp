@@ -18,8 +18,7 @@ const std::array<LimitField, LIMIT_FIELD_COUNT> LIMIT_FIELDS = {{
      KB_DIGITS | KB_POINT, "TraverseMaxPos"},
     {"Max. Number Of Coils:  ", "Enter the maximum number of coils this system can handle.",
      KB_DIGITS, "MaxNumCoils"},
-    {"Max. Wire Tension (PSI): ", "Enter maximum allowable wire tension.", KB_DIGITS,
-     "MaxTension"},
+    {"Max. Wire Tension (PSI): ", "Enter maximum allowable wire tension.", KB_DIGITS, "MaxTension"},
 }};
 
 SystemAdminFields FieldsFromSetup(const SystemSetup& setup) {

@@ -36,8 +36,8 @@ void SystemSetup::SetMessageSink(MessageSink* sink) {
 
 RegistryStore& SystemSetup::Store() {
   if (store_) return *store_;
-  if (!own_store_) own_store_ = std::make_unique<RegistryStore>(RegistryStore::DefaultPath());
-  return *own_store_;
+  if (!ownStore_) ownStore_ = std::make_unique<RegistryStore>(RegistryStore::DefaultPath());
+  return *ownStore_;
 }
 
 void SystemSetup::Show(const std::string& text) {

@@ -81,7 +81,7 @@ class SystemSetup : public SystemLimits {
   Status ReadSetting(const RegistryKey& key, const SettingDescription& setting);
 
   RegistryStore* store_ = nullptr;
-  std::unique_ptr<RegistryStore> own_store_;
+  std::unique_ptr<RegistryStore> ownStore_;
   MessageSink* sink_ = nullptr;
   std::string error_;
 };

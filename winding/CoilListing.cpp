@@ -57,8 +57,8 @@ Status PlanSaveCoil(const std::vector<std::string>& names, std::string_view type
                     SaveCoilPlan& plan) {
   std::string name = NormaliseCoilName(typed);
   if (Status usable = CheckCoilName(name); !usable) return usable;
-  plan.existing_index = FindCoilName(names, name);
-  plan.name = plan.existing_index >= 0 ? names[plan.existing_index] : std::move(name);
+  plan.existingIndex = FindCoilName(names, name);
+  plan.name = plan.existingIndex >= 0 ? names[plan.existingIndex] : std::move(name);
   return Status::Ok();
 }
 

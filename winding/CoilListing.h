@@ -22,8 +22,8 @@ int InsertCoilName(std::vector<std::string>& names, const std::string& name);
 
 // What Save Coil does with the name the operator typed.
 struct SaveCoilPlan {
-  std::string name;         // the file's title to save under
-  int existing_index = -1;  // the listed entry it overwrites, or -1 for a new entry
+  std::string name;        // the file's title to save under
+  int existingIndex = -1;  // the listed entry it overwrites, or -1 for a new entry
 };
 
 // Normalises the typed name and looks it up. An entry that differs only in letter case is the

@@ -12,7 +12,7 @@ CoilRecipe::CoilRecipe()
       RowData(std::make_unique<RecipeRow[]>(RECIPE_CAPACITY)) {}
 
 int CoilRecipe::Finish(const Status& status) {
-  last_error_ = status.Reason();
+  lastError_ = status.Reason();
   return status ? 1 : 0;
 }
 

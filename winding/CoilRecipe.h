@@ -41,7 +41,7 @@ class CoilRecipe {
   int LoadFrom(const std::string& folder, const std::string& name);
 
   // Why the last Save, SaveAs, Load or LoadFrom returned 0.
-  const std::string& LastError() const { return last_error_; }
+  const std::string& LastError() const { return lastError_; }
 
   // Empties the row list and zero-fills the row table.
   void ClearRows();
@@ -65,7 +65,7 @@ class CoilRecipe {
   // The 1/0 result of `status`, keeping its reason for LastError().
   int Finish(const Status& status);
 
-  std::string last_error_;
+  std::string lastError_;
 };
 
 }  // namespace windrel

@@ -8,9 +8,9 @@ namespace windrel {
 
 namespace {
 
-const char* const kCoilCount = "CoilCount";
-const char* const kTotalCoilCount = "TotalCoilCount";
-const char* const kOperatingTime = "OperatingTime";
+const char* const COIL_COUNT = "CoilCount";
+const char* const TOTAL_COIL_COUNT = "TotalCoilCount";
+const char* const OPERATING_TIME = "OperatingTime";
 // Reads one value over its member. A value larger than four bytes is reported, as is a store
 // that cannot be read; the first complaint is kept in `outcome` and the other values still load.
 void ReadInto(const RegistryKey& key, const char* name, std::uint32_t& member, Status& outcome) {
@@ -54,18 +54,18 @@ Status LoadHistory(History& history, RegistryStore& store) {
   RegistryKey key;
   Status outcome = store.OpenKey(COUNTERS_KEY, key);
   if (!key.IsOpen()) return outcome;
-  ReadInto(key, kCoilCount, history.CoilCount, outcome);
-  ReadInto(key, kTotalCoilCount, history.TotalCoilCount, outcome);
-  ReadInto(key, kOperatingTime, history.OperatingTime, outcome);
+  ReadInto(key, COIL_COUNT, history.CoilCount, outcome);
+  ReadInto(key, TOTAL_COIL_COUNT, history.TotalCoilCount, outcome);
+  ReadInto(key, OPERATING_TIME, history.OperatingTime, outcome);
   return outcome;
 }
 
 Status SaveHistory(const History& history, RegistryStore& store) {
   const FourBytes time = ToLittleEndian(history.OperatingTime);
   const std::array<RegValue, 3> values{
-      RegValue::Dword(kCoilCount, history.CoilCount),
-      RegValue::Dword(kTotalCoilCount, history.TotalCoilCount),
-      RegValue::Binary(kOperatingTime, time.data(), time.size()),
+      RegValue::Dword(COIL_COUNT, history.CoilCount),
+      RegValue::Dword(TOTAL_COIL_COUNT, history.TotalCoilCount),
+      RegValue::Binary(OPERATING_TIME, time.data(), time.size()),
   };
   return store.WriteGroup(COUNTERS_KEY, values);
 }

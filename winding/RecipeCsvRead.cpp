@@ -149,14 +149,14 @@ class CsvReader {
       const auto newline = csv_.find('\n', pos_);
       std::string_view line = csv_.substr(pos_, newline - pos_);
       pos_ = newline == std::string_view::npos ? csv_.size() : newline + 1;
-      ++line_number_;
+      ++lineNumber_;
       if (line.ends_with('\r')) line.remove_suffix(1);
       if (Trim(line).empty()) continue;
       fields = SplitFields(line);
       return true;
     }
     if (wanted) {
-      ++line_number_;
+      ++lineNumber_;
       Fail(std::string("the text ends where ") + wanted + " was expected");
     }
     return false;
@@ -173,13 +173,13 @@ class CsvReader {
 
   // Every check below stops at the first complaint, which is kept here.
   bool Fail(const std::string& reason) {
-    failure_ = Status::Failure("line " + std::to_string(line_number_) + ": " + reason);
+    failure_ = Status::Failure("line " + std::to_string(lineNumber_) + ": " + reason);
     return false;
   }
 
   std::string_view csv_;
   size_t pos_ = 0;
-  int line_number_ = 0;
+  int lineNumber_ = 0;
   Status failure_;
 };
 

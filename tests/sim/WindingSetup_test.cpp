@@ -105,7 +105,7 @@ class WindingOptionsTest : public ::testing::Test {
   void SetUp() override {
     AssociationFields fields;
     fields.Addresses = MachineAddresses();
-      ASSERT_TRUE(WriteExportFile(exportFile, fields));
+    ASSERT_TRUE(WriteExportFile(exportFile, fields));
   }
 
   // Parses and finishes the options; the reason on failure, empty on success.

@@ -1,8 +1,8 @@
 // Part B of the drive tick: the program pulse, and each finished coil counted exactly once.
 #include <gtest/gtest.h>
 
-#include "DriveTick.h"
 #include "DriveTestSupport.h"
+#include "DriveTick.h"
 
 namespace windrel::testing {
 namespace {

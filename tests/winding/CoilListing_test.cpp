@@ -103,12 +103,12 @@ TEST(CoilListing, SaveCoilOverwritesTheListedFileOfTheSameName) {
     SaveCoilPlan plan;
     EXPECT_TRUE(IsOk(PlanSaveCoil(names, c.typed, plan))) << c.typed;
     EXPECT_EQ(plan.name, c.name) << c.typed;
-    EXPECT_EQ(plan.existing_index, c.existing) << c.typed;
+    EXPECT_EQ(plan.existingIndex, c.existing) << c.typed;
   }
   SaveCoilPlan refused;
   EXPECT_FALSE(PlanSaveCoil(names, "../alpha", refused));
   EXPECT_EQ(refused.name, "");
-  EXPECT_EQ(refused.existing_index, -1);
+  EXPECT_EQ(refused.existingIndex, -1);
 }
 
 // Runs the body with the working directory switched to `dir`, and switches back.

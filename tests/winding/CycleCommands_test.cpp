@@ -5,10 +5,10 @@
 
 #include "ButtonStates.h"
 #include "CycleCommands.h"
+#include "DriveTestSupport.h"
 #include "GridRules.h"
 #include "RegistryStore.h"
 #include "RunCoil.h"
-#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {

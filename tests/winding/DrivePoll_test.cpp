@@ -1,9 +1,9 @@
 // The drive tick's polling: live values, the SYPT error register, and the order of a tick.
 #include <gtest/gtest.h>
 
+#include "DriveTestSupport.h"
 #include "DriveTick.h"
 #include "RunCoil.h"
-#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {
@@ -27,10 +27,17 @@ struct FieldCase {
 
 TEST_F(DrivePollTest, LiveValuesAreShownInTheirFormats) {
   const FieldCase cases[] = {
-      {0, "1234", "123.4"}, {0, "1235", "123.5"}, {0, "1234.5", "123.4"},  // 123.45 is held as the
-                                                                           // float just below it
-      {1, "-75", "-7.5"},   {2, "7", "7"},        {2, "7.9", "7"},        {3, "12500", "12.500"},
-      {4, "-250", "-2.50"}, {4, "0", "0.00"},     {4, "+00375", "3.75"},
+      {0, "1234", "123.4"},
+      {0, "1235", "123.5"},
+      {0, "1234.5", "123.4"},  // 123.45 is held as the
+                               // float just below it
+      {1, "-75", "-7.5"},
+      {2, "7", "7"},
+      {2, "7.9", "7"},
+      {3, "12500", "12.500"},
+      {4, "-250", "-2.50"},
+      {4, "0", "0.00"},
+      {4, "+00375", "3.75"},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -1,8 +1,8 @@
 // Jogging: press-and-hold buttons that set a jog bit while held, and the jog counters.
 #include <gtest/gtest.h>
 
-#include "Jogging.h"
 #include "DriveTestSupport.h"
+#include "Jogging.h"
 
 namespace windrel::testing {
 namespace {

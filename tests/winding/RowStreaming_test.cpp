@@ -1,10 +1,10 @@
 // Row streaming: the drive's four-row queue kept three rows ahead of the row it winds.
 #include <gtest/gtest.h>
 
+#include "DriveTestSupport.h"
 #include "DriveTick.h"
 #include "RowStreaming.h"
 #include "RunCoil.h"
-#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {

@@ -1,12 +1,12 @@
 // RUN COIL: the recipe on the screen into krmdata, then the group write to the drive.
 #include <gtest/gtest.h>
 
+#include "DriveTestSupport.h"
 #include "DriveTick.h"
 #include "GridRows.h"
 #include "RunCoil.h"
 #include "SendGridRow.h"
 #include "TensionList.h"
-#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {

@@ -1,9 +1,9 @@
 // The start-up transfer: the drive program's registers put into a known state.
 #include <gtest/gtest.h>
 
+#include "DriveTestSupport.h"
 #include "StartupTransfer.h"
 #include "TensionList.h"
-#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "CycleCommands.h"
+#include "DriveTestSupport.h"
 #include "DriveTick.h"
 #include "RunCoil.h"
-#include "DriveTestSupport.h"
 
 namespace windrel::testing {
 namespace {
