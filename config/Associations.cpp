@@ -1,9 +1,11 @@
 #include "Associations.h"
 
 #include <cmath>
+#include <optional>
 
 #include "CNumber.h"
 #include "NextAddress.h"
+#include "ParameterAddress.h"
 
 namespace windrel {
 
@@ -53,6 +55,9 @@ namespace {
 
 // menu * 100 + parameter, read the way the drive code walks addresses.
 double AddressNumber(const std::string& address) {
+  if (const std::optional<ParameterAddress> parsed = ParameterAddress::Parse(address)) {
+    return parsed->Number();
+  }
   return std::round(LeadingNumber(address) * 100.0);
 }
 
@@ -61,7 +66,7 @@ bool PassesCheck(const std::array<std::string, ASSOCIATION_COUNT>& addresses) {
     if (IsCheckedSlot(i) && addresses[i].size() != 5) return false;
   }
   std::string address = addresses[SLOT_QUEUE_START];
-  for (int step = 1; step < QUEUE_LENGTH; ++step) address = NextAddress(address);
+  for (int step = 1; step < ROW_QUEUE_REGISTERS; ++step) address = NextAddress(address);
   if (address != addresses[SLOT_QUEUE_END]) return false;
   // An integer list ending before its start would never meet its end mark, and the tension
   // values would run on into every drive parameter after the start.

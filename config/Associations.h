@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ControlData.h"
+#include "DriveParameters.h"
 #include "Limits.h"
 #include "Status.h"
 
@@ -23,7 +24,6 @@ inline constexpr std::size_t SLOT_INTEGER_LIST_START = 13;  // 14-A
 inline constexpr std::size_t SLOT_INTEGER_LIST_END = 24;    // 14-B
 inline constexpr std::size_t SLOT_QUEUE_START = 25;         // 16-B
 inline constexpr std::size_t SLOT_QUEUE_END = 26;           // 16-C
-inline constexpr int QUEUE_LENGTH = 20;
 
 // The Control Customization dialog's label of each address slot, "1:" .. "16-D (Current Row):".
 extern const std::array<const char*, ASSOCIATION_COUNT> ASSOCIATION_LABELS;

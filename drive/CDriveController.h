@@ -3,13 +3,16 @@
 
 #include "CSerialPort.h"
 #include "DriveFault.h"
+#include "DriveLink.h"
 #include "RequestFrame.h"
 
 namespace windrel {
 
-// Results: 1 for success, 0 for failure (LastFault says why); nothing is thrown. One frame
-// buffer serves every exchange, so exchanges must not overlap (callers hold DriveLock).
-class CDriveController {
+// The station's drive link. ReadValue and WriteValue give 1 for success and 0 for failure
+// (LastFault and LastResult say why); Read and Write give the result itself. Nothing is thrown.
+// One frame buffer serves every exchange, so exchanges must not overlap (callers hold
+// DriveLock).
+class CDriveController : public DriveLink {
  public:
   explicit CDriveController(CSerialPort* port);
 
@@ -23,20 +26,34 @@ class CDriveController {
   // characters fail without anything being sent.
   int WriteValue(const char* address, const char* parameter, const unsigned char* data,
                  unsigned length);
-  unsigned char ComputeBcc(const char* parameter, const unsigned char* data, unsigned length);
+  unsigned char ComputeBcc(const char* parameter, const unsigned char* data, unsigned length) const;
 
-  DriveFault LastFault() const { return fault_; }
+  LinkResult Read(std::string_view address, std::string_view parameter, unsigned char* data,
+                  unsigned size) override;
+  LinkResult Write(std::string_view address, std::string_view parameter,
+                   std::string_view value) override;
+  void Flush() override;
+
+  DriveFault LastFault() const { return last_.fault; }
+  // The fault of the last exchange with the port's reason, when the port gave one.
+  const LinkResult& LastResult() const { return last_; }
   static const char* DescribeFault(DriveFault fault) { return DescribeDriveFault(fault); }
 
  private:
+  DriveFault ReadExchange(const AddressSlot& address, const ParameterAddress& parameter,
+                          unsigned char* data, unsigned size);
+  DriveFault WriteExchange(const AddressSlot& address, const ParameterAddress& parameter,
+                           const unsigned char* data, unsigned length);
   bool StartExchange();
   void WaitTalkDelay() const;
-  int Fail(DriveFault fault);
+  // The port's own failure: its LastError says why.
+  DriveFault PortFailed(DriveFault fault);
+  LinkResult Finish(DriveFault fault);
 
   CSerialPort* port_;
-  unsigned char bcc_ = 0;
   unsigned char frame_[FRAME_SIZE] = {};
-  DriveFault fault_ = DriveFault::None;
+  LinkResult last_;
+  bool portFailed_ = false;
 };
 
 }  // namespace windrel

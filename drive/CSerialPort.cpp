@@ -5,9 +5,9 @@
 
 #include <cstring>
 #include <functional>
-#include <thread>
 
 #include "PortNames.h"
+#include "TransferRetry.h"
 
 namespace windrel {
 
@@ -84,32 +84,28 @@ int CSerialPort::Transfer(const char* what, unsigned count, unsigned& transferre
                           const std::function<IoResult()>& once) {
   transferred = 0;
   if (!EnsureOpen()) return 0;
-  for (int attempt = 1;; ++attempt) {
-    const IoResult result = once();
-    transferred = result.bytes;
-    switch (result.status) {
-      case IoStatus::Ok:
-        return 1;
-      case IoStatus::Gone:
-        DeviceGone(result);
-        return 0;
-      case IoStatus::TimedOut:
-        // Part of the request may be on the line already; sending it again would only garble it.
-        lastError_ = std::string(what) + " " + device_ + " timed out after " +
-                     std::to_string(result.bytes) + " of " + std::to_string(count) + " bytes";
-        return 0;
-      case IoStatus::Failed:
-        NoteFailure(what, result);
-        break;
-    }
-    if (attempt == TRANSFER_ATTEMPTS) return 0;
-    std::this_thread::sleep_for(RETRY_PAUSE);
+  const IoResult result = RetryTransfer(once);
+  transferred = result.bytes;
+  switch (result.status) {
+    case IoStatus::Ok:
+      return 1;
+    case IoStatus::Gone:
+      DeviceGone(result);
+      return 0;
+    case IoStatus::TimedOut:
+      lastError_ = std::string(what) + " " + device_ + " timed out after " +
+                   std::to_string(result.bytes) + " of " + std::to_string(count) + " bytes";
+      return 0;
+    case IoStatus::Failed:
+      NoteFailure(what, result);
+      return 0;
   }
+  return 0;
 }
 
 int CSerialPort::WriteCom(const unsigned char* buffer, unsigned count) {
-  return Transfer("writing to", count, bytesWritten_,
-                  [&] { return WriteTimed(fd_, buffer, count); });
+  unsigned written = 0;  // the count is never compared with the request
+  return Transfer("writing to", count, written, [&] { return WriteTimed(fd_, buffer, count); });
 }
 
 int CSerialPort::ReadCom(unsigned char* buffer, unsigned count) {

@@ -44,7 +44,6 @@ class CSerialPort {
   // The device path that the last open attempt used.
   const std::string& Device() const { return device_; }
   unsigned BytesRead() const { return bytesRead_; }
-  unsigned BytesWritten() const { return bytesWritten_; }
   // Bytes received and not read yet.
   unsigned InputWaiting() const;
 
@@ -55,8 +54,7 @@ class CSerialPort {
   int CloseDevice();
   void DeviceGone(const IoResult& result);
   void NoteFailure(const char* what, const IoResult& result);
-  // The one scheme of reads and writes: up to three attempts 50 ms apart, none after the device
-  // went away or a write timed out part-way.
+  // Reads and writes alike, by the scheme of TransferRetry.h.
   int Transfer(const char* what, unsigned count, unsigned& transferred,
                const std::function<IoResult()>& once);
 
@@ -65,7 +63,6 @@ class CSerialPort {
   std::string device_;  // what that name led to at the last open attempt
   std::string lastError_;
   unsigned bytesRead_ = 0;
-  unsigned bytesWritten_ = 0;
   bool reopenWanted_ = false;
   std::chrono::steady_clock::time_point lastOpenAttempt_{};
   std::chrono::milliseconds reopenInterval_ = REOPEN_INTERVAL;

@@ -36,7 +36,9 @@ inline constexpr double ROW_SPINDLE_RPM_SCALE = 10.0;
 inline constexpr double ROW_TURNS_PER_LAYER_SCALE = 10.0;
 inline constexpr double ROW_MOVE_POSITION_SCALE = 1000.0;
 
-inline constexpr int ROW_QUEUE_REGISTERS = 20;  // four rows of five parameters
+// The drive program's row queue: four rows of the five fields above, in consecutive parameters.
 inline constexpr int ROW_QUEUE_ROWS = 4;
+inline constexpr int ROW_FIELDS = 5;
+inline constexpr int ROW_QUEUE_REGISTERS = ROW_QUEUE_ROWS * ROW_FIELDS;
 
 }  // namespace windrel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ParameterAddress.h"
+
 namespace windrel {
 
 inline constexpr unsigned char EOT = 0x04;  // starts every request
@@ -21,30 +23,17 @@ inline constexpr unsigned MAX_WRITE_DATA = FRAME_SIZE - WRITE_FRAMING_SIZE;
 // STX, four parameter digits, ETX and the check around the data of a read reply.
 inline constexpr unsigned READ_REPLY_FRAMING_SIZE = 7;
 
-constexpr bool IsDecimalDigit(unsigned char c) {
-  return c >= '0' && c <= '9';
-}
-
-// A parameter "mm.pp": two digits, a point, two digits.
-constexpr bool IsParameterText(std::string_view text) {
-  return text.size() == 5 && text[2] == '.' && IsDecimalDigit(text[0]) && IsDecimalDigit(text[1]) &&
-         IsDecimalDigit(text[3]) && IsDecimalDigit(text[4]);
-}
-
 // A drive address "g.u": a digit, a point, a digit.
 constexpr bool IsAddressText(std::string_view text) {
   return text.size() == 3 && text[1] == '.' && IsDecimalDigit(text[0]) && IsDecimalDigit(text[2]);
 }
 
-// The block check character over the four parameter digits ("mm.pp" without its point),
-// the data bytes and ETX. Values below 32 are raised by 32 so that the check is never a
-// control character.
-inline unsigned char BlockCheck(const char* parameter, const unsigned char* data,
+// The block check character over the four parameter characters that the line carries, the data
+// bytes and ETX. Values below 32 are raised by 32 so that the check is never a control character.
+inline unsigned char BlockCheck(const ParameterAddress& parameter, const unsigned char* data,
                                 std::size_t length) {
-  unsigned char bcc = static_cast<unsigned char>(parameter[0]);
-  bcc ^= static_cast<unsigned char>(parameter[1]);
-  bcc ^= static_cast<unsigned char>(parameter[3]);
-  bcc ^= static_cast<unsigned char>(parameter[4]);
+  unsigned char bcc = 0;
+  for (char c : parameter.OnLine()) bcc ^= static_cast<unsigned char>(c);
   for (std::size_t i = 0; i < length; ++i) bcc ^= data[i];
   bcc ^= ETX;
   if (bcc < 32) bcc = static_cast<unsigned char>(bcc + 32);

@@ -1,5 +1,8 @@
 #include "ReadReply.h"
 
+#include <array>
+#include <cstring>
+
 #include "DriveProtocol.h"
 
 namespace windrel {
@@ -21,13 +24,13 @@ bool IsReadReplyComplete(const unsigned char* received, unsigned count) {
 }
 
 ReadReply CheckReadReply(const unsigned char* received, unsigned count,
-                         const ParameterSlot& parameter, unsigned size) {
+                         const ParameterAddress& parameter, unsigned size) {
   if (count == 0) return {DriveFault::NoReply};
   if (received[0] == NAK) return {DriveFault::NegativeAcknowledge};
   if (received[0] == EOT) return {DriveFault::NoSuchParameter};
   if (received[0] != STX || count < DATA_START) return {DriveFault::BadReply};
 
-  const char echo[4] = {parameter[0], parameter[1], parameter[3], parameter[4]};
+  const std::array<char, 4> echo = parameter.OnLine();
   for (unsigned i = 0; i < 4; ++i) {
     if (received[1 + i] != static_cast<unsigned char>(echo[i])) return {DriveFault::WrongEcho};
   }
@@ -40,6 +43,22 @@ ReadReply CheckReadReply(const unsigned char* received, unsigned count,
   // A reply cut short: no ETX, or no check byte behind it.
   if (end + 1 >= count) return {DriveFault::BadReply};
   return {DriveFault::None, end - DATA_START, received[end + 1]};
+}
+
+DriveFault TakeReadReply(const unsigned char* received, unsigned count,
+                         const ParameterAddress& parameter, unsigned char* data, unsigned size) {
+  if (data == nullptr) size = 0;
+  const ReadReply reply = CheckReadReply(received, count, parameter, size);
+  if (reply.fault != DriveFault::None) return reply.fault;
+  const unsigned char* value = received + DATA_START;
+  if (BlockCheck(parameter, value, reply.dataLength) != reply.check) {
+    return DriveFault::BadBlockCheck;
+  }
+  if (size > 0) {
+    std::memcpy(data, value, reply.dataLength);
+    std::memset(data + reply.dataLength, 0, size - reply.dataLength);
+  }
+  return DriveFault::None;
 }
 
 }  // namespace windrel

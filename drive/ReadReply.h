@@ -19,6 +19,13 @@ struct ReadReply {
 // Checks the framing and the echoed parameter of the count bytes received; the block check is
 // left to the caller. A reply with more than size data characters fails.
 ReadReply CheckReadReply(const unsigned char* received, unsigned count,
-                         const ParameterSlot& parameter, unsigned size);
+                         const ParameterAddress& parameter, unsigned size);
+
+// The whole of a read once its bytes came in: the checks above and the block check over the
+// characters received (not whatever the caller's buffer held behind them). On success the
+// value stands at the start of data, which holds size bytes, and the rest is zero; on failure
+// data is left as it was.
+DriveFault TakeReadReply(const unsigned char* received, unsigned count,
+                         const ParameterAddress& parameter, unsigned char* data, unsigned size);
 
 }  // namespace windrel

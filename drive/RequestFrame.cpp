@@ -1,18 +1,12 @@
 #include "RequestFrame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DriveProtocol.h"
 
 namespace windrel {
 namespace {
-
-template <std::size_t N>
-std::array<char, N> MakeSlot(const char* text) {
-  std::array<char, N> slot{};
-  if (text != nullptr) std::memcpy(slot.data(), text, strnlen(text, N));
-  return slot;
-}
 
 unsigned PutHeader(unsigned char* frame, const AddressSlot& address) {
   frame[0] = EOT;
@@ -21,26 +15,21 @@ unsigned PutHeader(unsigned char* frame, const AddressSlot& address) {
   return 5;
 }
 
-unsigned PutParameter(unsigned char* frame, unsigned at, const ParameterSlot& parameter) {
-  frame[at++] = static_cast<unsigned char>(parameter[0]);
-  frame[at++] = static_cast<unsigned char>(parameter[1]);
-  frame[at++] = static_cast<unsigned char>(parameter[3]);
-  frame[at++] = static_cast<unsigned char>(parameter[4]);
+unsigned PutParameter(unsigned char* frame, unsigned at, const ParameterAddress& parameter) {
+  for (char c : parameter.OnLine()) frame[at++] = static_cast<unsigned char>(c);
   return at;
 }
 
 }  // namespace
 
-AddressSlot MakeAddressSlot(const char* address) {
-  return MakeSlot<3>(address);
-}
-
-ParameterSlot MakeParameterSlot(const char* parameter) {
-  return MakeSlot<5>(parameter);
+AddressSlot MakeAddressSlot(std::string_view address) {
+  AddressSlot slot{};
+  std::copy_n(address.begin(), std::min(address.size(), slot.size()), slot.begin());
+  return slot;
 }
 
 unsigned BuildReadRequest(unsigned char* frame, const AddressSlot& address,
-                          const ParameterSlot& parameter) {
+                          const ParameterAddress& parameter) {
   unsigned at = PutHeader(frame, address);
   at = PutParameter(frame, at, parameter);
   frame[at++] = ENQ;
@@ -48,7 +37,7 @@ unsigned BuildReadRequest(unsigned char* frame, const AddressSlot& address,
 }
 
 unsigned BuildWriteRequest(unsigned char* frame, const AddressSlot& address,
-                           const ParameterSlot& parameter, const unsigned char* data,
+                           const ParameterAddress& parameter, const unsigned char* data,
                            unsigned length, unsigned char check) {
   unsigned at = PutHeader(frame, address);
   frame[at++] = STX;

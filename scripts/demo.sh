@@ -1,21 +1,92 @@
 #!/usr/bin/env bash
-# Starts the drive simulator on a pseudo-terminal and shows how to talk to it.
-# With a real drive attached, skip this and point the station at it: WINDREL_COM1=/dev/ttyUSB0
+# Runs the operator station on the drive simulator, on a settings store and coil folder of its
+# own (build/demo), never the machine's. Closing the station stops the simulator.
+#   scripts/demo.sh                           window on this display
+#   WINDREL_COM1=/dev/ttyUSB0 scripts/demo.sh  the same station on a real drive, no simulator
+# Without a display the station runs on a virtual one and a picture of its window is saved.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$PWD"
 
 bash scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target windrel-drive-sim windrelctl >/dev/null
+cmake --build --preset default -j "$(nproc)" --target windrel windrel-drive-sim windrelctl >/dev/null
 
-link="${WINDREL_SIM_LINK:-${XDG_RUNTIME_DIR:-/tmp}/windrel-drive}"
-cat <<MSG
-The drive simulator answers at address 1.1 on ${link}. In another terminal:
+demo="$root/build/demo"
+mkdir -p "$demo/coils"
+export WINDREL_REGISTRY="$demo/registry.db"
+ctl="$root/build/tools/windrelctl"
 
-  build/tools/windrelctl param read 71.65 --port ${link}
-  build/tools/windrelctl param write 01.23 +1 --port ${link}
-  build/tools/windrelctl param read 01.23 --port ${link}
+# The 21 control names as the window shows them by default, and addresses for the 28
+# associations that pass the association check: the row queue 16-B..16-C is 20 consecutive
+# parameters, the tension list 14-A..14-B one parameter per coil.
+names=("Speed (RPM): " "Position (Turns): " "Layer: " "Position (Inches): " "Speed (In/Min): "
+  "Cycle Start" "Cycle Stop" "Cycle Resume" "Traverse Jog" "Spindle Jog" "Number Of Layers:"
+  "Traverse Home Position: " "Position (Turns)" "Pitch (IN. Per Turn)" "Spindle (RPM)"
+  "#Turns/Layer" "Move/Position(IN.)" "RUN COIL" "Home" "Add Row" "Delete Row")
+addresses=(02.01 02.02 02.03 02.04 02.05 02.06 02.07 02.08 "" "" 02.11 02.12 02.13 03.01 02.15
+  02.16 02.17 02.18 "" "" 02.21 02.22 02.23 02.24 03.08 04.01 04.20 02.27)
 
-Stop the simulator with Ctrl+C.
-MSG
-exec build/sim/windrel-drive-sim --link "$link" "$@"
+write_slot() {  # file offset text
+  printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+seed_store() {
+  local export_file="$demo/associations.dat"
+  head -c 6104 /dev/zero >"$export_file"
+  for k in "${!names[@]}"; do write_slot "$export_file" $((k * 100)) "${names[$k]}"; done
+  for i in "${!addresses[@]}"; do write_slot "$export_file" $((2100 + i * 100)) "${addresses[$i]}"; done
+  "$ctl" settings set TraverseMinPos 0
+  "$ctl" settings set TraverseMaxPos 12.5
+  "$ctl" settings set MaxNumCoils 8
+  "$ctl" settings set MaxTension 100
+  "$ctl" settings set SaveCoilPath "$demo/coils/"
+  "$ctl" settings set DebugState 0
+  "$ctl" settings set MultithreadState 1
+  "$ctl" settings set ComPortSetting 1
+  "$ctl" settings import "$export_file"
+  for csv in scripts/demo/*.csv; do
+    local name
+    name="$(basename "$csv" .csv)"
+    "$ctl" recipe from-csv "$csv" "$demo/coils/$name.krm"
+  done
+  echo "demo: settings and sample coils in $demo"
+}
+[[ -e "$WINDREL_REGISTRY" ]] || seed_store
+
+sim_pid=""
+stop_simulator() {
+  if [[ -n "$sim_pid" ]]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+}
+trap stop_simulator EXIT
+
+if [[ -z "${WINDREL_COM1:-}" ]]; then
+  link="$demo/drive"
+  rm -f "$link"
+  "$root/build/sim/windrel-drive-sim" --link "$link" --registry "$WINDREL_REGISTRY" \
+    --time-scale 0.2 --trace "$demo/drive-trace.jsonl" </dev/null >"$demo/simulator.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 50); do [[ -e "$link" ]] && break; sleep 0.1; done
+  [[ -e "$link" ]] || { echo "demo: the drive simulator did not start (see $demo/simulator.log)"; exit 1; }
+  export WINDREL_COM1="$link"
+  echo "demo: drive simulator on $link (trace in $demo/drive-trace.jsonl)"
+else
+  echo "demo: the station talks to the drive at $WINDREL_COM1"
+fi
+
+cd "$demo"  # a debug log, when switched on, is written here
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  shot="$demo/windrel.png"
+  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    "$1" & station=$!
+    sleep "${WINDREL_DEMO_SECONDS:-4}"
+    import -window root "$2"
+    kill -TERM "$station"
+    wait "$station"' demo "$root/build/app/windrel" "$shot"
+  echo "demo: no display here, so the station ran on a virtual one; its window: $shot"
+else
+  "$root/build/app/windrel"
+fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the station and runs every test, then builds the tests again with AddressSanitizer
-# and UndefinedBehaviorSanitizer and runs the unit and e2e tests under them, and builds the tests
-# labelled `threads` with ThreadSanitizer and runs them, failing on any report.
+# and UndefinedBehaviorSanitizer and runs the unit and e2e tests under them, builds the tests
+# labelled `threads` with ThreadSanitizer and runs them, failing on any report, and last runs
+# each fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,3 +29,24 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target windrel_threads_tests
 echo "== tests under ThreadSanitizer (threads)"
 ctest --preset tsan -j "$jobs"
+
+echo "== build (fuzz preset)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+echo "== fuzz targets, ${FUZZ_SECONDS:-20} s each"
+# New inputs go to a scratch corpus, so that the seeds in the repository stay as committed; a
+# crash leaves its input in build-fuzz/artifacts/ and fails the script.
+mkdir -p build-fuzz/artifacts
+for seeds in fuzz/corpus/*/; do
+  target=$(basename "$seeds")
+  scratch=build-fuzz/corpus/$target
+  mkdir -p "$scratch"
+  log=build-fuzz/$target.log
+  if ! "build-fuzz/fuzz/$target" "$scratch" "$seeds" -max_total_time="${FUZZ_SECONDS:-20}" \
+    -artifact_prefix="build-fuzz/artifacts/$target-" -print_final_stats=1 >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "fuzz target $target failed; the input that did it is in build-fuzz/artifacts/"
+    exit 1
+  fi
+  echo "-- $target: $(grep -E '^stat::number_of_executed_units' "$log" | grep -oE '[0-9]+$') inputs"
+done

@@ -18,6 +18,17 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
+// Text in double quotes, built by appending: GCC 12 reports a false -Wrestrict overlap for
+// `"\"" + std::string(...)` in optimised builds.
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 ControlResult Fail(std::string text) {
   return ControlResult{false, std::move(text), false};
 }
@@ -53,7 +64,7 @@ ControlResult RunControlCommand(DriveSimulator& simulator, std::string_view line
     unsigned ms = 0;
     const auto [end, ec] = std::from_chars(words[1].data(), words[1].data() + words[1].size(), ms);
     if (ec != std::errc{} || end != words[1].data() + words[1].size()) {
-      return Fail("vanish needs a time in milliseconds, not \"" + std::string(words[1]) + "\"");
+      return Fail("vanish needs a time in milliseconds, not " + Quoted(words[1]));
     }
     simulator.Vanish(std::chrono::milliseconds{ms});
     return Ok();
@@ -65,14 +76,14 @@ ControlResult RunControlCommand(DriveSimulator& simulator, std::string_view line
     if (std::optional<ProgramReply> reply = simulator.ProgramControl(words)) {
       return ControlResult{reply->ok, std::move(reply->text), false};
     }
-    return Fail("unknown command \"" + std::string(line) + "\"; " + USAGE);
+    return Fail("unknown command " + Quoted(line) + "; " + USAGE);
   }
   const std::size_t wanted = command == "set" ? 3 : 2;
   if (words.size() != wanted) {
     return Fail(std::string(command) + (wanted == 3 ? " needs MM.PP VALUE" : " needs MM.PP"));
   }
   const std::optional<ParameterId> id = ParseParameterId(words[1]);
-  if (!id) return Fail("\"" + std::string(words[1]) + "\" is not a parameter mm.pp");
+  if (!id) return Fail(Quoted(words[1]) + " is not a parameter mm.pp");
 
   if (command == "get") {
     const std::optional<std::string> value = simulator.ValueText(*id);
@@ -89,8 +100,8 @@ ControlResult RunControlCommand(DriveSimulator& simulator, std::string_view line
   }
   const WriteResult result = simulator.SetValue(*id, words[2]);
   if (result != WriteResult::Accepted) {
-    return Fail("cannot set " + FormatParameterId(*id) + " to \"" + std::string(words[2]) +
-                "\": " + DescribeWriteResult(result));
+    return Fail("cannot set " + FormatParameterId(*id) + " to " + Quoted(words[2]) + ": " +
+                DescribeWriteResult(result));
   }
   return Ok();
 }

@@ -4,15 +4,14 @@
 
 namespace windrel::sim {
 
-std::string ReadReply(const char digits[4], const std::string& value) {
-  const std::string parameter{digits[0], digits[1], '.', digits[2], digits[3]};
+std::string ReadReply(const ParameterId& parameter, const std::string& value) {
   std::string reply;
   reply += static_cast<char>(STX);
-  reply.append(digits, 4);
+  for (char c : parameter.OnLine()) reply += c;
   reply += value;
   reply += static_cast<char>(ETX);
-  reply += static_cast<char>(BlockCheck(
-      parameter.c_str(), reinterpret_cast<const unsigned char*>(value.data()), value.size()));
+  reply += static_cast<char>(
+      BlockCheck(parameter, reinterpret_cast<const unsigned char*>(value.data()), value.size()));
   return reply;
 }
 
@@ -24,7 +23,7 @@ std::optional<std::string> Answer(const Request& request, DriveAddress self, Par
   if (request.kind == Request::Kind::Read) {
     const std::optional<std::string> value = table.ReadText(id);
     if (!value) return std::string(1, static_cast<char>(EOT));
-    return ReadReply(request.digits, *value);
+    return ReadReply(id, *value);
   }
 
   // A frame whose check fails may carry any parameter or value: refuse it before looking

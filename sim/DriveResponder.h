@@ -11,7 +11,7 @@
 namespace windrel::sim {
 
 // A read reply: STX, the four parameter digits, the value text, ETX, block check.
-std::string ReadReply(const char digits[4], const std::string& value);
+std::string ReadReply(const ParameterId& parameter, const std::string& value);
 
 // The reply to `request`, or nothing for a request to another drive on the line (a drive
 // keeps quiet then). An accepted write is stored in `table` and told to `program`.

@@ -93,9 +93,10 @@ std::string SpoilReply(FaultKind kind, const std::string& reply) {
     case FaultKind::WrongEcho: {
       if (!IsReadReply(reply)) return reply;
       // A well-formed reply for the next parameter number, so only the echo is wrong.
-      char digits[4] = {reply[1], reply[2], reply[3], reply[4]};
-      digits[3] = digits[3] == '9' ? '0' : static_cast<char>(digits[3] + 1);
-      return ReadReply(digits, reply.substr(5, reply.size() - READ_REPLY_FRAMING_SIZE));
+      std::string echo = reply.substr(1, 4);
+      echo[3] = echo[3] == '9' ? '0' : static_cast<char>(echo[3] + 1);
+      return ReadReply(ParameterAddress::FromLine(echo),
+                       reply.substr(5, reply.size() - READ_REPLY_FRAMING_SIZE));
     }
     case FaultKind::BadCheck: {
       if (!IsReadReply(reply)) return reply;

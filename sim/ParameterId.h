@@ -5,19 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "ParameterAddress.h"
+
 namespace windrel::sim {
 
-struct ParameterId {
-  int menu = 0;       // 0..99
-  int parameter = 0;  // 0..99
-
-  friend bool operator==(const ParameterId&, const ParameterId&) = default;
-};
+// The simulator's name for the parameter address the station uses.
+using ParameterId = ParameterAddress;
 
 // "01.23" -> {1, 23}. Exactly two digits, a point, two digits; anything else is rejected.
-std::optional<ParameterId> ParseParameterId(std::string_view text);
+inline std::optional<ParameterId> ParseParameterId(std::string_view text) {
+  return ParameterAddress::Parse(text);
+}
 // {1, 23} -> "01.23"
-std::string FormatParameterId(ParameterId id);
+inline std::string FormatParameterId(const ParameterId& id) {
+  return id.Text();
+}
 
 // The serial address of a drive: group and unit digit, as the line carries them.
 struct DriveAddress {

@@ -49,9 +49,8 @@ class ParameterTable {
   void SetUnipolar(ParameterId id);
 
  private:
-  static std::size_t Index(ParameterId id) {
-    return static_cast<std::size_t>(id.menu) * 100 + static_cast<std::size_t>(id.parameter);
-  }
+  // Ids reach the table only as digits (parsed, or checked by the request parser).
+  static std::size_t Index(ParameterId id) { return static_cast<std::size_t>(id.Number()); }
 
   std::array<Parameter, 100 * 100> parameters_{};
 };

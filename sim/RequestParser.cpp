@@ -5,17 +5,15 @@
 namespace windrel::sim {
 
 ParameterId Request::Parameter() const {
-  return ParameterId{(digits[0] - '0') * 10 + (digits[1] - '0'),
-                     (digits[2] - '0') * 10 + (digits[3] - '0')};
+  return ParameterAddress::FromLine(std::string_view(digits, sizeof digits));
 }
 
 std::string Request::ParameterText() const {
-  return std::string{digits[0], digits[1], '.', digits[2], digits[3]};
+  return Parameter().Text();
 }
 
 bool Request::CheckMatches() const {
-  const std::string parameter = ParameterText();
-  return BlockCheck(parameter.c_str(), reinterpret_cast<const unsigned char*>(data.data()),
+  return BlockCheck(Parameter(), reinterpret_cast<const unsigned char*>(data.data()),
                     data.size()) == check;
 }
 

@@ -24,7 +24,7 @@ struct Request {
   std::string bytes;                      // the whole request as received
 
   ParameterId Parameter() const;
-  // "mm.pp", the form the block check is defined over.
+  // "mm.pp"
   std::string ParameterText() const;
   bool CheckMatches() const;
 };

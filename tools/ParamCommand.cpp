@@ -37,11 +37,17 @@ std::string CheckArguments(const ParamArguments& args, bool withValue) {
   return "";
 }
 
-bool OpenPort(CSerialPort& port, const ParamArguments& args, const std::string& command) {
-  // The port maps COM1 to its device itself; a failed open always says why.
-  if (port.OpenCom(args.port.empty() ? "COM1" : args.port.c_str())) return true;
-  Complain(command, port.LastError());
-  return false;
+// A port that does not open stays closed; the exchange then fails with the reason of the open.
+void OpenPort(CSerialPort& port, const ParamArguments& args) {
+  // The port maps COM1 to its device itself.
+  port.OpenCom(args.port.empty() ? "COM1" : args.port.c_str());
+}
+
+// Prints the fault with the system's reason, such as "port not open: cannot open /dev/ttyS0: No
+// such file or directory".
+int Failed(const std::string& command, const ParamArguments& args, const LinkResult& result) {
+  Complain(command + " " + args.parameter, result.Describe());
+  return EXIT_DRIVE_FAILED;
 }
 
 int Read(const ParamArguments& args) {
@@ -50,14 +56,11 @@ int Read(const ParamArguments& args) {
     return EXIT_BAD_ARGUMENT;
   }
   CSerialPort port;
-  if (!OpenPort(port, args, "read")) return EXIT_DRIVE_FAILED;
+  OpenPort(port, args);
   CDriveController controller(&port);
   unsigned char data[DATA_SIZE + 1] = {};
-  if (!controller.ReadValue(args.address.c_str(), args.parameter.c_str(), data, DATA_SIZE)) {
-    Complain("read",
-             args.parameter + ": " + CDriveController::DescribeFault(controller.LastFault()));
-    return EXIT_DRIVE_FAILED;
-  }
+  const LinkResult result = controller.Read(args.address, args.parameter, data, DATA_SIZE);
+  if (!result.Ok()) return Failed("read", args, result);
   std::printf("%s\n", reinterpret_cast<const char*>(data));
   return 0;
 }
@@ -68,15 +71,10 @@ int Write(const ParamArguments& args) {
     return EXIT_BAD_ARGUMENT;
   }
   CSerialPort port;
-  if (!OpenPort(port, args, "write")) return EXIT_DRIVE_FAILED;
+  OpenPort(port, args);
   CDriveController controller(&port);
-  if (!controller.WriteValue(args.address.c_str(), args.parameter.c_str(),
-                             reinterpret_cast<const unsigned char*>(args.value.data()),
-                             static_cast<unsigned>(args.value.size()))) {
-    Complain("write",
-             args.parameter + ": " + CDriveController::DescribeFault(controller.LastFault()));
-    return EXIT_DRIVE_FAILED;
-  }
+  const LinkResult result = controller.Write(args.address, args.parameter, args.value);
+  if (!result.Ok()) return Failed("write", args, result);
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "CoilSetupCheck.h"
 
+#include "CNumber.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -29,37 +31,6 @@ std::string CoilFieldText(float value) {
   return text;
 }
 
-double LeadingDecimalNumber(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    negative = text[at] == '-';
-    ++at;
-  }
-  const size_t start = at;
-  bool digits = false;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-    ++at;
-    digits = true;
-  }
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      ++at;
-      digits = true;
-    }
-  }
-  if (!digits) return 0.0;
-  double value = 0.0;
-  const auto [end, error] =
-      std::from_chars(text.data() + start, text.data() + at, value, std::chars_format::fixed);
-  (void)end;
-  // Only a figure too large for a double fails here; it is beyond every limit.
-  if (error != std::errc()) value = std::numeric_limits<double>::infinity();
-  return negative ? -value : value;
-}
-
 CoilSetupCheck CheckCoilSetupFields(const std::array<std::string, COIL_FIELD_COUNT>& texts) {
   CoilSetupCheck check;
   std::array<float, COIL_FIELD_COUNT> values{};
@@ -72,8 +43,9 @@ CoilSetupCheck CheckCoilSetupFields(const std::array<std::string, COIL_FIELD_COU
       check.message = ALL_FIELDS_MESSAGE;
       return check;
     }
-    const double value = LeadingDecimalNumber(text);
-    if (std::fabs(value) > static_cast<double>(field.limit)) {
+    const double value = LeadingNumber(text);
+    // Written so that a text that is not a number ("nan" from a physical keyboard) is refused.
+    if (!(std::fabs(value) <= static_cast<double>(field.limit))) {
       check.outcome = CoilSetupOutcome::OutOfRange;
       check.field = i;
       check.message = field.rangeMessage;

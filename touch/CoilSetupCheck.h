@@ -33,11 +33,6 @@ RecipeRow RowFromValues(const std::array<float, COIL_FIELD_COUNT>& values);
 // A value as its field shows it: three decimals.
 std::string CoilFieldText(float value);
 
-// The number at the start of `text` (optional sign, digits, an optional decimal point and
-// digits, no exponent); 0 when the text does not start with one. Not config's LeadingNumber,
-// which reads as atof does.
-double LeadingDecimalNumber(std::string_view text);
-
 enum class CoilSetupOutcome { Accepted, EmptyField, OutOfRange };
 
 struct CoilSetupCheck {

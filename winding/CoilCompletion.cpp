@@ -48,6 +48,8 @@ void ClearAndCount(const DriveAccess& access, CycleState& state, PulseResult& re
     Count(state, result);
     return;
   }
+  // Closing: the flag stays as it is, and the next run counts the coil.
+  if (Stopping(access)) return;
   switch (ReadCoilComplete(access)) {
     case Flag::Clear:
       Count(state, result);
@@ -71,6 +73,10 @@ PulseResult PulsePass(const DriveAccess& access, CycleState& state) {
   state.ProgramPulse = pulse;
   result.pulseWritten = WRITE_REGISTER(access, PROGRAM_PULSE_REGISTER, "+" + std::to_string(pulse));
 
+  if (Stopping(access)) {
+    DebugLogResume();
+    return result;
+  }
   const bool pending = state.CoilCompletionPending != 0;
   switch (ReadCoilComplete(access)) {
     case Flag::Set:

@@ -57,6 +57,7 @@ bool WriteRegister(const DriveAccess& access, int index, std::string_view value,
 
 bool WriteChecked(const DriveAccess& access, std::string_view parameter, std::string_view value,
                   const std::string& code, const char* file, int line) {
+  if (Stopping(access)) return false;
   const bool ok = access.link.Write(SPINDLE_ADDRESS, parameter, value).Ok();
   DebugCheck(ok ? 1 : 0, code, file, line);
   return ok;

@@ -8,6 +8,7 @@
 // DebugLogResume; a worker's outer bracket around them nests.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,15 @@ struct DriveAccess {
   const ControlDataRecord& associations;
   MessageSink& messages;
   bool onWorker = false;
+  // Requested when the window closes under a worker: the functions end after the exchange in
+  // progress, making no further exchange and logging none (a write not made is no failure).
+  std::stop_token stop{};
 };
+
+// Whether the window is closing under this access's worker.
+inline bool Stopping(const DriveAccess& access) {
+  return access.stop.stop_requested();
+}
 
 // The code text as the thread that runs it writes it: on a worker every DriveController,
 // SystemAdminSetup and krmdata is reached through "ObjPtr->".
@@ -35,7 +44,8 @@ std::string RegisterWriteCode(int index, bool onWorker);
 std::string MemAddrWriteCode(bool onWorker);
 
 // Writes `value` to the parameter of association `index` as a checked call; true when the
-// drive acknowledged. `file` and `line` say where the call stands in the source.
+// drive acknowledged. While stopping nothing is written or logged, and the result is false. `file`
+// and `line` say where the call stands in the source.
 bool WriteRegister(const DriveAccess& access, int index, std::string_view value, const char* file,
                    int line);
 // Writes `value` to `parameter` as a checked call with the given code text.

@@ -72,7 +72,7 @@ void ShowLiveValue(int control, double v, CycleState& state, PollResult& result)
 
 void ReadLiveValues(const DriveAccess& access, ReplyBuffer& buffer, CoilRecipe& recipe,
                     CycleState& state, PollResult& result) {
-  for (int control = 0; control < 5; ++control) {
+  for (int control = 0; control < 5 && !Stopping(access); ++control) {
     if (buffer.Read(access, control).Ok()) {
       ShowLiveValue(control, ReplyValue(buffer.Text()), state, result);
     } else {
@@ -135,8 +135,8 @@ PollResult PollPass(const DriveAccess& access, CoilRecipe& recipe, CycleState& s
   PollResult result;
   ReplyBuffer buffer;
   ReadLiveValues(access, buffer, recipe, state, result);
-  WatchErrorRegister(access, buffer, result);
-  FollowCurrentRow(access, buffer, recipe, result);
+  if (!Stopping(access)) WatchErrorRegister(access, buffer, result);
+  if (!Stopping(access)) FollowCurrentRow(access, buffer, recipe, result);
   return result;
 }
 

@@ -63,6 +63,10 @@ struct StopLineResult {
   ButtonStep buttons;  // when stopped
 };
 StopLineResult StopLineCheck(const CoilRecipe& recipe, CycleState& state);
+// The same over rows the user-interface thread keeps of its own (the worker mode's copy of the
+// recipe that RUN COIL captured), so that it never reads the table a worker may be rewriting.
+StopLineResult StopLineCheck(const RecipeRow* rows, std::int32_t numRows, std::int32_t currentRow,
+                             CycleState& state);
 
 // Part B.
 struct PulseResult {

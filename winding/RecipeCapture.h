@@ -2,8 +2,10 @@
 // and home position edits).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CoilRecipe.h"
 #include "GridRows.h"
@@ -15,6 +17,11 @@ namespace windrel {
 // Direction and Tension are already current and stay as they are.
 void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
                         std::string_view home_text, CoilRecipe& recipe);
+// The same in steps, for a copy taken on one thread and stored on another: the fields alone,
+// the grid's rows as read back (at most RECIPE_CAPACITY), and rows into NumRows and RowData.
+void CaptureFields(std::string_view layers_text, std::string_view home_text, CoilRecipe& recipe);
+std::vector<RecipeRow> ReadGridRows(const GridRows& grid);
+void StoreRows(std::span<const RecipeRow> rows, CoilRecipe& recipe);
 
 // Fills the grid with the recipe's rows in recipe order, nothing selected. A row count outside
 // 0..RECIPE_CAPACITY is clamped into it by the grid.

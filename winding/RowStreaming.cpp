@@ -58,7 +58,7 @@ StreamingResult StreamRows(const DriveAccess& access, CoilRecipe& recipe) {
   const std::string code =
       CodeText("SendGridRow(&(DriveController), mem_addr, &(krmdata.RowData[krmdata.RowToSend]))",
                access.onWorker);
-  while (sent <= last) {
+  while (sent <= last && !Stopping(access)) {
     const int row = sent;
     const int slot = row % ROW_QUEUE_ROWS;
     SharedStore(recipe.RowToSend, row);

@@ -12,12 +12,17 @@
 
 namespace windrel {
 
-ButtonStep RunCoilStart(CycleState& state, CoilRecipe& recipe, const GridRows& grid,
-                        std::string_view layersText, std::string_view homeText) {
+ButtonStep RunCoilStep(CycleState& state) {
   state.LastRecipeStopLine = -1;
   const ButtonStep step = ButtonStepFor(ButtonEvent::RunCoil);
   state.RecipeEditable = step.recipeEditable;
   state.DrivePollingEnabled = 1;
+  return step;
+}
+
+ButtonStep RunCoilStart(CycleState& state, CoilRecipe& recipe, const GridRows& grid,
+                        std::string_view layersText, std::string_view homeText) {
+  const ButtonStep step = RunCoilStep(state);
   CaptureWorkingCopy(grid, layersText, homeText, recipe);
   return step;
 }
@@ -30,7 +35,7 @@ void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe) {
   const std::string queueStart = access.associations.RegisterText(25);
   const std::string code =
       CodeText("SendGridRow(&(DriveController), mem_addr, &(krmdata.RowData[i]))", access.onWorker);
-  for (int i = 0; i < rows; ++i) {
+  for (int i = 0; i < rows && !Stopping(access); ++i) {
     const std::string mem_addr = QueueSlotAddress(queueStart, i);
     const int sent = SendGridRow(access.link, mem_addr, recipe.RowData[i]);
     DebugCheck(sent, code, __FILE__, __LINE__);

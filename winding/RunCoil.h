@@ -12,10 +12,15 @@
 
 namespace windrel {
 
-// The part on the user-interface thread: LastRecipeStopLine -1, RecipeEditable 1, polling on,
-// layers and home position from their field texts, the grid's rows (never more than the
-// recipe's table holds) into the recipe. Returns the button changes; the window also sets and
-// shows the start time (CoilStarted and CoilStartText).
+// The window state of RUN COIL: LastRecipeStopLine -1, RecipeEditable 1, polling on. Returns
+// the button changes.
+ButtonStep RunCoilStep(CycleState& state);
+
+// The part on the user-interface thread: RunCoilStep, then layers and home position from their
+// field texts and the grid's rows (never more than the recipe's table holds) into the recipe.
+// Returns the button changes; the window also sets and shows the start time (CoilStarted and
+// CoilStartText). The worker mode runs RunCoilStep and CaptureFields here and leaves the rows
+// to its worker (CaptureRows), so that no poll worker streams from a half-copied table.
 ButtonStep RunCoilStart(CycleState& state, CoilRecipe& recipe, const GridRows& grid,
                         std::string_view layersText, std::string_view homeText);
 

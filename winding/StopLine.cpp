@@ -11,10 +11,15 @@ bool IsStopLine(const RecipeRow& row) {
 }
 
 StopLineResult StopLineCheck(const CoilRecipe& recipe, CycleState& state) {
-  const int current = SharedLoad(recipe.CurrentRow);
+  return StopLineCheck(recipe.RowData.get(), std::min(recipe.NumRows, RECIPE_CAPACITY),
+                       SharedLoad(recipe.CurrentRow), state);
+}
+
+StopLineResult StopLineCheck(const RecipeRow* rows, std::int32_t numRows, std::int32_t current,
+                             CycleState& state) {
   // Only rows the recipe holds: a current row from elsewhere never indexes past them.
-  if (current <= 0 || current >= std::min(recipe.NumRows, RECIPE_CAPACITY)) return {};
-  if (!IsStopLine(recipe.RowData[current - 1]) && !IsStopLine(recipe.RowData[current])) return {};
+  if (current <= 0 || current >= numRows) return {};
+  if (!IsStopLine(rows[current - 1]) && !IsStopLine(rows[current])) return {};
   if (state.StopLineReached != 0 || state.LastRecipeStopLine == current) return {};
 
   const ButtonStep step = ButtonStepFor(ButtonEvent::StopLineSeen);

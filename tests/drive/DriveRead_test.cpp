@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "CaseNames.h"
-#include "DriveLink.h"
+#include "DriveLinkTest.h"
 #include "DriveParameters.h"
 #include "Frames.h"
 
@@ -117,6 +117,30 @@ TEST_F(ReadValueMendTest, LateReplyDoesNotSpoilTheNextExchange) {
       << CDriveController::DescribeFault(drive.LastFault());
   EXPECT_EQ(Text(data, DATA_SIZE), "+222");
   EXPECT_EQ(peer.Requests(), std::vector<std::string>{ReadRequestFrame("01.23")});
+}
+
+// The line's time-outs at their edges: a read ends on its total time for the bytes asked for,
+// or 100 ms after a byte without another.
+using ReadTimingTest = test::DriveLinkTest;
+
+TEST_F(ReadTimingTest, ReplyThatStartsLateStillPasses) {
+  // Well inside the 290 ms a 19-byte read waits in all.
+  peer.Serve({{10, {{ReadReplyFrame("01.23", "+7"), milliseconds(200)}}}});
+  unsigned char data[DATA_SIZE] = {};
+  EXPECT_EQ(drive.ReadValue(SPINDLE_ADDRESS, "01.23", data, DATA_SIZE), 1)
+      << drive.LastResult().Describe();
+  EXPECT_EQ(Text(data, DATA_SIZE), "+7");
+}
+
+TEST_F(ReadTimingTest, GapInsideAReplyCutsIt) {
+  // A large buffer makes the read's total time (over a second) no part of the outcome: only
+  // the silence after "+1" ends it.
+  constexpr unsigned SIZE = FRAME_SIZE - READ_REPLY_FRAMING_SIZE;
+  const std::string reply = ReadReplyFrame("01.23", "+1500");
+  peer.Serve({{10, {{reply.substr(0, 7)}, {reply.substr(7), milliseconds(300)}}}});
+  unsigned char data[SIZE] = {};
+  EXPECT_EQ(drive.ReadValue(SPINDLE_ADDRESS, "01.23", data, SIZE), 0);
+  EXPECT_EQ(drive.LastFault(), DriveFault::BadReply) << drive.LastResult().Describe();
 }
 
 TEST_F(ReadValueMendTest, TalkDelayStillReadsAReplyThatCameDuringIt) {

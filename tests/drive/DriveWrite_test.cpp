@@ -5,7 +5,7 @@
 #include <set>
 
 #include "CaseNames.h"
-#include "DriveLink.h"
+#include "DriveLinkTest.h"
 #include "DriveParameters.h"
 #include "Frames.h"
 

@@ -16,7 +16,7 @@ inline std::string ReadReplyFrame(const std::string& parameter, const std::strin
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
   const std::string digits = parameter.substr(0, 2) + parameter.substr(3, 2);
   return Ctl(STX) + digits + data + Ctl(ETX) +
-         Ctl(BlockCheck(parameter.c_str(), bytes, data.size()));
+         Ctl(BlockCheck(ParameterAddress::FromText(parameter), bytes, data.size()));
 }
 
 // The read request of parameter at the station's drive address 1.1.

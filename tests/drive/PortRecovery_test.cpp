@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "DriveLink.h"
+#include "DriveLinkTest.h"
 #include "DriveParameters.h"
 #include "Frames.h"
 

@@ -1,6 +1,10 @@
 // windrelctl param run as a process against windrel-drive-sim run as a process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -148,7 +152,41 @@ TEST_F(ParamTool, MissingDeviceIsNamedInTheReason) {
   const std::string device = dir.File("no-such-tty");
   const RunResult r = Param({"read", "01.23", "--port", device});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("cannot open " + device + ": "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "windrelctl param read 01.23: port not open: cannot open " + device +
+                       ": No such file or directory\n");
+}
+
+// The whole reason reaches the operator, not only the fault: here a device that goes away
+// between the request and the reply, as a pulled USB adapter would.
+TEST(ParamToolReason, DeviceThatWentAwayIsNamedWithTheSystemsReason) {
+  // Close-on-exec: a copy of the master in the tool would keep the device alive.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string device = ::ptsname(master);
+
+  RunResult r;
+  std::thread tool([&] { r = RunToEnd({CTL, "param", "read", "01.23", "--port", device}); });
+  // Wait for the whole request, then pull the device away before any reply.
+  std::string request;
+  const auto giveUp = std::chrono::steady_clock::now() + CHILD_PATIENCE;
+  while (request.size() < 10 && std::chrono::steady_clock::now() < giveUp) {
+    pollfd watched{master, POLLIN, 0};
+    if (::poll(&watched, 1, 50) <= 0) continue;
+    char bytes[16];
+    const ssize_t got = ::read(master, bytes, sizeof bytes);
+    if (got > 0) request.append(bytes, static_cast<std::size_t>(got));
+  }
+  ::close(master);
+  tool.join();
+
+  EXPECT_EQ(request.size(), 10u);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(
+      r.err.rfind("windrelctl param read 01.23: no reply: device " + device + " went away: ", 0),
+      0u)
+      << r.err;
 }
 
 TEST_F(ParamTool, BadArgumentsAreRefusedBeforeAnythingIsSent) {

@@ -18,8 +18,8 @@ inline std::string ReadRequest(const std::string& parameter, const std::string& 
 }
 
 inline unsigned char Check(const std::string& parameter, const std::string& data) {
-  return BlockCheck(parameter.c_str(), reinterpret_cast<const unsigned char*>(data.data()),
-                    data.size());
+  return BlockCheck(ParameterAddress::FromText(parameter),
+                    reinterpret_cast<const unsigned char*>(data.data()), data.size());
 }
 
 // EOT g g u u STX m m p p data ETX check

@@ -71,6 +71,10 @@ TEST(CoilSetupCheck, RefusesValuesAboveTheirLimitsWithTheFieldsMessage) {
       {4, "-32.5", "The range of Move Position is [-32.000, +32.000]."},
       {4, "32.001", "The range of Move Position is [-32.000, +32.000]."},
       {2, std::string(400, '9'), "The range of Spindle (RPM) is [-3200.0, +3200.0]."},
+      // A physical keyboard can type what the keys cannot; a text that is no number is no
+      // value within range.
+      {3, "nan", "The range of #Turns/Layer is [-3200.0, +3200.0]."},
+      {0, "1e9", "The range of Position (Turns) is [-3200.0, +3200.0]."},
   };
   for (const Case& c : cases) {
     const CoilSetupCheck check = CheckCoilSetupFields(With(c.field, c.text));

@@ -1,0 +1,256 @@
+// The operator window, "KRM Windrel": the one window of the station. It owns the settings, the
+// recipe, the serial port and the drive controller for its whole life, builds its panels, and
+// keeps the handler names of the station's documentation as short methods that call the cores
+// and show what they return. Questions to the operator go through OperatorQuestions, so tests
+// can answer them.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "AdminAccess.h"
+#include "CDriveController.h"
+#include "CSerialPort.h"
+#include "CoilRecipe.h"
+#include "ControlRegistry.h"
+#include "DebugLogOwner.h"
+#include "DriveLock.h"
+#include "DriveTick.h"
+#include "GridRows.h"
+#include "GridRules.h"
+#include "MessageSink.h"
+#include "ProductionHistory.h"
+#include "RecipeGridModel.h"
+#include "StatusTexts.h"
+#include "SystemSetup.h"
+#include "UiSink.h"
+
+namespace windrel {
+
+class CoilCountPanel;
+class CoilSelectionPanel;
+class CoilSetupPanel;
+class CyclePanel;
+class JogPanel;
+class LiveValuesPanel;
+class LogoPicture;
+class OperatorQuestions;
+class RegistryStore;
+
+inline constexpr const char* WINDOW_TITLE = "KRM Windrel";
+inline constexpr const char* DEBUG_LOG_TITLE = "DORAZE";
+inline constexpr const char* EXIT_PASSWORD_PROMPT =
+    "A password is required to exit this program. Please enter it.";
+inline constexpr const char* COIL_COUNT_ADJUSTED =
+    "The 'maximum number of coils' value stored in the loaded file does not match the one "
+    "currently set in the config. utility. It will now be adjusted for compatibility.";
+
+// How a run of the window ended.
+enum class RunEnd {
+  Running,
+  ExitConfirmed,  // the operator gave the exit password
+  DebugLogQuit,   // a failed checked call asked the window to end
+  Terminated,     // the process was asked to stop (SIGTERM, SIGINT)
+};
+
+class CWinderDlg : public QDialog, public MessageSink, public DebugLogOwner, public UiSink {
+  Q_OBJECT
+
+ public:
+  static constexpr int TIMER_ID = 1;
+  static constexpr int TIMER_PERIOD = 750;
+  static constexpr int DRIVE_TIMER_ID = 2;
+  static constexpr int DRIVE_TIMER_INTERVAL = 500;
+  static constexpr int MAX_LAYERS = 32000;
+
+  using QuestionsFactory = std::function<std::unique_ptr<OperatorQuestions>(QWidget* parent)>;
+
+  // The store holds the settings, the passwords and the counters; both must outlive the window.
+  CWinderDlg(RegistryStore& store, OperatorQuestions& questions, QWidget* parent = nullptr);
+  // The questions are asked over this window, by an object it makes and owns.
+  CWinderDlg(RegistryStore& store, const QuestionsFactory& makeQuestions,
+             QWidget* parent = nullptr);
+  ~CWinderDlg() override;
+
+  // Start-up, the modal run and the destroy steps; returns how the run ended.
+  RunEnd DoModal();
+  // Start-up, in the documented order. Called once, before the window is shown.
+  void OnInitDialog();
+  // The destroy steps: timers, the program pulse's "+0", the port, the debug log. Runs once.
+  void OnDestroy();
+  RunEnd HowEnded() const { return runEnd_; }
+
+  // Enables (non-zero) or disables (0) the operator controls as a group.
+  void EnableControls(int enable);
+  // Enables and disables controls by a state table, as the commands' tables say.
+  void ApplyControlStates(std::span<const ButtonChange> changes);
+  // Writes all status fields from the live values, the counters and the recipe.
+  void RefreshStatus();
+
+  // The close request (close box, Alt+F4, Escape): ends the run only with the exit password.
+  void OnClose();
+  // Ends the run at once, without the password and without saving anything more.
+  void EndRun(RunEnd how);
+
+  // Timer ticks: TIMER_ID blinks the traverse arrows, DRIVE_TIMER_ID is the drive tick.
+  void OnTimer(int id);
+
+  // The recipe in the window.
+  void OnSaveCoil();
+  void OnDeleteCoil();
+  void OnSelectCoil();
+  void OnAddRow();
+  void OnDeleteRow();
+  void OnEditRow();
+  void OnNumberOfLayers();
+  void OnHomePosition();
+  void OnCoilNumberChanged();
+  void OnTensionChanged();
+  void OnSetDirection();
+  void OnReset();
+
+  // Commands to the drive and the drive tick: the winding core plugs in here.
+  void StartupTransfer();
+  void DriveTick();
+  void OnRunCoil();
+  void OnCycleStart();
+  void OnCycleStop();
+  void OnCycleResume();
+  void OnAutoManual();
+  void OnHome();
+  void OnJogPressed(int controlId, int direction);
+  void OnJogReleased(int controlId, int direction);
+  void OnJogStepped(int controlId, int direction);
+
+  // Administrator access through the logo, and the about box.
+  void OnLogoClicked();
+  void OnAbout();
+  // The clock the logo's click series is measured by; tests give a clock of their own.
+  void SetLogoClock(TickSource ticks);
+
+  // MessageSink, DebugLogOwner and UiSink: the ways from the cores to the window, callable
+  // from any thread. Post queues the update on the window's thread and returns at once.
+  void Post(Update update) override;
+  void ShowMessage(const std::string& text) override;
+  void ShowMessageBox(const std::string& text, const std::string& caption) override;
+  void PostQuitRequest() override;
+
+  const ControlRegistry& Controls() const { return controls_; }
+  const std::vector<std::string>& CoilNames() const { return coilNames_; }
+  OperatorQuestions& Questions() { return questions_; }
+  RegistryStore& Store() { return store_; }
+
+  // Members in the documented construction order.
+  SystemSetup SystemAdminSetup;
+  windrel::DriveLock DriveLock;
+  CoilRecipe krmdata;
+  CSerialPort RS232;
+  CDriveController DriveController;
+
+  // The recipe grid's working copy and its model.
+  GridRows Grid;
+  RecipeGridModel GridModel;
+
+  // Window state shared with the winding core.
+  int ControlsEnabled = 1;
+  int RecipeEditable = 1;
+  int DrivePollingEnabled = 0;
+  int ManualMode = 0;
+  int TraverseJogCount = 0;
+  int SpindleJogCount = 0;
+  int ProgramPulse = 0;
+  int StopLineReached = 0;
+  int LastRecipeStopLine = -1;
+  StatusLiveValues Live;
+  History Counters;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  CWinderDlg(RegistryStore& store, OperatorQuestions* questions,
+             const QuestionsFactory* makeQuestions, QWidget* parent);
+  // The window as the administrator's login sees it: AdminWindow's steps on the panels. Its own
+  // object, because the window's ControlsEnabled is a member the winding core shares.
+  class AdminSide : public AdminWindow {
+   public:
+    explicit AdminSide(CWinderDlg& window) : window_(window) {}
+    std::string GetColumnHeading(int column) override;
+    int ShowSystemAdmin() override;
+    bool ControlsEnabled() override;
+    void EnableControls(int enable) override;
+    void SetTraverseSliderRange(int maximum) override;
+    void SetTensionRange(int maximum) override;
+    void SetCoilLimit(std::int32_t max_num_coils) override;
+    void SetCoilNumbers(const std::vector<std::string>& numbers) override;
+    void ApplyControlNames(const ControlDataRecord& data) override;
+    void SetTalkDelay(std::int32_t milliseconds) override;
+    void Repaint() override;
+
+   private:
+    CWinderDlg& window_;
+  };
+
+  void BuildLayout();
+  void Connect();
+  void CentreOnScreen();
+  void FitToScreen();
+  void ApplyControlNames(const ControlDataRecord& names);
+  void TakeNamesFromElements();
+  void SetColumnHeadings(const ControlDataRecord& names);
+  void FillCoilNumbers(int count);
+  void ShowCoilNumbers(const QStringList& numbers);
+  void SetTensionRange(std::int32_t maxTension);
+  void ListCoils();
+  void ShowTension(int coilIndex);
+  bool CaptureAndSave(const std::string& name);
+  std::string CoilFolder() const;
+  std::string ControlName(int k) const;
+  template <typename Call>
+  void OnUiThread(Call call);
+
+  RegistryStore& store_;
+  std::unique_ptr<OperatorQuestions> ownedQuestions_;
+  OperatorQuestions& questions_;
+  ControlRegistry controls_;
+  std::vector<std::string> coilNames_;
+  // The folder the coil list was last read from; none before the first listing.
+  std::optional<std::string> listedCoilFolder_;
+
+  // The administrator's login; it works on the window through adminSide_.
+  AdminSide adminSide_{*this};
+  TickSource logoTicks_ = SteadyTicks;
+  AdminAccess adminLogin_{SystemAdminSetup, questions_, adminSide_,
+                          [this] { return logoTicks_(); }};
+
+  LogoPicture* logo_ = nullptr;
+  QPushButton* about_ = nullptr;
+  LiveValuesPanel* live_ = nullptr;
+  CoilCountPanel* counts_ = nullptr;
+  CyclePanel* cycle_ = nullptr;
+  JogPanel* jog_ = nullptr;
+  CoilSelectionPanel* coilSelection_ = nullptr;
+  CoilSetupPanel* coilSetup_ = nullptr;
+
+  QTimer arrowTimer_;
+  QTimer driveTimer_;
+  ArrowBlink arrowBlink_;
+  int rememberedTraverseMotion_ = -1;
+  bool tensionChangeSeen_ = false;
+  bool initialised_ = false;
+  bool destroyed_ = false;
+  bool recentring_ = false;
+  RunEnd runEnd_ = RunEnd::Running;
+};
+
+}  // namespace windrel

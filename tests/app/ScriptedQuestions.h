@@ -1,0 +1,62 @@
+// The operator, scripted: answers queued by the test, questions recorded for it to check.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OperatorQuestions.h"
+
+namespace windrel::testing {
+
+class ScriptedQuestions : public OperatorQuestions {
+ public:
+  // Answers in order; when none is left the operator cancels (empty text, Cancel, No).
+  std::deque<std::string> keyboardAnswers;
+  std::deque<std::optional<RecipeRow>> rowAnswers;
+  std::deque<bool> yesNoAnswers;
+
+  std::vector<KeyboardRequest> keyboardRequests;
+  std::vector<std::string> rowPrompts;
+  std::vector<std::string> messages;                              // message dialog
+  std::vector<std::pair<std::string, std::string>> messageBoxes;  // text, title
+  std::vector<std::string> yesNoQuestions;
+  int beeps = 0;
+
+  std::string GetKeyboardText(const KeyboardRequest& request) override {
+    keyboardRequests.push_back(request);
+    return Next(keyboardAnswers, std::string());
+  }
+  int EditRow(const std::string& prompt, RecipeRow& row,
+              const std::array<std::string, 5>&) override {
+    rowPrompts.push_back(prompt);
+    const std::optional<RecipeRow> answer = Next(rowAnswers, std::optional<RecipeRow>());
+    if (!answer) return 0;
+    row = *answer;
+    return 1;
+  }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void MessageBox(const std::string& text, const std::string& title) override {
+    messageBoxes.emplace_back(text, title);
+  }
+  bool AskYesNo(const std::string& text, const std::string&) override {
+    yesNoQuestions.push_back(text);
+    return Next(yesNoAnswers, false);
+  }
+  std::string GetSaveFileName(const std::string&, const std::string&) override { return {}; }
+  std::string GetOpenFileName(const std::string&) override { return {}; }
+  void Beep() override { ++beeps; }
+
+ private:
+  template <typename T>
+  static T Next(std::deque<T>& answers, T cancelled) {
+    if (answers.empty()) return cancelled;
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace windrel::testing

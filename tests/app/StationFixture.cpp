@@ -1,0 +1,89 @@
+#include "StationFixture.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "Associations.h"
+#include "ControlData.h"
+
+namespace windrel::testing {
+
+namespace {
+
+// Every port name leads to a device that does not exist.
+void PointPortsNowhere(const TempDir& dir) {
+  for (int n = 1; n <= 4; ++n) {
+    const std::string name = "WINDREL_COM" + std::to_string(n);
+    ::setenv(name.c_str(), dir.File("no-such-port").c_str(), 1);
+  }
+}
+
+}  // namespace
+
+Station::Station(std::optional<SettingsSeed> seed)
+    : coils(dir.Folder() + "coils/"), store(dir.File("registry.db")) {
+  PointPortsNowhere(dir);
+  std::filesystem::create_directories(coils);
+  if (!seed) return;
+  SystemSetup setup(&store);
+  setup.TraverseMinPos = seed->TraverseMinPos;
+  setup.TraverseMaxPos = seed->TraverseMaxPos;
+  setup.MaxNumCoils = seed->MaxNumCoils;
+  setup.MaxTension = seed->MaxTension;
+  if (const Status path = setup.SetSaveCoilPath(coils); !path) {
+    throw std::runtime_error(path.Reason());
+  }
+  setup.ComPortSetting = 5;
+  SetDefaultNames(setup.ControlData);
+  if (seed->adjust) seed->adjust(setup);
+  if (setup.SaveSettings() != 1) throw std::runtime_error(setup.LastError());
+}
+
+Station::~Station() {
+  if (window) window->OnDestroy();
+}
+
+void Station::WriteRecipe(const std::string& name, int coilCount, int rows, int layers, float home,
+                          int direction) {
+  CoilRecipe recipe;
+  recipe.NumberOfLayers = layers;
+  recipe.HomePosition = home;
+  recipe.Direction = direction;
+  recipe.NumCoils = coilCount;
+  for (int i = 0; i < coilCount; ++i) recipe.Tension[i] = 10 + i;
+  recipe.NumRows = rows;
+  for (int i = 0; i < rows; ++i) {
+    recipe.RowData[i] = {static_cast<float>(i) * 10.0f, 0.0125f, 300.0f, 80.0f, 1.25f};
+  }
+  if (recipe.SaveAs(coils, name) != 1) throw std::runtime_error(recipe.LastError());
+}
+
+CWinderDlg& Station::Start() {
+  window = std::make_unique<CWinderDlg>(store, questions);
+  window->OnInitDialog();
+  window->show();
+  ProcessEvents();
+  return *window;
+}
+
+bool Station::Enabled(std::string_view key) const {
+  QWidget* control = window->Controls().Find(key);
+  if (!control) throw std::runtime_error("no control " + std::string(key));
+  return control->isEnabled();
+}
+
+void Station::Press(std::string_view key) const {
+  auto* button = Find<QAbstractButton>(key);
+  if (!button) throw std::runtime_error("no button " + std::string(key));
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void ProcessEvents() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace windrel::testing

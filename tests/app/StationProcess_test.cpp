@@ -1,0 +1,101 @@
+// The windrel program as a process: one copy per session, and a stop signal that still runs the
+// shutdown steps. Runs on the offscreen platform with a store of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "ControlData.h"
+#include "DebugLogFormat.h"
+#include "RegistryStore.h"
+#include "SystemSetup.h"
+#include "TempDir.h"
+
+namespace {
+
+using windrel::testing::ChildProcess;
+using windrel::testing::TempDir;
+
+std::string WindrelPath() {
+  return std::string(WINDREL_BINARY_DIR) + "/app/windrel";
+}
+
+// A station with settings, no port, and the session's runtime folder in `dir`.
+class StationProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::chmod(dir.Path().c_str(), 0700);
+    ::setenv("WINDREL_REGISTRY", dir.File("registry.db").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("WINDREL_VIEWER", "/bin/true", 1);
+    for (int n = 1; n <= 4; ++n) {
+      ::setenv(("WINDREL_COM" + std::to_string(n)).c_str(), dir.File("no-port").c_str(), 1);
+    }
+  }
+
+  void SaveSettings(int debugState) {
+    windrel::RegistryStore store(dir.File("registry.db"));
+    windrel::SystemSetup setup(&store);
+    setup.TraverseMaxPos = 12.5f;
+    setup.MaxNumCoils = 8;
+    setup.MaxTension = 100;
+    setup.ComPortSetting = 5;
+    setup.DebugState = debugState;
+    ASSERT_TRUE(setup.SetSaveCoilPath(dir.Folder()));
+    windrel::SetDefaultNames(setup.ControlData);
+    ASSERT_EQ(setup.SaveSettings(), 1) << setup.LastError();
+  }
+
+  // The first copy is up once its single-instance socket is there.
+  bool WaitForSocket() const {
+    const auto deadline = std::chrono::steady_clock::now() + windrel::testing::CHILD_PATIENCE;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (std::filesystem::exists(dir.File("KRM Windrel"))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(StationProcess, ASecondCopyRaisesTheFirstAndEnds) {
+  SaveSettings(0);
+  ChildProcess first;
+  std::string error;
+  ASSERT_TRUE(first.Start({WindrelPath()}, &error)) << error;
+  ASSERT_TRUE(WaitForSocket());
+
+  const windrel::testing::RunResult second = windrel::testing::RunToEnd({WindrelPath()});
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_TRUE(first.Running());
+  EXPECT_EQ(first.Stop(SIGTERM), 0);
+}
+
+TEST_F(StationProcess, AStopSignalStillFinishesTheDebugLog) {
+  SaveSettings(1);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());  // the log is written in the working folder
+  ChildProcess station;
+  std::string error;
+  const bool started = station.Start({WindrelPath()}, &error);
+  std::filesystem::current_path(before);
+  ASSERT_TRUE(started) << error;
+  ASSERT_TRUE(WaitForSocket());
+
+  EXPECT_EQ(station.Stop(SIGTERM), 0);
+  const std::string log = windrel::testing::ReadText(dir.File("DORAZE_DebugLog.html"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(log.ends_with(windrel::DebugLogTail()));
+  EXPECT_NE(log.find("KillTimer(DRIVE_TIMER_ID)"), std::string::npos);
+  EXPECT_NE(log.find("RS232.CloseCom()"), std::string::npos);
+}
+
+}  // namespace
