@@ -30,20 +30,20 @@ CMessageDlg::CMessageDlg(QWidget* parent) : QDialog(parent) {
   auto* group = new QGroupBox(QStringLiteral("Information"), this);
   group->setObjectName(QStringLiteral("Information"));
 
-  message_box_ = new QTextEdit(group);
-  message_box_->setObjectName(QStringLiteral("Message"));
-  message_box_->setAccessibleName(QStringLiteral("Information"));
-  message_box_->setReadOnly(true);
-  message_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  message_box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  message_box_->setMinimumSize(440, 200);
-  QPalette colours = message_box_->palette();
+  messageBox_ = new QTextEdit(group);
+  messageBox_->setObjectName(QStringLiteral("Message"));
+  messageBox_->setAccessibleName(QStringLiteral("Information"));
+  messageBox_->setReadOnly(true);
+  messageBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  messageBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  messageBox_->setMinimumSize(440, 200);
+  QPalette colours = messageBox_->palette();
   colours.setColor(QPalette::Base, MESSAGE_BACKGROUND);
   colours.setColor(QPalette::Text, Qt::black);
-  message_box_->setPalette(colours);
+  messageBox_->setPalette(colours);
   // A finger drags the text up and down, or works a scroll bar wide enough to hit.
-  QScroller::grabGesture(message_box_->viewport(), QScroller::TouchGesture);
-  message_box_->verticalScrollBar()->setStyleSheet(
+  QScroller::grabGesture(messageBox_->viewport(), QScroller::TouchGesture);
+  messageBox_->verticalScrollBar()->setStyleSheet(
       QStringLiteral("QScrollBar:vertical { width: 28px; }"));
 
   auto* done = new QPushButton(QStringLiteral("Done"), group);
@@ -57,7 +57,7 @@ CMessageDlg::CMessageDlg(QWidget* parent) : QDialog(parent) {
   buttons->addStretch();
   buttons->addWidget(done);
   auto* inside = new QVBoxLayout(group);
-  inside->addWidget(message_box_);
+  inside->addWidget(messageBox_);
   inside->addLayout(buttons);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
@@ -66,7 +66,7 @@ CMessageDlg::CMessageDlg(QWidget* parent) : QDialog(parent) {
 
 int CMessageDlg::ShowMessage(const QString& text) {
   // The text is shown as written: a file or coil name with markup characters stays readable.
-  message_box_->setPlainText(text);
+  messageBox_->setPlainText(text);
   return exec();
 }
 

@@ -24,7 +24,7 @@ class CMessageDlg : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QTextEdit* message_box_ = nullptr;
+  QTextEdit* messageBox_ = nullptr;
 };
 
 }  // namespace windrel

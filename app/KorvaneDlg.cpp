@@ -202,8 +202,8 @@ void CWinderDlg::OnInitDialog() {
   // Settings first: without them the notice is shown before the window.
   SystemAdminSetup.LoadSettings();
   DebugLogSetState(SystemAdminSetup.DebugState);
-  if (const HistoryOutcome loaded = LoadHistory(Counters, store_); !loaded.ok) {
-    ShowMessage("The coil counters could not be read and start from zero: " + loaded.reason);
+  if (const Status loaded = LoadHistory(Counters, store_); !loaded) {
+    ShowMessage("The coil counters could not be read and start from zero: " + loaded.Reason());
   }
   DebugLogOpen(DEBUG_LOG_TITLE, this, 1);
 
@@ -391,16 +391,17 @@ void CWinderDlg::OnClose() {
   request.masked = true;
   const std::string typed = questions_.GetKeyboardText(request);
   if (typed.empty()) return;
-  std::string error;
-  if (!CheckPassword(store_, PasswordKind::Exit, typed, &error)) {
+  bool accepted = false;
+  if (const Status checked = CheckPassword(store_, PasswordKind::Exit, typed, accepted);
+      !accepted) {
     // A wrong word is ignored; a store that cannot be read would refuse every word, so say why.
-    if (!error.empty()) ShowMessage("The exit password cannot be checked: " + error);
+    if (!checked) ShowMessage("The exit password cannot be checked: " + checked.Reason());
     return;
   }
   // The counters are written here, after whatever the controller's saver still has to write.
   winding_.FlushHistory();
-  if (const HistoryOutcome saved = SaveHistory(Counters, store_); !saved.ok) {
-    ShowMessage("The coil counters could not be saved: " + saved.reason);
+  if (const Status saved = SaveHistory(Counters, store_); !saved) {
+    ShowMessage("The coil counters could not be saved: " + saved.Reason());
   }
   EndRun(RunEnd::ExitConfirmed);
 }

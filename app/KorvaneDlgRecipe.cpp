@@ -37,14 +37,13 @@ std::string CWinderDlg::CoilFolder() const {
 }
 
 void CWinderDlg::ListCoils() {
-  std::string error;
   listedCoilFolder_ = CoilFolder();
-  coilNames_ = ListCoilNames(*listedCoilFolder_, error);
+  const Status listed = ListCoilNames(*listedCoilFolder_, coilNames_);
   QComboBox* list = coilSelection_->CoilList;
   list->clear();
   for (const std::string& name : coilNames_) list->addItem(QString::fromStdString(name));
   list->setCurrentIndex(-1);
-  if (!error.empty()) ShowMessage("The saved coils cannot be listed: " + error);
+  if (!listed) ShowMessage("The saved coils cannot be listed: " + listed.Reason());
 }
 
 void CWinderDlg::FillCoilNumbers(int count) {
@@ -93,11 +92,11 @@ void CWinderDlg::OnSaveCoil() {
 
   int select = remembered;
   if (!typed.empty()) {
-    const SaveCoilPlan plan = PlanSaveCoil(coilNames_, typed);
-    if (!plan.error.empty()) {
-      questions_.MessageBox("File Save Failed.\n\n" + plan.error,
+    SaveCoilPlan plan;
+    if (const Status planned = PlanSaveCoil(coilNames_, typed, plan); !planned) {
+      questions_.MessageBox("File Save Failed.\n\n" + planned.Reason(),
                             CoilFolder() + NormaliseCoilName(typed));
-    } else if (plan.existing_index < 0) {
+    } else if (plan.existingIndex < 0) {
       // Listed once its file is written, so the list never names a coil that is not there.
       if (CaptureAndSave(plan.name)) {
         select = InsertCoilName(coilNames_, plan.name);
@@ -121,9 +120,8 @@ void CWinderDlg::OnDeleteCoil() {
                            WINDOW_TITLE)) {
     return;
   }
-  std::string error;
-  if (DeleteCoilFile(CoilFolder(), name, error) != 1) {
-    questions_.MessageBox(error, WINDOW_TITLE);
+  if (const Status deleted = DeleteCoilFile(CoilFolder(), name); !deleted) {
+    questions_.MessageBox(deleted.Reason(), WINDOW_TITLE);
     return;
   }
   coilNames_.erase(coilNames_.begin() + index);

@@ -6,13 +6,9 @@
 
 #include "OperatorQuestions.h"
 #include "Passwords.h"
-#include "SystemAdminChecks.h"
 #include "SystemSetup.h"
 
 namespace windrel {
-
-static_assert(MAX_NUM_COILS_LIMIT == RECIPE_CAPACITY,
-              "the coil limit must fit the recipe's tension table");
 
 const char* const CREDITS_MESSAGE =
     "KRM Windrel operator station\n"
@@ -100,8 +96,9 @@ LogoOutcome AdminAccess::AskPassword() {
   const std::string typed = questions_.GetKeyboardText(request);
   if (typed.empty()) return LogoOutcome::Cancelled;
 
-  std::string error;
-  if (CheckPassword(setup_.Store(), PasswordKind::Admin, typed, &error)) {
+  bool accepted = false;
+  const Status checked = CheckPassword(setup_.Store(), PasswordKind::Admin, typed, accepted);
+  if (accepted) {
     AdministerSettings(setup_, questions_, window_);
     return LogoOutcome::Administered;
   }
@@ -111,8 +108,9 @@ LogoOutcome AdminAccess::AskPassword() {
   }
   // A wrong word stays silent; a store that cannot be read would refuse the right one too,
   // and the administrator needs to know why.
-  if (!error.empty()) {
-    questions_.ShowMessage("The administrator password could not be checked.\n\nReason: " + error);
+  if (!checked) {
+    questions_.ShowMessage("The administrator password could not be checked.\n\nReason: " +
+                           checked.Reason());
     return LogoOutcome::Unreadable;
   }
   return LogoOutcome::Refused;

@@ -61,17 +61,7 @@ double AddressNumber(const std::string& address) {
   return std::round(LeadingNumber(address) * 100.0);
 }
 
-}  // namespace
-
-AssociationFields FieldsFromControlData(const ControlDataRecord& data, std::int32_t talk_delay) {
-  AssociationFields fields;
-  for (std::size_t k = 0; k < NAME_COUNT; ++k) fields.Names[k] = data.NameText(k);
-  for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) fields.Addresses[i] = data.RegisterText(i);
-  fields.TalkDelay = talk_delay;
-  return fields;
-}
-
-bool CheckAssociations(const std::array<std::string, ASSOCIATION_COUNT>& addresses) {
+bool PassesCheck(const std::array<std::string, ASSOCIATION_COUNT>& addresses) {
   for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) {
     if (IsCheckedSlot(i) && addresses[i].size() != 5) return false;
   }
@@ -85,13 +75,27 @@ bool CheckAssociations(const std::array<std::string, ASSOCIATION_COUNT>& address
          AddressNumber(addresses[SLOT_INTEGER_LIST_START]);
 }
 
-bool ApplyAssociations(const AssociationFields& fields, ControlDataRecord& data,
-                       std::int32_t& talk_delay) {
-  if (!CheckAssociations(fields.Addresses)) return false;
+}  // namespace
+
+AssociationFields FieldsFromControlData(const ControlDataRecord& data, std::int32_t talk_delay) {
+  AssociationFields fields;
+  for (std::size_t k = 0; k < NAME_COUNT; ++k) fields.Names[k] = data.NameText(k);
+  for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) fields.Addresses[i] = data.RegisterText(i);
+  fields.TalkDelay = talk_delay;
+  return fields;
+}
+
+Status CheckAssociations(const std::array<std::string, ASSOCIATION_COUNT>& addresses) {
+  return PassesCheck(addresses) ? Status::Ok() : Status::Failure(ASSOCIATION_REFUSAL);
+}
+
+Status ApplyAssociations(const AssociationFields& fields, ControlDataRecord& data,
+                         std::int32_t& talk_delay) {
+  if (Status checked = CheckAssociations(fields.Addresses); !checked) return checked;
   for (std::size_t k = 0; k < NAME_COUNT; ++k) data.SetName(k, fields.Names[k]);
   for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) data.SetRegister(i, fields.Addresses[i]);
   if (fields.TalkDelay >= 0 && fields.TalkDelay <= TALK_DELAY_MAX) talk_delay = fields.TalkDelay;
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace windrel

@@ -8,6 +8,8 @@
 
 #include "ControlData.h"
 #include "DriveParameters.h"
+#include "Limits.h"
+#include "Status.h"
 
 namespace windrel {
 
@@ -16,8 +18,6 @@ struct AssociationFields {
   std::array<std::string, ASSOCIATION_COUNT> Addresses;
   std::int32_t TalkDelay = 0;
 };
-
-inline constexpr std::int32_t TALK_DELAY_MAX = 2000;
 
 // Address slot indexes that the drive code relies on.
 inline constexpr std::size_t SLOT_INTEGER_LIST_START = 13;  // 14-A
@@ -35,12 +35,13 @@ extern const char* const ASSOCIATION_REFUSAL;
 AssociationFields FieldsFromControlData(const ControlDataRecord& data, std::int32_t talk_delay);
 
 // Every checked field holds five characters; the row queue is 20 consecutive parameters;
-// the integer list does not end before it starts.
-bool CheckAssociations(const std::array<std::string, ASSOCIATION_COUNT>& addresses);
+// the integer list does not end before it starts. A set that fails is refused with
+// ASSOCIATION_REFUSAL.
+Status CheckAssociations(const std::array<std::string, ASSOCIATION_COUNT>& addresses);
 
 // When the check passes: copies names and addresses (cut to 99 characters) and the talk delay
-// (kept as it was when outside 0..2000) and returns true. Otherwise changes nothing.
-bool ApplyAssociations(const AssociationFields& fields, ControlDataRecord& data,
-                       std::int32_t& talk_delay);
+// (kept as it was when outside 0..2000). Otherwise changes nothing and fails as the check does.
+Status ApplyAssociations(const AssociationFields& fields, ControlDataRecord& data,
+                         std::int32_t& talk_delay);
 
 }  // namespace windrel

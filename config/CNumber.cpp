@@ -12,8 +12,8 @@ namespace windrel {
 namespace {
 
 locale_t CLocale() {
-  static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c_locale;
+  static const locale_t C_LOCALE = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return C_LOCALE;
 }
 
 }  // namespace
@@ -50,9 +50,13 @@ bool ParseWholeNumber(std::string_view text, double& value) {
   return true;
 }
 
-bool ParseWholeInteger(std::string_view text, std::int64_t& value) {
-  // from_chars takes no "+"; people and spreadsheets write one. "+-1" stays refused.
+std::string_view WithoutLeadingPlus(std::string_view text) {
   if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+  return text;
+}
+
+bool ParseWholeInteger(std::string_view text, std::int64_t& value) {
+  text = WithoutLeadingPlus(text);
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }

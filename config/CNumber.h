@@ -18,6 +18,9 @@ float LeadingFloat(std::string_view text);
 std::int32_t LeadingInteger(std::string_view text);
 // Like LeadingNumber, but the whole text must be one number; false when it is not.
 bool ParseWholeNumber(std::string_view text, double& value);
+// `text` without a leading "+", which from_chars does not take but people and spreadsheets
+// write. "+-1" keeps its "+" and stays refused.
+std::string_view WithoutLeadingPlus(std::string_view text);
 // The whole text as one decimal integer with an optional sign; false when it is not one or it
 // does not fit.
 bool ParseWholeInteger(std::string_view text, std::int64_t& value);

@@ -8,9 +8,9 @@ namespace {
 
 #define WINDREL_HELP_RULE "------------------------------------------------------------------------"
 
-constexpr const char* kLines[] = {
-    "WARNING: Do not change the contents of this page if you are unsure of the outcome. "
-    "Incorrect associations will make the system's actions unpredictable and ",
+constexpr const char* LINES[] = {
+    ("WARNING: Do not change the contents of this page if you are unsure of the outcome. "
+     "Incorrect associations will make the system's actions unpredictable and "),
     "          unsafe.",
     WINDREL_HELP_RULE,
     "******************** Unidrive Setup Procedure ********************",
@@ -110,11 +110,11 @@ constexpr const char* kLines[] = {
 #undef WINDREL_HELP_RULE
 
 // A line added or lost does not build.
-static_assert(std::size(kLines) == CUSTOMIZATION_HELP_LINE_COUNT);
+static_assert(std::size(LINES) == CUSTOMIZATION_HELP_LINE_COUNT);
 
 }  // namespace
 
 const std::array<const char*, CUSTOMIZATION_HELP_LINE_COUNT> CUSTOMIZATION_HELP_LINES =
-    std::to_array(kLines);
+    std::to_array(LINES);
 
 }  // namespace windrel

@@ -38,17 +38,17 @@ AssociationFields ParseExportImage(std::span<const std::uint8_t> bytes) {
   return fields;
 }
 
-bool WriteExportFile(const std::string& path, const AssociationFields& fields, std::string& error) {
+Status WriteExportFile(const std::string& path, const AssociationFields& fields) {
   const auto image = BuildExportImage(fields);
-  return ReplaceFileSafely(path, std::as_bytes(std::span(image)), error);
+  return ReplaceFileSafely(path, std::as_bytes(std::span(image)));
 }
 
-bool ReadExportFile(const std::string& path, AssociationFields& fields, std::string& error) {
+Status ReadExportFile(const std::string& path, AssociationFields& fields) {
   std::vector<std::byte> bytes;
-  if (!ReadFileFront(path, EXPORT_FILE_SIZE, bytes, error)) return false;
+  if (Status read = ReadFileFront(path, EXPORT_FILE_SIZE, bytes); !read) return read;
   fields = ParseExportImage(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace windrel

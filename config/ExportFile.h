@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Associations.h"
+#include "Status.h"
 
 namespace windrel {
 
@@ -22,7 +23,7 @@ std::array<std::uint8_t, EXPORT_FILE_SIZE> BuildExportImage(const AssociationFie
 AssociationFields ParseExportImage(std::span<const std::uint8_t> bytes);
 
 // Replaces the file atomically: a reader sees the old file or the whole new one.
-bool WriteExportFile(const std::string& path, const AssociationFields& fields, std::string& error);
-bool ReadExportFile(const std::string& path, AssociationFields& fields, std::string& error);
+Status WriteExportFile(const std::string& path, const AssociationFields& fields);
+Status ReadExportFile(const std::string& path, AssociationFields& fields);
 
 }  // namespace windrel

@@ -30,7 +30,7 @@ class Descriptor {
   ~Descriptor() { Close(); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
   int Release() {
     const int fd = fd_;
     fd_ = -1;
@@ -48,19 +48,19 @@ class Descriptor {
 
 // Creates a fresh temporary file beside `path`. Names are unique within the process by the
 // counter and across processes by the pid; O_EXCL settles any remaining collision.
-int CreateTemporary(const std::string& path, std::string& temp_path, std::string& error) {
+Status CreateTemporary(const std::string& path, std::string& temp_path, int& fd) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_path = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return Status::Ok();
     if (errno != EEXIST) {
-      error = "cannot create a temporary file beside " + path + ": " + Reason(errno);
-      return -1;
+      return Status::Failure("cannot create a temporary file beside " + path + ": " +
+                             Reason(errno));
     }
   }
-  error = "cannot create a temporary file beside " + path + ": too many leftover temporaries";
-  return -1;
+  return Status::Failure("cannot create a temporary file beside " + path +
+                         ": too many leftover temporaries");
 }
 
 bool WriteAll(const FileWriteOps& ops, int fd, std::span<const std::byte> data, int& err) {
@@ -91,27 +91,27 @@ FileWriteOps FileWriteOps::System() {
   };
 }
 
-bool ReplaceFileSafely(const std::string& path, std::span<const std::byte> data, std::string& error,
-                       const FileWriteOps& ops) {
+Status ReplaceFileSafely(const std::string& path, std::span<const std::byte> data,
+                         const FileWriteOps& ops) {
   std::string temp_path;
-  Descriptor file(CreateTemporary(path, temp_path, error));
-  if (file.get() < 0) return false;
+  int fd = -1;
+  if (Status created = CreateTemporary(path, temp_path, fd); !created) return created;
+  Descriptor file(fd);
 
   auto fail = [&](const std::string& reason) {
     file.Close();
     ::unlink(temp_path.c_str());
-    error = reason;
-    return false;
+    return Status::Failure(reason);
   };
 
   // Overwriting keeps the permissions the old file had.
   struct stat old_file {};
-  if (::stat(path.c_str(), &old_file) == 0) ::fchmod(file.get(), old_file.st_mode & 07777);
+  if (::stat(path.c_str(), &old_file) == 0) ::fchmod(file.Get(), old_file.st_mode & 07777);
 
   int err = 0;
-  if (!WriteAll(ops, file.get(), data, err))
+  if (!WriteAll(ops, file.Get(), data, err))
     return fail("cannot write " + temp_path + ": " + Reason(err));
-  if (ops.fsync(file.get()) != 0)
+  if (ops.fsync(file.Get()) != 0)
     return fail("cannot flush " + temp_path + " to disk: " + Reason(errno));
   if (file.Close() != 0) return fail("cannot close " + temp_path + ": " + Reason(errno));
   if (ops.rename(temp_path.c_str(), path.c_str()) != 0) {
@@ -121,82 +121,70 @@ bool ReplaceFileSafely(const std::string& path, std::span<const std::byte> data,
   // The rename is durable only once the folder itself is on disk.
   const std::string folder = FolderOf(path);
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0 || ops.fsync(dir.get()) != 0) {
-    error =
-        "wrote " + path + " but cannot flush its folder " + folder + " to disk: " + Reason(errno);
-    return false;
+  if (dir.Get() < 0 || ops.fsync(dir.Get()) != 0) {
+    return Status::Failure("wrote " + path + " but cannot flush its folder " + folder +
+                           " to disk: " + Reason(errno));
   }
-  return true;
+  return Status::Ok();
 }
 
 namespace {
 
 // Opens `path` for reading and makes sure it is a regular file, whose size lands in `size`.
 // Non-blocking, so a FIFO in the folder is refused instead of waiting for a writer.
-int OpenRegularFile(const std::string& path, size_t& size, std::string& error) {
+Status OpenRegularFile(const std::string& path, size_t& size, int& fd) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) {
-    error = "cannot open " + path + ": " + Reason(errno);
-    return -1;
-  }
+  if (file.Get() < 0) return Status::Failure("cannot open " + path + ": " + Reason(errno));
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) {
-    error = "cannot examine " + path + ": " + Reason(errno);
-    return -1;
+  if (::fstat(file.Get(), &info) != 0) {
+    return Status::Failure("cannot examine " + path + ": " + Reason(errno));
   }
-  if (!S_ISREG(info.st_mode)) {
-    error = path + " is not a regular file";
-    return -1;
-  }
+  if (!S_ISREG(info.st_mode)) return Status::Failure(path + " is not a regular file");
   size = static_cast<size_t>(info.st_size);
-  return file.Release();
+  fd = file.Release();
+  return Status::Ok();
 }
 
 // Reads up to `count` bytes into `data`, fewer where the file ends.
-bool ReadUpTo(int fd, const std::string& path, size_t count, std::vector<std::byte>& data,
-              std::string& error) {
+Status ReadUpTo(int fd, const std::string& path, size_t count, std::vector<std::byte>& data) {
   data.resize(count);
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = "cannot read " + path + ": " + Reason(errno);
-      return false;
+      return Status::Failure("cannot read " + path + ": " + Reason(errno));
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
   data.resize(done);
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data,
-                   std::string& error) {
+Status ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data) {
   size_t size = 0;
-  Descriptor file(OpenRegularFile(path, size, error));
-  if (file.get() < 0) return false;
+  int fd = -1;
+  if (Status opened = OpenRegularFile(path, size, fd); !opened) return opened;
+  Descriptor file(fd);
   if (size > max_size) {
-    error = path + " is " + std::to_string(size) + " bytes long, more than the " +
-            std::to_string(max_size) + " bytes allowed";
-    return false;
+    return Status::Failure(path + " is " + std::to_string(size) + " bytes long, more than the " +
+                           std::to_string(max_size) + " bytes allowed");
   }
   // Read one byte past the size fstat gave, so a file that grew meanwhile is noticed.
-  if (!ReadUpTo(file.get(), path, size + 1, data, error)) return false;
-  if (data.size() > size) {
-    error = path + " changed while it was being read";
-    return false;
-  }
-  return true;
+  if (Status read = ReadUpTo(file.Get(), path, size + 1, data); !read) return read;
+  if (data.size() > size) return Status::Failure(path + " changed while it was being read");
+  return Status::Ok();
 }
 
-bool ReadFileFront(const std::string& path, size_t limit, std::vector<std::byte>& data,
-                   std::string& error) {
+Status ReadFileFront(const std::string& path, size_t limit, std::vector<std::byte>& data) {
   size_t size = 0;
-  Descriptor file(OpenRegularFile(path, size, error));
-  return file.get() >= 0 && ReadUpTo(file.get(), path, limit, data, error);
+  int fd = -1;
+  if (Status opened = OpenRegularFile(path, size, fd); !opened) return opened;
+  Descriptor file(fd);
+  return ReadUpTo(file.Get(), path, limit, data);
 }
 
 }  // namespace windrel

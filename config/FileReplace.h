@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Status.h"
+
 namespace windrel {
 
 // The system calls a write goes through. Tests replace one of them to make a write fail at a
@@ -24,20 +26,16 @@ struct FileWriteOps {
   static FileWriteOps System();
 };
 
-// Writes `data` to `path` through a temporary file in the same folder. Returns true on success;
-// on failure returns false with the reason in `error`, leaves `path` untouched and removes the
-// temporary file.
-bool ReplaceFileSafely(const std::string& path, std::span<const std::byte> data, std::string& error,
-                       const FileWriteOps& ops = FileWriteOps::System());
+// Writes `data` to `path` through a temporary file in the same folder. A failure leaves `path`
+// untouched and removes the temporary file.
+Status ReplaceFileSafely(const std::string& path, std::span<const std::byte> data,
+                         const FileWriteOps& ops = FileWriteOps::System());
 
 // Reads the whole of `path`, refusing files longer than `max_size` bytes before reading them.
-// Returns true on success; on failure returns false with the reason in `error`.
-bool ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data,
-                   std::string& error);
+Status ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data);
 
 // Reads at most `limit` bytes from the front of `path`; the rest of a longer file is ignored.
 // Like ReadWholeFile, refuses anything but a regular file.
-bool ReadFileFront(const std::string& path, size_t limit, std::vector<std::byte>& data,
-                   std::string& error);
+Status ReadFileFront(const std::string& path, size_t limit, std::vector<std::byte>& data);
 
 }  // namespace windrel

@@ -7,9 +7,9 @@ namespace windrel {
 bool LogoClickCounter::Click(std::uint32_t now) {
   if (!clicked_) {
     clicked_ = true;
-    last_click_ = now;
+    lastClick_ = now;
   }
-  const std::uint32_t since = now - last_click_;
+  const std::uint32_t since = now - lastClick_;
   if (since <= LOGO_CLICK_STEP_MS) {
     // Someone leaning on the logo must not overflow the count.
     if (count_ < std::numeric_limits<std::int32_t>::max()) ++count_;
@@ -20,7 +20,7 @@ bool LogoClickCounter::Click(std::uint32_t now) {
 }
 
 void LogoClickCounter::Finished(std::uint32_t now) {
-  last_click_ = now;
+  lastClick_ = now;
 }
 
 }  // namespace windrel

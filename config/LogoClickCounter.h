@@ -23,7 +23,7 @@ class LogoClickCounter {
 
  private:
   bool clicked_ = false;
-  std::uint32_t last_click_ = 0;
+  std::uint32_t lastClick_ = 0;
   std::int32_t count_ = 0;
 };
 

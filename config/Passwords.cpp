@@ -12,46 +12,46 @@ namespace windrel {
 
 namespace {
 
-bool SodiumReady() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = sodium_init() >= 0; });
-  return ready;
-}
-
 std::string_view DefaultWord(PasswordKind kind) {
   return kind == PasswordKind::Admin ? DEFAULT_ADMIN_PASSWORD : DEFAULT_EXIT_PASSWORD;
 }
-
-enum class Stored { Absent, Hash, Failed };
 
 // Room for the longest hash with its NUL, plus one byte that always stays NUL.
 using HashText = std::array<char, crypto_pwhash_STRBYTES + 1>;
 
 // A stored hash is a NUL-terminated text; anything else is kept as a hash that matches nothing.
-Stored ReadHash(RegistryStore& store, PasswordKind kind, HashText& hash, std::string* error) {
+// `stored` is false when no hash is stored under `key_name`.
+Status ReadHashFrom(RegistryStore& store, const char* key_name, PasswordKind kind, HashText& hash,
+                    bool& stored) {
   hash.fill('\0');
+  stored = false;
   RegistryKey key;
-  const KeyStatus status = store.OpenKey(SETTINGS_KEY, key);
-  if (status == KeyStatus::Missing) return Stored::Absent;
-  if (status == KeyStatus::Failed) {
-    if (error) *error = store.Error();
-    return Stored::Failed;
+  if (Status opened = store.OpenKey(key_name, key); !opened || !key.IsOpen()) return opened;
+  QueryResult result;
+  if (Status read = key.Query(PasswordValueName(kind), hash.data(), hash.size() - 1, result);
+      !read) {
+    return read;
   }
-  const QueryResult result = key.Query(PasswordValueName(kind), hash.data(), hash.size() - 1);
-  switch (result.status) {
-    case QueryStatus::Missing:
-      return Stored::Absent;
-    case QueryStatus::Failed:
-      if (error) *error = store.Error();
-      return Stored::Failed;
-    case QueryStatus::TooLarge:
-      hash.fill('\0');  // an oversized value is no hash of ours and verifies nothing
-      return Stored::Hash;
-    case QueryStatus::Read:
-      return Stored::Hash;
+  // An oversized value is no hash of ours and verifies nothing.
+  if (result.status == QueryStatus::TooLarge) hash.fill('\0');
+  stored = result.status != QueryStatus::Missing;
+  return Status::Ok();
+}
+
+// Stations that set a password before the passwords had a key of their own keep it in the
+// settings key; it counts until a new one is set, so that it never falls back to the default.
+Status ReadHash(RegistryStore& store, PasswordKind kind, HashText& hash, bool& stored) {
+  if (Status read = ReadHashFrom(store, PASSWORDS_KEY, kind, hash, stored); !read || stored) {
+    return read;
   }
-  return Stored::Failed;
+  return ReadHashFrom(store, SETTINGS_KEY, kind, hash, stored);
+}
+
+Status SodiumReady() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] { ready = sodium_init() >= 0; });
+  return ready ? Status::Ok() : Status::Failure("the password library could not be initialised");
 }
 
 }  // namespace
@@ -60,64 +60,43 @@ const char* PasswordValueName(PasswordKind kind) {
   return kind == PasswordKind::Admin ? "AdminPassword" : "ExitPassword";
 }
 
-bool CheckPassword(RegistryStore& store, PasswordKind kind, std::string_view typed,
-                   std::string* error) {
-  if (!SodiumReady()) {
-    if (error) *error = "the password library could not be initialised";
-    return false;
-  }
+Status CheckPassword(RegistryStore& store, PasswordKind kind, std::string_view typed,
+                     bool& accepted) {
+  accepted = false;
+  if (Status ready = SodiumReady(); !ready) return ready;
   HashText hash;
-  switch (ReadHash(store, kind, hash, error)) {
-    case Stored::Failed:
-      return false;
-    case Stored::Absent: {
-      const std::string_view word = DefaultWord(kind);
-      return typed.size() == word.size() &&
-             sodium_memcmp(typed.data(), word.data(), word.size()) == 0;
-    }
-    case Stored::Hash:
-      return hash[0] != '\0' &&
-             crypto_pwhash_str_verify(hash.data(), typed.data(), typed.size()) == 0;
+  bool stored = false;
+  if (Status read = ReadHash(store, kind, hash, stored); !read) return read;
+  if (!stored) {
+    const std::string_view word = DefaultWord(kind);
+    accepted =
+        typed.size() == word.size() && sodium_memcmp(typed.data(), word.data(), word.size()) == 0;
+  } else {
+    accepted =
+        hash[0] != '\0' && crypto_pwhash_str_verify(hash.data(), typed.data(), typed.size()) == 0;
   }
-  return false;
+  return Status::Ok();
 }
 
-bool SetPassword(RegistryStore& store, PasswordKind kind, std::string_view word,
-                 std::string& error) {
-  if (word.empty()) {
-    error = "an empty password is not allowed";
-    return false;
-  }
-  if (!SodiumReady()) {
-    error = "the password library could not be initialised";
-    return false;
-  }
+Status SetPassword(RegistryStore& store, PasswordKind kind, std::string_view word) {
+  if (word.empty()) return Status::Failure("an empty password is not allowed");
+  if (Status ready = SodiumReady(); !ready) return ready;
   HashText hash{};
   if (crypto_pwhash_str(hash.data(), word.data(), word.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-    error = "the password could not be hashed (out of memory)";
-    return false;
+    return Status::Failure("the password could not be hashed (out of memory)");
   }
   const RegValue value = RegValue::Text(PasswordValueName(kind), hash.data());
   sodium_memzero(hash.data(), hash.size());
-  if (!store.WriteGroup(SETTINGS_KEY, std::span(&value, 1))) {
-    error = store.Error();
-    return false;
-  }
-  return true;
+  return store.WriteGroup(PASSWORDS_KEY, std::span(&value, 1));
 }
 
-PasswordState GetPasswordState(RegistryStore& store, PasswordKind kind, std::string* error) {
+Status GetPasswordState(RegistryStore& store, PasswordKind kind, PasswordState& state) {
   HashText hash;
-  switch (ReadHash(store, kind, hash, error)) {
-    case Stored::Absent:
-      return PasswordState::Default;
-    case Stored::Hash:
-      return PasswordState::Set;
-    case Stored::Failed:
-      break;
-  }
-  return PasswordState::Unreadable;
+  bool stored = false;
+  const Status read = ReadHash(store, kind, hash, stored);
+  state = stored ? PasswordState::Set : PasswordState::Default;
+  return read;
 }
 
 }  // namespace windrel

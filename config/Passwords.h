@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Status.h"
+
 namespace windrel {
 
 class RegistryStore;
@@ -15,20 +17,18 @@ enum class PasswordKind { Admin, Exit };
 inline constexpr std::string_view DEFAULT_ADMIN_PASSWORD = "trelmox";
 inline constexpr std::string_view DEFAULT_EXIT_PASSWORD = "qxv";
 
-// "AdminPassword" or "ExitPassword" under the settings key.
+// "AdminPassword" or "ExitPassword" under the passwords key.
 const char* PasswordValueName(PasswordKind kind);
 
-// True when `typed` is the password. A store that cannot be read refuses every word (with the
-// reason in `error`), so that a busy or broken file never brings the default back.
-bool CheckPassword(RegistryStore& store, PasswordKind kind, std::string_view typed,
-                   std::string* error = nullptr);
+// `accepted` tells whether `typed` is the password. A store that cannot be read fails and
+// accepts no word, so that a busy or broken file never brings the default back.
+Status CheckPassword(RegistryStore& store, PasswordKind kind, std::string_view typed,
+                     bool& accepted);
 
-// Stores the hash of `word`, creating the settings key when missing. An empty word is refused.
-bool SetPassword(RegistryStore& store, PasswordKind kind, std::string_view word,
-                 std::string& error);
+// Stores the hash of `word` under the passwords key. An empty word is refused.
+Status SetPassword(RegistryStore& store, PasswordKind kind, std::string_view word);
 
-enum class PasswordState { Default, Set, Unreadable };
-PasswordState GetPasswordState(RegistryStore& store, PasswordKind kind,
-                               std::string* error = nullptr);
+enum class PasswordState { Default, Set };
+Status GetPasswordState(RegistryStore& store, PasswordKind kind, PasswordState& state);
 
 }  // namespace windrel

@@ -26,68 +26,56 @@ RegValue RegValue::Text(std::string_view name, std::string_view text) {
   return value;
 }
 
-QueryResult RegistryKey::QueryFourBytes(std::string_view name, std::uint32_t& member) const {
+Status RegistryKey::QueryFourBytes(std::string_view name, std::uint32_t& member,
+                                   QueryResult& result) const {
   FourBytes bytes = ToLittleEndian(member);
-  const QueryResult result = Query(name, bytes.data(), bytes.size());
-  if (result.Ok()) member = FromLittleEndian(bytes.data());
-  return result;
+  const Status read = Query(name, bytes.data(), bytes.size(), result);
+  if (read && result.Read()) member = FromLittleEndian(bytes.data());
+  return read;
 }
 
-const std::string& RegistryKey::Error() const {
-  static const std::string not_open = "registry key is not open";
-  return store_ ? store_->Error() : not_open;
-}
-
-QueryResult RegistryKey::Query(std::string_view name, void* buffer, std::size_t limit) const {
-  QueryResult result;
-  if (!store_) return result;
+Status RegistryKey::Query(std::string_view name, void* buffer, std::size_t limit,
+                          QueryResult& result) const {
+  result = QueryResult();
+  if (!store_) return Status::Failure("registry key is not open");
   SqliteStatement select(store_->db_,
                          "SELECT type, data FROM reg_values WHERE key_id = ?1 AND name = ?2");
-  if (!select.Prepared()) {
-    store_->FailSql("cannot read value");
-    return result;
-  }
+  if (!select.Prepared()) return store_->FailSql("cannot read value");
   select.Bind(1, id_);
   select.Bind(2, name);
   const int rc = select.Step();
-  if (rc == SQLITE_DONE) {
-    result.status = QueryStatus::Missing;
-    return result;
-  }
-  if (rc != SQLITE_ROW) {
-    store_->FailSql(("cannot read value \"" + std::string(name) + "\"").c_str());
-    return result;
-  }
+  if (rc == SQLITE_DONE) return Status::Ok();  // missing
+  if (rc != SQLITE_ROW) return store_->FailSql("cannot read value \"" + std::string(name) + "\"");
   result.type = static_cast<std::uint32_t>(select.Int(0));
   const void* data = select.Blob(1);
   result.size = select.Bytes(1);
   if (result.size > limit) {
     result.status = QueryStatus::TooLarge;
-    return result;
+    return Status::Ok();
   }
   if (result.size > 0) std::memcpy(buffer, data, result.size);
   result.status = QueryStatus::Read;
-  return result;
+  return Status::Ok();
 }
 
-bool RegistryKey::Set(std::string_view name, std::uint32_t type, const void* data,
-                      std::size_t size) {
+Status RegistryKey::Set(std::string_view name, std::uint32_t type, const void* data,
+                        std::size_t size) {
   const auto* begin = static_cast<const std::uint8_t*>(data);
   return Set(RegValue{std::string(name), type, std::vector<std::uint8_t>(begin, begin + size)});
 }
 
-bool RegistryKey::Set(const RegValue& value) {
+Status RegistryKey::Set(const RegValue& value) {
   return SetGroup(std::span(&value, 1));
 }
 
-bool RegistryKey::SetGroup(std::span<const RegValue> values) {
-  if (!store_) return false;
+Status RegistryKey::SetGroup(std::span<const RegValue> values) {
+  if (!store_) return Status::Failure("registry key is not open");
   return store_->WriteGroup(path_, values);
 }
 
-bool RegistryKey::Enumerate(std::vector<RegValue>& out) const {
+Status RegistryKey::Enumerate(std::vector<RegValue>& out) const {
   out.clear();
-  if (!store_) return false;
+  if (!store_) return Status::Failure("registry key is not open");
   SqliteStatement select(
       store_->db_, "SELECT name, type, data FROM reg_values WHERE key_id = ?1 ORDER BY rowid");
   if (!select.Prepared()) return store_->FailSql("cannot list values");
@@ -102,7 +90,7 @@ bool RegistryKey::Enumerate(std::vector<RegValue>& out) const {
     out.push_back(std::move(value));
   }
   if (rc != SQLITE_DONE) return store_->FailSql("cannot list values");
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace windrel

@@ -10,8 +10,8 @@ namespace windrel {
 
 namespace {
 
-constexpr const char* kMachineFolder = "/var/lib/krm-windrel";
-constexpr const char* kFileName = "/registry.db";
+constexpr const char* MACHINE_FOLDER = "/var/lib/krm-windrel";
+constexpr const char* FILE_NAME = "/registry.db";
 
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -24,8 +24,8 @@ std::string HomeFolder() {
 std::string RegistryStore::DefaultPath() {
   if (const char* env = std::getenv("WINDREL_REGISTRY"); env && *env) return env;
   // The machine-wide folder counts as writable when it is, or when it can still be made.
-  if (::access(kMachineFolder, W_OK) == 0 || (errno == ENOENT && ::access("/var/lib", W_OK) == 0)) {
-    return std::string(kMachineFolder) + kFileName;
+  if (::access(MACHINE_FOLDER, W_OK) == 0 || (errno == ENOENT && ::access("/var/lib", W_OK) == 0)) {
+    return std::string(MACHINE_FOLDER) + FILE_NAME;
   }
   std::string state;
   // The XDG rules ignore a relative XDG_STATE_HOME.
@@ -34,7 +34,7 @@ std::string RegistryStore::DefaultPath() {
   } else {
     state = HomeFolder() + "/.local/state";
   }
-  return state + "/krm-windrel" + kFileName;
+  return state + "/krm-windrel" + FILE_NAME;
 }
 
 }  // namespace windrel

@@ -17,11 +17,11 @@ namespace {
 using detail::SqliteStatement;
 
 // Marks the file as ours, so that some other program's database is never taken for a store.
-constexpr std::int64_t kApplicationId = 0x4B524D57;  // "KRMW"
-constexpr std::int64_t kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 5000;
+constexpr std::int64_t APPLICATION_ID = 0x4B524D57;  // "KRMW"
+constexpr std::int64_t SCHEMA_VERSION = 1;
+constexpr int BUSY_TIMEOUT_MS = 5000;
 
-constexpr const char* kSchema =
+constexpr const char* SCHEMA =
     "CREATE TABLE reg_keys("
     "  id INTEGER PRIMARY KEY,"
     "  path TEXT NOT NULL UNIQUE COLLATE NOCASE CHECK(length(path) > 0));"
@@ -33,7 +33,7 @@ constexpr const char* kSchema =
     "  UNIQUE(key_id, name));"
     "PRAGMA application_id = 1263684951;"
     "PRAGMA user_version = 1;";
-static_assert(kApplicationId == 1263684951);
+static_assert(APPLICATION_ID == 1263684951);
 
 }  // namespace
 
@@ -43,18 +43,17 @@ RegistryStore::~RegistryStore() {
   sqlite3_close(db_);
 }
 
-bool RegistryStore::Fail(std::string why) {
-  error_ = "registry " + path_ + ": " + why;
-  return false;
+Status RegistryStore::Fail(const std::string& why) const {
+  return Status::Failure("registry " + path_ + ": " + why);
 }
 
-bool RegistryStore::FailSql(const char* doing) {
-  return Fail(std::string(doing) + ": " + (db_ ? sqlite3_errmsg(db_) : "no connection"));
+Status RegistryStore::FailSql(const std::string& doing) const {
+  return Fail(doing + ": " + (db_ ? sqlite3_errmsg(db_) : "no connection"));
 }
 
-bool RegistryStore::Exec(const char* sql) {
+Status RegistryStore::Exec(const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return Status::Ok();
   std::string why = message ? message : sqlite3_errmsg(db_);
   sqlite3_free(message);
   return Fail(why);
@@ -62,7 +61,7 @@ bool RegistryStore::Exec(const char* sql) {
 
 // A file that is not a database, fails its quick check or holds another schema is refused;
 // nothing is written to it. `empty` tells that the file holds no tables yet.
-bool RegistryStore::CheckUsable(bool& empty) {
+Status RegistryStore::CheckUsable(bool& empty) {
   {
     SqliteStatement check(db_, "PRAGMA quick_check");
     if (!check.Prepared()) return FailSql("cannot be read");
@@ -89,11 +88,11 @@ bool RegistryStore::CheckUsable(bool& empty) {
     version = ver.Int(0);
   }
   empty = tables == 0 && app_id == 0;
-  if (empty) return true;
-  if (app_id != kApplicationId) {
+  if (empty) return Status::Ok();
+  if (app_id != APPLICATION_ID) {
     return Fail("not a KRM Windrel registry (a database of some other program)");
   }
-  if (version != kSchemaVersion) {
+  if (version != SCHEMA_VERSION) {
     return Fail("unknown registry schema version " + std::to_string(version));
   }
   SqliteStatement ours(db_,
@@ -101,15 +100,15 @@ bool RegistryStore::CheckUsable(bool& empty) {
                        "AND name IN ('reg_keys', 'reg_values')");
   if (!ours.Prepared() || ours.Step() != SQLITE_ROW) return FailSql("cannot be read");
   if (ours.Int(0) != 2) return Fail("registry tables are missing (wrong schema)");
-  return true;
+  return Status::Ok();
 }
 
-bool RegistryStore::Connect(bool create) {
-  if (db_) return true;
+Status RegistryStore::Connect(bool create) {
+  if (db_) return Status::Ok();
   if (!create) {
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) {
-      if (errno == ENOENT) return true;  // no file: no keys, and nothing to report
+      if (errno == ENOENT) return Status::Ok();  // no file: no keys, and nothing to report
       return Fail(std::strerror(errno));
     }
   } else {
@@ -120,47 +119,46 @@ bool RegistryStore::Connect(bool create) {
   }
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    FailSql("cannot be opened");
+    const Status failed = FailSql("cannot be opened");
     sqlite3_close(db_);
     db_ = nullptr;
-    return false;
+    return failed;
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
   bool empty = false;
   // synchronous=FULL with the rollback journal: a power cut leaves the old or the new group.
-  if (!CheckUsable(empty) || !Exec("PRAGMA synchronous = FULL")) {
+  Status usable = CheckUsable(empty);
+  if (usable) usable = Exec("PRAGMA synchronous = FULL");
+  if (!usable) {
     sqlite3_close(db_);
     db_ = nullptr;
-    return false;
   }
-  return true;
+  return usable;
 }
 
-bool RegistryStore::CreateSchema() {
-  if (has_schema_) return true;
-  if (!Exec("BEGIN IMMEDIATE")) return false;
+Status RegistryStore::CreateSchema() {
+  if (hasSchema_) return Status::Ok();
+  if (Status begun = Exec("BEGIN IMMEDIATE"); !begun) return begun;
   // Another process may have set the file up while we waited for the lock.
   bool empty = false;
-  bool ok = CheckUsable(empty);
-  if (ok && empty) ok = Exec(kSchema);
-  if (ok) ok = Exec("COMMIT");
-  if (!ok) {
-    std::string why = error_;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    error_ = why;
-  }
-  has_schema_ = ok;
-  return ok;
+  Status done = CheckUsable(empty);
+  if (done && empty) done = Exec(SCHEMA);
+  if (done) done = Exec("COMMIT");
+  if (!done) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  hasSchema_ = done.IsOk();
+  return done;
 }
 
-bool RegistryStore::FindKey(std::string_view key, std::int64_t& id, bool& found) {
+Status RegistryStore::FindKey(std::string_view key, std::int64_t& id, bool& found) {
   found = false;
   SqliteStatement find(db_, "SELECT id FROM reg_keys WHERE path = ?1");
   if (!find.Prepared()) {
     // A file that has not been set up yet holds no keys.
     SqliteStatement tables(db_, "SELECT count(*) FROM sqlite_master");
-    if (tables.Prepared() && tables.Step() == SQLITE_ROW && tables.Int(0) == 0) return true;
+    if (tables.Prepared() && tables.Step() == SQLITE_ROW && tables.Int(0) == 0) {
+      return Status::Ok();
+    }
     return FailSql("cannot look up key");
   }
   find.Bind(1, key);
@@ -168,51 +166,55 @@ bool RegistryStore::FindKey(std::string_view key, std::int64_t& id, bool& found)
   if (rc == SQLITE_ROW) {
     id = find.Int(0);
     found = true;
-    return true;
+    return Status::Ok();
   }
-  if (rc == SQLITE_DONE) return true;
+  if (rc == SQLITE_DONE) return Status::Ok();
   return FailSql("cannot look up key");
 }
 
-bool RegistryStore::InsertKey(std::string_view key, std::int64_t& id) {
+Status RegistryStore::InsertKey(std::string_view key, std::int64_t& id) {
   SqliteStatement insert(db_, "INSERT INTO reg_keys(path) VALUES(?1)");
   if (!insert.Prepared()) return FailSql("cannot create key");
   insert.Bind(1, key);
   if (insert.Step() != SQLITE_DONE) return FailSql("cannot create key");
   id = sqlite3_last_insert_rowid(db_);
-  return true;
+  return Status::Ok();
 }
 
-KeyStatus RegistryStore::OpenKey(std::string_view key, RegistryKey& out) {
+Status RegistryStore::OpenKey(std::string_view key, RegistryKey& out) {
   out = RegistryKey();
-  if (!Connect(false)) return KeyStatus::Failed;
-  if (!db_) return KeyStatus::Missing;
+  if (Status connected = Connect(false); !connected) return connected;
+  if (!db_) return Status::Ok();
   std::int64_t id = 0;
   bool found = false;
-  if (!FindKey(key, id, found)) return KeyStatus::Failed;
-  if (!found) return KeyStatus::Missing;
+  if (Status looked = FindKey(key, id, found); !looked || !found) return looked;
   out.store_ = this;
   out.id_ = id;
   out.path_ = std::string(key);
-  return KeyStatus::Opened;
+  return Status::Ok();
 }
 
-bool RegistryStore::CreateKey(std::string_view key, RegistryKey& out) {
+Status RegistryStore::CreateKey(std::string_view key, RegistryKey& out) {
   out = RegistryKey();
   if (key.empty()) return Fail("empty key name");
-  if (!Connect(true) || !CreateSchema()) return false;
+  if (Status connected = Connect(true); !connected) return connected;
+  if (Status schema = CreateSchema(); !schema) return schema;
   std::int64_t id = 0;
   bool found = false;
-  if (!FindKey(key, id, found)) return false;
-  // A concurrent creator wins the race harmlessly: look the key up again after a refusal.
-  if (!found && !InsertKey(key, id) && (!FindKey(key, id, found) || !found)) return false;
+  if (Status looked = FindKey(key, id, found); !looked) return looked;
+  if (!found) {
+    // A concurrent creator wins the race harmlessly: look the key up again after a refusal.
+    if (Status inserted = InsertKey(key, id); !inserted) {
+      if (!FindKey(key, id, found) || !found) return inserted;
+    }
+  }
   out.store_ = this;
   out.id_ = id;
   out.path_ = std::string(key);
-  return true;
+  return Status::Ok();
 }
 
-bool RegistryStore::WriteValue(std::int64_t key_id, const RegValue& value) {
+Status RegistryStore::WriteValue(std::int64_t key_id, const RegValue& value) {
   SqliteStatement upsert(db_,
                          "INSERT INTO reg_values(key_id, name, type, data) VALUES(?1, ?2, ?3, ?4) "
                          "ON CONFLICT(key_id, name) DO UPDATE SET type = excluded.type, "
@@ -222,27 +224,26 @@ bool RegistryStore::WriteValue(std::int64_t key_id, const RegValue& value) {
   upsert.Bind(2, value.name);
   upsert.Bind(3, static_cast<std::int64_t>(value.type));
   upsert.BindBlob(4, value.data.data(), value.data.size());
-  if (upsert.Step() != SQLITE_DONE) {
-    return FailSql(("cannot write value \"" + value.name + "\"").c_str());
-  }
-  return true;
+  if (upsert.Step() != SQLITE_DONE) return FailSql("cannot write value \"" + value.name + "\"");
+  return Status::Ok();
 }
 
-bool RegistryStore::WriteGroup(std::string_view key, std::span<const RegValue> values) {
+Status RegistryStore::WriteGroup(std::string_view key, std::span<const RegValue> values) {
   if (key.empty()) return Fail("empty key name");
-  if (!Connect(true) || !CreateSchema()) return false;
-  if (!Exec("BEGIN IMMEDIATE")) return false;
+  if (Status connected = Connect(true); !connected) return connected;
+  if (Status schema = CreateSchema(); !schema) return schema;
+  if (Status begun = Exec("BEGIN IMMEDIATE"); !begun) return begun;
   std::int64_t id = 0;
   bool found = false;
-  bool ok = FindKey(key, id, found) && (found || InsertKey(key, id));
-  for (std::size_t i = 0; ok && i < values.size(); ++i) ok = WriteValue(id, values[i]);
-  if (ok) ok = Exec("COMMIT");
-  if (!ok) {
-    std::string why = error_;
+  Status done = FindKey(key, id, found);
+  if (done && !found) done = InsertKey(key, id);
+  for (std::size_t i = 0; done && i < values.size(); ++i) done = WriteValue(id, values[i]);
+  if (done) done = Exec("COMMIT");
+  if (!done) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    error_ = why + " (nothing was written)";
+    return Status::Failure(done.Reason() + " (nothing was written)");
   }
-  return ok;
+  return done;
 }
 
 }  // namespace windrel

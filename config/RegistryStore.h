@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Status.h"
+
 struct sqlite3;
 
 namespace windrel {
@@ -28,22 +30,20 @@ struct RegValue {
   static RegValue Text(std::string_view name, std::string_view text);  // stored with its NUL
 };
 
+// What a read of a value found, when the store could be read at all.
 enum class QueryStatus {
   Read,      // the value's bytes are in the caller's buffer
   Missing,   // no such value; the buffer is untouched
   TooLarge,  // the value is larger than the limit; the buffer is untouched
-  Failed,    // the store could not be read; see Error()
 };
 
 struct QueryResult {
-  QueryStatus status = QueryStatus::Failed;
+  QueryStatus status = QueryStatus::Missing;
   std::uint32_t type = 0;  // stored type (Read and TooLarge)
   std::size_t size = 0;    // stored byte size (Read and TooLarge)
 
-  bool Ok() const { return status == QueryStatus::Read; }
+  bool Read() const { return status == QueryStatus::Read; }
 };
-
-enum class KeyStatus { Opened, Missing, Failed };
 
 class RegistryStore;
 
@@ -55,20 +55,18 @@ class RegistryKey {
   bool IsOpen() const { return store_ != nullptr; }
   const std::string& Path() const { return path_; }
 
-  // Copies the value into `buffer` when it fits in `limit` bytes. The type is not checked.
-  QueryResult Query(std::string_view name, void* buffer, std::size_t limit) const;
+  // Copies the value into `buffer` when it fits in `limit` bytes; `result` says whether it did.
+  // The type is not checked. Fails only when the store cannot be read.
+  Status Query(std::string_view name, void* buffer, std::size_t limit, QueryResult& result) const;
   // Reads a value of up to four bytes over the member's own little-endian bytes, as a read
   // straight into the member would: a shorter value replaces only the low bytes.
-  QueryResult QueryFourBytes(std::string_view name, std::uint32_t& member) const;
-  bool Set(std::string_view name, std::uint32_t type, const void* data, std::size_t size);
-  bool Set(const RegValue& value);
+  Status QueryFourBytes(std::string_view name, std::uint32_t& member, QueryResult& result) const;
+  Status Set(std::string_view name, std::uint32_t type, const void* data, std::size_t size);
+  Status Set(const RegValue& value);
   // All values or none: one transaction.
-  bool SetGroup(std::span<const RegValue> values);
+  Status SetGroup(std::span<const RegValue> values);
   // Values in the order they were first written.
-  bool Enumerate(std::vector<RegValue>& out) const;
-
-  // Reason of the last failure of the store behind this key.
-  const std::string& Error() const;
+  Status Enumerate(std::vector<RegValue>& out) const;
 
  private:
   friend class RegistryStore;
@@ -92,34 +90,32 @@ class RegistryStore {
   static std::string DefaultPath();
 
   const std::string& Path() const { return path_; }
-  // The reason of the last failure, naming the file.
-  const std::string& Error() const { return error_; }
 
-  // Opens an existing key; never creates the key or the file. A file that is not a usable
-  // store gives Failed with the reason, and is left as it is.
-  KeyStatus OpenKey(std::string_view key, RegistryKey& out);
+  // Opens an existing key; never creates the key or the file. A missing key is no failure:
+  // `out` is then left closed (out.IsOpen() is false). A file that is not a usable store
+  // fails with the reason, naming the file, and is left as it is.
+  Status OpenKey(std::string_view key, RegistryKey& out);
   // Opens the key, creating it (and the file and its folder) when missing.
-  bool CreateKey(std::string_view key, RegistryKey& out);
+  Status CreateKey(std::string_view key, RegistryKey& out);
   // Creates or opens the key and writes all values in one transaction: all or nothing.
-  bool WriteGroup(std::string_view key, std::span<const RegValue> values);
+  Status WriteGroup(std::string_view key, std::span<const RegValue> values);
 
  private:
   friend class RegistryKey;
 
-  bool Connect(bool create);
-  bool CheckUsable(bool& empty);
-  bool CreateSchema();
-  bool FindKey(std::string_view key, std::int64_t& id, bool& found);
-  bool InsertKey(std::string_view key, std::int64_t& id);
-  bool WriteValue(std::int64_t key_id, const RegValue& value);
-  bool Exec(const char* sql);
-  bool Fail(std::string why);
-  bool FailSql(const char* doing);
+  Status Connect(bool create);
+  Status CheckUsable(bool& empty);
+  Status CreateSchema();
+  Status FindKey(std::string_view key, std::int64_t& id, bool& found);
+  Status InsertKey(std::string_view key, std::int64_t& id);
+  Status WriteValue(std::int64_t key_id, const RegValue& value);
+  Status Exec(const char* sql);
+  Status Fail(const std::string& why) const;
+  Status FailSql(const std::string& doing) const;
 
   std::string path_;
-  std::string error_;
   sqlite3* db_ = nullptr;
-  bool has_schema_ = false;
+  bool hasSchema_ = false;
 };
 
 }  // namespace windrel

@@ -3,101 +3,105 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
 #include "CNumber.h"
+#include "CoilFolder.h"
 #include "LittleEndian.h"
+#include "QuotedText.h"
+#include "RegistryKeys.h"
+#include "SettingTable.h"
 #include "SystemSetup.h"
 
 namespace windrel {
 
 namespace {
 
-struct IntegerRule {
-  const char* name;
-  std::int64_t min;
-  std::int64_t max;
-};
-
-constexpr IntegerRule kIntegerRules[] = {
-    {"MaxNumCoils", 0, 50000}, {"MaxTension", 0, std::numeric_limits<std::int32_t>::max()},
-    {"DebugState", 0, 1},      {"MultithreadState", 0, 1},
-    {"ComPortSetting", 1, 4},  {"ComTalkDelay", 0, 2000},
-};
-
-bool ParseIntegerSetting(const IntegerRule& rule, std::string_view text, RegValue& value,
-                         std::string& error) {
-  std::int64_t parsed = 0;
-  if (!ParseWholeInteger(text, parsed)) {
-    error = std::string(rule.name) + ": \"" + std::string(text) + "\" is not a whole number";
-    return false;
+// The text must be one number as a whole; the setting then checks it as the System Admin
+// dialog checks its fields.
+Status ParseNumber(const SettingDescription& setting, std::string_view text, RegValue& value) {
+  const std::string name = setting.name;
+  if (setting.kind == SettingKind::Int32) {
+    std::int64_t parsed = 0;
+    if (!ParseWholeInteger(text, parsed)) {
+      return Status::Failure(name + ": " + QuotedText(text) + " is not a whole number");
+    }
+    if (Status fits = CheckSettingValue(setting, static_cast<double>(parsed)); !fits) return fits;
+    value = RegValue::Dword(name, static_cast<std::int32_t>(parsed));
+    return Status::Ok();
   }
-  if (parsed < rule.min || parsed > rule.max) {
-    error = std::string(rule.name) + ": " + std::to_string(parsed) + " is outside " +
-            std::to_string(rule.min) + ".." + std::to_string(rule.max);
-    return false;
-  }
-  value = RegValue::Dword(rule.name, static_cast<std::int32_t>(parsed));
-  return true;
-}
-
-bool ParseFloatSetting(std::string_view name, std::string_view text, RegValue& value,
-                       std::string& error) {
   double parsed = 0;
   if (!ParseWholeNumber(text, parsed)) {
-    error = std::string(name) + ": \"" + std::string(text) + "\" is not a number";
-    return false;
+    return Status::Failure(name + ": " + QuotedText(text) + " is not a number");
   }
-  const float held = ToFloat32(parsed);
-  if (!std::isfinite(held)) {
-    error = std::string(name) + ": " + std::string(text) + " is not a finite 32-bit number";
-    return false;
-  }
-  const FourBytes bytes = ToLittleEndian(std::bit_cast<std::uint32_t>(held));
+  if (Status fits = CheckSettingValue(setting, parsed); !fits) return fits;
+  const FourBytes bytes = ToLittleEndian(std::bit_cast<std::uint32_t>(ToFloat32(parsed)));
   value = RegValue::Binary(name, bytes.data(), bytes.size());
-  return true;
+  return Status::Ok();
 }
 
-bool ParsePathSetting(std::string_view text, RegValue& value, std::string& error) {
+Status ParsePath(const SettingDescription& setting, std::string_view text, RegValue& value) {
+  const std::string name = setting.name;
   std::string path(text);
-  if (path.empty()) {
-    error = "SaveCoilPath: the folder must not be empty";
-    return false;
-  }
+  if (path.empty()) return Status::Failure(name + ": the folder must not be empty");
   if (path.find('\0') != std::string::npos) {
-    error = "SaveCoilPath: the folder must not contain a NUL character";
-    return false;
+    return Status::Failure(name + ": the folder must not contain a NUL character");
   }
   if (path.back() != '/') path += '/';
-  if (path.size() >= SAVE_COIL_PATH_SIZE) {
-    error = "SaveCoilPath: the folder has " + std::to_string(path.size()) +
-            " characters, at most " + std::to_string(SAVE_COIL_PATH_SIZE - 1) + " fit";
-    return false;
+  if (path.size() >= setting.size) {
+    return Status::Failure(name + ": the folder has " + std::to_string(path.size()) +
+                           " characters, at most " + std::to_string(setting.size - 1) + " fit");
   }
-  value = RegValue::Text("SaveCoilPath", path);
-  return true;
+  value = RegValue::Text(name, path);
+  return Status::Ok();
 }
 
 }  // namespace
 
-bool ParseSetting(std::string_view name, std::string_view text, RegValue& value,
-                  std::string& error) {
-  for (const IntegerRule& rule : kIntegerRules) {
-    if (name == rule.name) return ParseIntegerSetting(rule, text, value, error);
+Status ParseSetting(std::string_view name, std::string_view text, RegValue& value) {
+  const SettingDescription* setting = FindSetting(name);
+  if (!setting) {
+    return Status::Failure("unknown setting " + QuotedText(name) + "; one of " +
+                           SettingNames(false));
   }
-  if (name == "TraverseMinPos" || name == "TraverseMaxPos") {
-    return ParseFloatSetting(name, text, value, error);
+  switch (setting->kind) {
+    case SettingKind::Float32:
+    case SettingKind::Int32:
+      return ParseNumber(*setting, text, value);
+    case SettingKind::Text:
+      return ParsePath(*setting, text, value);
+    case SettingKind::Record:
+      break;
   }
-  if (name == "SaveCoilPath") return ParsePathSetting(text, value, error);
-  if (name == "CONTROL_DATA") {
-    error = "CONTROL_DATA is set with \"settings import\", not one value at a time";
-    return false;
+  return Status::Failure(std::string(setting->name) +
+                         " is set with \"settings import\", not one value at a time");
+}
+
+Status StoreSettingValues(RegistryStore& store, std::span<const RegValue> changes,
+                          bool& whole_record) {
+  whole_record = false;
+  RegistryKey key;
+  if (Status opened = store.OpenKey(SETTINGS_KEY, key); !opened) return opened;
+  if (key.IsOpen()) return store.WriteGroup(SETTINGS_KEY, changes);
+
+  // What the station itself would save on its first "Save and Apply".
+  SystemSetup record(&store);
+  record.SetNotSetUpDefaults();
+  SetDefaultNames(record.ControlData);
+  std::vector<RegValue> values = record.StoredValues();
+  for (const RegValue& change : changes) {
+    for (RegValue& value : values) {
+      if (value.name == change.name) value = change;
+    }
   }
-  error = "unknown setting \"" + std::string(name) +
-          "\"; one of TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, "
-          "DebugState, MultithreadState, ComPortSetting, ComTalkDelay";
-  return false;
+  std::string folder = record.CoilPathText();
+  for (const RegValue& value : values) {
+    if (value.name == "SaveCoilPath" && !value.data.empty()) {
+      folder.assign(reinterpret_cast<const char*>(value.data.data()), value.data.size() - 1);
+    }
+  }
+  if (Status made = CreateDefaultCoilFolder(folder, store.Path()); !made) return made;
+  whole_record = true;
+  return store.WriteGroup(SETTINGS_KEY, values);
 }
 
 }  // namespace windrel

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <iomanip>
 
 #include "Associations.h"
 #include "CNumber.h"
 #include "LittleEndian.h"
 #include "Passwords.h"
+#include "QuotedText.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
+#include "SettingTable.h"
 
 namespace windrel {
 
@@ -23,49 +23,26 @@ std::uint32_t LittleEndian32(const std::vector<std::uint8_t>& data) {
 }
 
 std::string Hex(const std::vector<std::uint8_t>& data, std::size_t shown = 32) {
-  static const char digits[] = "0123456789abcdef";
+  static const char DIGITS[] = "0123456789abcdef";
   std::string text;
   for (std::size_t i = 0; i < std::min(shown, data.size()); ++i) {
     if (i) text += ' ';
-    text += digits[data[i] >> 4];
-    text += digits[data[i] & 15];
+    text += DIGITS[data[i] >> 4];
+    text += DIGITS[data[i] & 15];
   }
   if (data.size() > shown) text += " ...";
   return text;
 }
 
-// Control characters and bytes beyond ASCII are escaped, so a stored text cannot garble the
-// terminal.
+// Stored texts are shown whole, escaped so that they cannot garble the terminal.
 std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", c);
-      quoted += escape;
-    } else {
-      quoted += static_cast<char>(c);
-    }
-  }
-  return quoted + "\"";
+  return QuotedText(text, std::string_view::npos);
 }
 
 std::string FloatText(std::uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return ShortestText(value);
-}
-
-std::string UtcText(std::int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm parts{};
-  if (!::gmtime_r(&time, &parts)) return "?";
-  char buffer[64];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S UTC", &parts);
-  return buffer;
 }
 
 std::string Decoded(const RegValue& value) {
@@ -81,13 +58,9 @@ std::string Decoded(const RegValue& value) {
       return Quoted(std::string_view(text, length)) + (nul ? "" : " (no terminating NUL)");
     }
     case REG_BINARY:
-      if (value.data.size() == 4 &&
-          (value.name == "TraverseMinPos" || value.name == "TraverseMaxPos")) {
+      if (const SettingDescription* setting = FindSetting(value.name);
+          setting && setting->kind == SettingKind::Float32 && value.data.size() == 4) {
         return FloatText(LittleEndian32(value.data)) + " (bytes " + Hex(value.data) + ")";
-      }
-      if (value.data.size() == 4 && value.name == "OperatingTime") {
-        const auto seconds = static_cast<std::int32_t>(LittleEndian32(value.data));
-        return UtcText(seconds) + " (bytes " + Hex(value.data) + ")";
       }
       return "REG_BINARY, " + size + ": " + Hex(value.data);
     default:
@@ -119,25 +92,17 @@ void WriteAssociationTable(const RegValue& value, std::ostream& out) {
   }
 }
 
-bool WriteKey(RegistryStore& store, const char* name, const char* when_missing, std::ostream& out,
-              std::vector<RegValue>& values, std::string& error) {
+Status WriteKey(RegistryStore& store, const char* name, const char* when_missing, std::ostream& out,
+                std::vector<RegValue>& values) {
   out << '[' << name << "]\n";
   values.clear();
   RegistryKey key;
-  switch (store.OpenKey(name, key)) {
-    case KeyStatus::Failed:
-      error = store.Error();
-      return false;
-    case KeyStatus::Missing:
-      out << "  " << when_missing << '\n';
-      return true;
-    case KeyStatus::Opened:
-      break;
+  if (Status opened = store.OpenKey(name, key); !opened) return opened;
+  if (!key.IsOpen()) {
+    out << "  " << when_missing << '\n';
+    return Status::Ok();
   }
-  if (!key.Enumerate(values)) {
-    error = key.Error();
-    return false;
-  }
+  if (Status listed = key.Enumerate(values); !listed) return listed;
   for (const RegValue& value : values) {
     if (IsPassword(value.name)) continue;  // listed with the passwords, without the hash
     out << "  " << std::left << std::setw(18) << value.name;
@@ -147,21 +112,22 @@ bool WriteKey(RegistryStore& store, const char* name, const char* when_missing, 
       out << Decoded(value) << '\n';
     }
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace
 
-bool WriteSettingsReport(RegistryStore& store, std::ostream& out, std::string& error) {
+Status WriteSettingsReport(RegistryStore& store, std::ostream& out) {
   out << "Registry: " << store.Path() << "\n\n";
-  std::vector<RegValue> settings, counters;
-  if (!WriteKey(store, SETTINGS_KEY, "(not set up)", out, settings, error)) return false;
+  std::vector<RegValue> settings;
+  if (Status written = WriteKey(store, SETTINGS_KEY, "(not set up)", out, settings); !written) {
+    return written;
+  }
   for (PasswordKind kind : {PasswordKind::Admin, PasswordKind::Exit}) {
-    const bool stored = std::any_of(settings.begin(), settings.end(), [&](const RegValue& v) {
-      return v.name == PasswordValueName(kind);
-    });
+    PasswordState state = PasswordState::Default;
+    if (Status read = GetPasswordState(store, kind, state); !read) return read;
     out << "  " << std::left << std::setw(18) << PasswordValueName(kind)
-        << (stored ? "set" : "default") << '\n';
+        << (state == PasswordState::Set ? "set" : "default") << '\n';
   }
   for (const RegValue& value : settings) {
     if (value.name == "CONTROL_DATA") {
@@ -169,8 +135,7 @@ bool WriteSettingsReport(RegistryStore& store, std::ostream& out, std::string& e
       WriteAssociationTable(value, out);
     }
   }
-  out << '\n';
-  return WriteKey(store, COUNTERS_KEY, "(no counters stored)", out, counters, error);
+  return Status::Ok();
 }
 
 }  // namespace windrel

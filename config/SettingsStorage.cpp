@@ -1,12 +1,16 @@
-// LoadSettings and SaveSettings: the record against the settings key.
-#include <bit>
+// LoadSettings and SaveSettings: the record against the settings key, value by value as the
+// setting table describes them.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "CoilFolder.h"
 #include "LittleEndian.h"
-#include "ProgramFolder.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
+#include "SettingTable.h"
 #include "SystemSetup.h"
 
 namespace windrel {
@@ -14,18 +18,19 @@ namespace windrel {
 namespace {
 
 // The record keeps its figures native; the store holds them little-endian.
-template <typename T>
-bool ReadFourBytes(const RegistryKey& key, const char* name, T& member) {
-  static_assert(sizeof(T) == 4);
-  auto bits = std::bit_cast<std::uint32_t>(member);
-  const QueryResult result = key.QueryFourBytes(name, bits);
-  member = std::bit_cast<T>(bits);
-  return result.status != QueryStatus::Failed;
+Status ReadFourBytes(const RegistryKey& key, const char* name, void* member) {
+  std::uint32_t bits;
+  std::memcpy(&bits, member, sizeof bits);
+  QueryResult result;
+  const Status read = key.QueryFourBytes(name, bits, result);
+  std::memcpy(member, &bits, sizeof bits);
+  return read;
 }
 
-template <typename T>
-RegValue FourByteValue(const char* name, std::uint32_t type, T member) {
-  const FourBytes bytes = ToLittleEndian(std::bit_cast<std::uint32_t>(member));
+RegValue FourByteValue(const char* name, std::uint32_t type, const void* member) {
+  std::uint32_t bits;
+  std::memcpy(&bits, member, sizeof bits);
+  const FourBytes bytes = ToLittleEndian(bits);
   RegValue value = RegValue::Binary(name, bytes.data(), bytes.size());
   value.type = type;
   return value;
@@ -33,78 +38,101 @@ RegValue FourByteValue(const char* name, std::uint32_t type, T member) {
 
 }  // namespace
 
+Status SystemSetup::ReadSetting(const RegistryKey& key, const SettingDescription& setting) {
+  void* member = setting.member(*this);
+  switch (setting.kind) {
+    case SettingKind::Float32:
+    case SettingKind::Int32:
+      return ReadFourBytes(key, setting.name, member);
+    case SettingKind::Text: {
+      char path[SAVE_COIL_PATH_SIZE];
+      QueryResult read;
+      if (Status queried = key.Query(setting.name, path, sizeof path, read); !queried) {
+        return queried;
+      }
+      if (read.Read()) {
+        // The text ends at its first NUL or with the value, whichever comes first.
+        const std::size_t length = std::min(read.size, SAVE_COIL_PATH_SIZE - 1);
+        const auto* nul = static_cast<const char*>(std::memchr(path, '\0', length));
+        (void)SetSaveCoilPath(
+            std::string_view(path, nul ? static_cast<std::size_t>(nul - path) : length));
+      }
+      return Status::Ok();
+    }
+    case SettingKind::Record: {
+      QueryResult read;
+      const Status queried = key.Query(setting.name, member, setting.size, read);
+      ControlDataLoaded = read.Read() ? 1 : 0;
+      return queried;
+    }
+  }
+  return Status::Ok();
+}
+
 void SystemSetup::LoadSettings() {
   RegistryStore& store = Store();
   RegistryKey key;
-  const KeyStatus status = store.OpenKey(SETTINGS_KEY, key);
+  const Status opened = store.OpenKey(SETTINGS_KEY, key);
   error_.clear();
-  if (status == KeyStatus::Opened) {
+  if (key.IsOpen()) {
     SetupDone = 1;
-    bool all_read = ReadFourBytes(key, "TraverseMinPos", TraverseMinPos);
-    all_read &= ReadFourBytes(key, "TraverseMaxPos", TraverseMaxPos);
-    all_read &= ReadFourBytes(key, "MaxNumCoils", MaxNumCoils);
-    all_read &= ReadFourBytes(key, "MaxTension", MaxTension);
-
-    char path[SAVE_COIL_PATH_SIZE];
-    const QueryResult path_read = key.Query("SaveCoilPath", path, sizeof path);
-    if (path_read.Ok()) {
-      // The text ends at its first NUL or with the value, whichever comes first.
-      const std::size_t length = std::min(path_read.size, SAVE_COIL_PATH_SIZE - 1);
-      const auto* nul = static_cast<const char*>(std::memchr(path, '\0', length));
-      SetSaveCoilPath(std::string_view(path, nul ? static_cast<std::size_t>(nul - path) : length));
+    // Every value is tried; the first failure is the one reported.
+    Status all_read;
+    for (const SettingDescription& setting : SETTINGS) {
+      Status read = ReadSetting(key, setting);
+      if (all_read) all_read = std::move(read);
     }
-    all_read &= path_read.status != QueryStatus::Failed;
-
-    const QueryResult data_read = key.Query("CONTROL_DATA", &ControlData, sizeof ControlData);
-    ControlDataLoaded = data_read.Ok() ? 1 : 0;
-    all_read &= data_read.status != QueryStatus::Failed;
-
-    all_read &= ReadFourBytes(key, "DebugState", DebugState);
-    all_read &= ReadFourBytes(key, "MultithreadState", MultithreadState);
-    all_read &= ReadFourBytes(key, "ComPortSetting", ComPortSetting);
-    all_read &= ReadFourBytes(key, "ComTalkDelay", ComTalkDelay);
     if (!all_read) {
-      error_ = key.Error();
+      error_ = all_read.Reason();
       Show("Some settings could not be read and keep their previous values: " + error_);
     }
     return;
   }
 
-  SetupDone = 0;
-  const std::string folder = ProgramFolder();
-  SetSaveCoilPath(folder.size() < SAVE_COIL_PATH_SIZE ? folder : std::string());
-  DebugState = 0;
-  MultithreadState = 1;
-  ComPortSetting = 1;
-  ComTalkDelay = 0;
-  if (status == KeyStatus::Failed) {
+  SetNotSetUpDefaults();
+  if (!opened) {
     // The file is left as it is for the maintainer; saving will be refused with this reason.
-    error_ = store.Error();
+    error_ = opened.Reason();
     Show("The settings could not be read, so the station starts as not set up: " + error_);
   }
   Show(NOT_SET_UP_NOTICE);
 }
 
-int SystemSetup::SaveSettings() {
-  const std::string path = CoilPathText();
+void SystemSetup::SetNotSetUpDefaults() {
+  SetupDone = 0;
+  const std::string folder = DefaultCoilFolder(Store().Path());
+  (void)SetSaveCoilPath(folder.size() < SAVE_COIL_PATH_SIZE ? folder : std::string());
+  DebugState = 0;
+  MultithreadState = 1;
+  ComPortSetting = 1;
+  ComTalkDelay = 0;
+}
+
+std::vector<RegValue> SystemSetup::StoredValues() {
   std::vector<RegValue> values;
-  values.push_back(FourByteValue("TraverseMinPos", REG_BINARY, TraverseMinPos));
-  values.push_back(FourByteValue("TraverseMaxPos", REG_BINARY, TraverseMaxPos));
-  values.push_back(FourByteValue("MaxNumCoils", REG_DWORD, MaxNumCoils));
-  values.push_back(FourByteValue("MaxTension", REG_DWORD, MaxTension));
-  values.push_back(RegValue::Text("SaveCoilPath", path));
-  values.push_back(RegValue::Binary("CONTROL_DATA", &ControlData, sizeof ControlData));
-  values.push_back(FourByteValue("DebugState", REG_DWORD, DebugState));
-  values.push_back(FourByteValue("MultithreadState", REG_DWORD, MultithreadState));
-  values.push_back(FourByteValue("ComPortSetting", REG_DWORD, ComPortSetting));
-  values.push_back(FourByteValue("ComTalkDelay", REG_DWORD, ComTalkDelay));
-  RegistryStore& store = Store();
-  if (!store.WriteGroup(SETTINGS_KEY, values)) {
-    error_ = store.Error();
-    return 0;
+  for (const SettingDescription& setting : SETTINGS) {
+    const void* member = setting.member(*this);
+    switch (setting.kind) {
+      case SettingKind::Float32:
+      case SettingKind::Int32:
+        values.push_back(FourByteValue(setting.name, setting.type, member));
+        break;
+      case SettingKind::Text:
+        values.push_back(RegValue::Text(setting.name, CoilPathText()));
+        break;
+      case SettingKind::Record:
+        values.push_back(RegValue::Binary(setting.name, member, setting.size));
+        break;
+    }
   }
-  error_.clear();
-  return 1;
+  return values;
+}
+
+int SystemSetup::SaveSettings() {
+  Status saved = CreateDefaultCoilFolder(CoilPathText(), Store().Path());
+  if (saved) saved = Store().WriteGroup(SETTINGS_KEY, StoredValues());
+  error_ = saved.Reason();
+  return saved ? 1 : 0;
 }
 
 }  // namespace windrel

@@ -2,7 +2,7 @@
 
 #include "CNumber.h"
 #include "OperatorQuestions.h"
-#include "SystemAdminChecks.h"
+#include "SettingTable.h"
 #include "SystemSetup.h"
 
 namespace windrel {
@@ -13,12 +13,12 @@ const std::array<const char*, 4> COM_PORT_NAMES = {"COM1", "COM2", "COM3", "COM4
 
 const std::array<LimitField, LIMIT_FIELD_COUNT> LIMIT_FIELDS = {{
     {"Min. Position (Inches): ", "Enter the minimum allowable traverse position.",
-     KB_DIGITS | KB_POINT},
+     KB_DIGITS | KB_POINT, "TraverseMinPos"},
     {"Max. Position (Inches): ", "Enter the maximum allowable traverse position.",
-     KB_DIGITS | KB_POINT},
+     KB_DIGITS | KB_POINT, "TraverseMaxPos"},
     {"Max. Number Of Coils:  ", "Enter the maximum number of coils this system can handle.",
-     KB_DIGITS},
-    {"Max. Wire Tension (PSI): ", "Enter maximum allowable wire tension.", KB_DIGITS},
+     KB_DIGITS, "MaxNumCoils"},
+    {"Max. Wire Tension (PSI): ", "Enter maximum allowable wire tension.", KB_DIGITS, "MaxTension"},
 }};
 
 SystemAdminFields FieldsFromSetup(const SystemSetup& setup) {
@@ -35,18 +35,17 @@ SystemAdminFields FieldsFromSetup(const SystemSetup& setup) {
 }
 
 bool SaveAndApplyFields(const SystemAdminFields& fields, SystemSetup& setup) {
-  const auto min_pos = CheckTraverseLimit(fields.Limits[MIN_POSITION_FIELD]);
-  if (!min_pos) return false;
-  setup.TraverseMinPos = *min_pos;
-  const auto max_pos = CheckTraverseLimit(fields.Limits[MAX_POSITION_FIELD]);
-  if (!max_pos) return false;
-  setup.TraverseMaxPos = *max_pos;
-  const auto coils = CheckCoilLimit(fields.Limits[MAX_COILS_FIELD]);
-  if (!coils) return false;
-  setup.MaxNumCoils = *coils;
-  const auto tension = CheckTensionLimit(fields.Limits[MAX_TENSION_FIELD]);
-  if (!tension) return false;
-  setup.MaxTension = *tension;
+  for (std::size_t i = 0; i < LIMIT_FIELD_COUNT; ++i) {
+    const SettingDescription& setting = *FindSetting(LIMIT_FIELDS[i].setting);
+    double value = 0.0;
+    if (!CheckSettingField(setting, fields.Limits[i], value)) return false;
+    void* member = setting.member(setup);
+    if (setting.kind == SettingKind::Float32) {
+      *static_cast<float*>(member) = ToFloat32(value);
+    } else {
+      *static_cast<std::int32_t*>(member) = static_cast<std::int32_t>(value);
+    }
+  }
 
   setup.DebugState = fields.DebugState ? 1 : 0;
   setup.MultithreadState = fields.MultithreadState ? 1 : 0;

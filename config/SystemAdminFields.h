@@ -26,9 +26,10 @@ enum LimitFieldIndex : std::size_t {
 };
 
 struct LimitField {
-  const char* label;   // as shown, trailing spaces included
-  const char* prompt;  // of the touch keyboard
-  int mode;            // of the touch keyboard
+  const char* label;    // as shown, trailing spaces included
+  const char* prompt;   // of the touch keyboard
+  int mode;             // of the touch keyboard
+  const char* setting;  // the setting it edits, whose check it must pass
 };
 extern const std::array<LimitField, LIMIT_FIELD_COUNT> LIMIT_FIELDS;
 

@@ -9,11 +9,6 @@
 
 namespace windrel {
 
-const std::array<const char*, 10> SETTINGS_VALUE_NAMES = {
-    "TraverseMinPos", "TraverseMaxPos", "MaxNumCoils",      "MaxTension",     "SaveCoilPath",
-    "CONTROL_DATA",   "DebugState",     "MultithreadState", "ComPortSetting", "ComTalkDelay",
-};
-
 const char* const NOT_SET_UP_NOTICE =
     "     The KRM Windrel has not been \n"
     "setup. Before you can begin coil production you must \n"
@@ -41,8 +36,8 @@ void SystemSetup::SetMessageSink(MessageSink* sink) {
 
 RegistryStore& SystemSetup::Store() {
   if (store_) return *store_;
-  if (!own_store_) own_store_ = std::make_unique<RegistryStore>(RegistryStore::DefaultPath());
-  return *own_store_;
+  if (!ownStore_) ownStore_ = std::make_unique<RegistryStore>(RegistryStore::DefaultPath());
+  return *ownStore_;
 }
 
 void SystemSetup::Show(const std::string& text) {
@@ -59,11 +54,15 @@ std::string SystemSetup::CoilPathText() const {
   return std::string(SaveCoilPath, end ? end - SaveCoilPath : SAVE_COIL_PATH_SIZE - 1);
 }
 
-bool SystemSetup::SetSaveCoilPath(std::string_view path) {
-  if (path.size() >= SAVE_COIL_PATH_SIZE) return false;
+Status SystemSetup::SetSaveCoilPath(std::string_view path) {
+  if (path.size() >= SAVE_COIL_PATH_SIZE) {
+    return Status::Failure("the coil folder has " + std::to_string(path.size()) +
+                           " characters, at most " + std::to_string(SAVE_COIL_PATH_SIZE - 1) +
+                           " fit");
+  }
   std::memset(SaveCoilPath, 0, SAVE_COIL_PATH_SIZE);
   std::memcpy(SaveCoilPath, path.data(), path.size());
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace windrel

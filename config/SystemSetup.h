@@ -7,13 +7,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ControlData.h"
+#include "Status.h"
 
 namespace windrel {
 
 class MessageSink;
+class RegistryKey;
 class RegistryStore;
+struct RegValue;
+struct SettingDescription;
 
 // The limits lie together so that the rest of the system can read them through one pointer.
 struct SystemLimits {
@@ -25,8 +30,6 @@ struct SystemLimits {
 
 inline constexpr std::size_t SAVE_COIL_PATH_SIZE = 500;
 
-// The ten stored values, in the order they are read and written.
-extern const std::array<const char*, 10> SETTINGS_VALUE_NAMES;
 // The not-set-up notice, its ten lines joined by line feeds.
 extern const char* const NOT_SET_UP_NOTICE;
 
@@ -51,9 +54,15 @@ class SystemSetup : public SystemLimits {
   int SaveSettings();
   const std::string& LastError() const { return error_; }
 
+  // The not-set-up state: no settings, the default coil folder beside the store, the switches
+  // and the COM port as constructed. The limits and ControlData keep their values.
+  void SetNotSetUpDefaults();
+  // The ten values as SaveSettings writes them, in table order.
+  std::vector<RegValue> StoredValues();
+
   std::string CoilPathText() const;
-  // False (and no change) when the text is longer than 499 characters.
-  bool SetSaveCoilPath(std::string_view path);
+  // Refused (and no change) when the text is longer than 499 characters.
+  Status SetSaveCoilPath(std::string_view path);
 
   SystemLimits* const LimitsPtr;
   char* const CoilPathPtr;
@@ -69,9 +78,10 @@ class SystemSetup : public SystemLimits {
 
  private:
   void Show(const std::string& text);
+  Status ReadSetting(const RegistryKey& key, const SettingDescription& setting);
 
   RegistryStore* store_ = nullptr;
-  std::unique_ptr<RegistryStore> own_store_;
+  std::unique_ptr<RegistryStore> ownStore_;
   MessageSink* sink_ = nullptr;
   std::string error_;
 };

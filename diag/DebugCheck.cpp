@@ -4,8 +4,8 @@ namespace windrel {
 
 DebugLog& TheDebugLog() {
   // Never destroyed: worker threads may still check while static objects are torn down.
-  static DebugLog* const log = new DebugLog();
-  return *log;
+  static DebugLog* const LOG = new DebugLog();
+  return *LOG;
 }
 
 void DebugLogSetState(int debugState) {

@@ -13,8 +13,8 @@ namespace windrel {
 
 namespace {
 
-const char* const kCannotOpen = "Unable to open debug log!";
-const char* const kCaption = "Debug Message:";
+const char* const CANNOT_OPEN = "Unable to open debug log!";
+const char* const CAPTION = "Debug Message:";
 
 StderrMessageSink& DefaultSink() {
   static StderrMessageSink sink;
@@ -181,7 +181,7 @@ DebugMessageSink* DebugLog::MessageTarget() const {
 
 void DebugLog::Run(const Followups& followups) {
   for (int i = 0; i < followups.messages; ++i) {
-    followups.messageTo->ShowMessageBox(kCannotOpen, kCaption);
+    followups.messageTo->ShowMessageBox(CANNOT_OPEN, CAPTION);
   }
   if (followups.quitTo != nullptr) followups.quitTo->PostQuitRequest();
   if (!followups.viewPath.empty()) {
@@ -190,8 +190,8 @@ void DebugLog::Run(const Followups& followups) {
       std::lock_guard lock(mutex_);
       launch = launchViewer_;
     }
-    const std::string problem = launch ? launch(followups.viewPath) : std::string();
-    if (!problem.empty()) std::cerr << problem << std::endl;
+    const Status started = launch ? launch(followups.viewPath) : Status::Ok();
+    if (!started) std::cerr << started.Reason() << std::endl;
   }
   if (followups.endProcess) {
     std::fflush(nullptr);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "DebugLogOwner.h"
+#include "Status.h"
 
 namespace windrel {
 
@@ -22,8 +23,8 @@ inline constexpr int DEBUG_LOG_EXIT_CODE = 3;
 
 class DebugLog {
  public:
-  // Returns an empty string when the viewer started, else the reason it did not.
-  using ViewerLauncher = std::function<std::string(const std::string& path)>;
+  // Fails with the reason when the viewer could not be started.
+  using ViewerLauncher = std::function<Status(const std::string& path)>;
 
   DebugLog();
 

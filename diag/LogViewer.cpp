@@ -23,7 +23,7 @@ std::string ViewerCommand() {
 
 }  // namespace
 
-std::string StartLogViewer(const std::string& path) {
+Status StartLogViewer(const std::string& path) {
   const std::string command = ViewerCommand();
 
   // A worker thread may have signals blocked; the viewer must not inherit that.
@@ -41,14 +41,15 @@ std::string StartLogViewer(const std::string& path) {
   const int error = posix_spawnp(&child, command.c_str(), nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
-    return "cannot start the log viewer \"" + command + "\": " + std::strerror(error);
+    return Status::Failure("cannot start the log viewer \"" + command +
+                           "\": " + std::strerror(error));
   }
   std::thread([child] {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-  return {};
+  return Status::Ok();
 }
 
 }  // namespace windrel

@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "Status.h"
+
 namespace windrel {
 
 // Starts the viewer with `path` as its only argument, without a shell, and does not wait for
-// it (a detached thread reaps it). Returns an empty string on success, else the reason.
-std::string StartLogViewer(const std::string& path);
+// it (a detached thread reaps it).
+Status StartLogViewer(const std::string& path);
 
 }  // namespace windrel

@@ -33,8 +33,8 @@ class DriveLink {
   // Reads `parameter` ("mm.pp") of the drive at `address` ("g.u") into data, which holds size
   // bytes. On success the value stands at the start of data and the rest is zero; on failure
   // data is left as it was.
-  virtual LinkResult Read(std::string_view address, std::string_view parameter,
-                          unsigned char* data, unsigned size) = 0;
+  virtual LinkResult Read(std::string_view address, std::string_view parameter, unsigned char* data,
+                          unsigned size) = 0;
   // Writes the value text; Ok when the drive acknowledged.
   virtual LinkResult Write(std::string_view address, std::string_view parameter,
                            std::string_view value) = 0;

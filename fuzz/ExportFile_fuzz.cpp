@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
   FUZZ_CHECK(again.Names == fields.Names);
   FUZZ_CHECK(again.Addresses == fields.Addresses);
   FUZZ_CHECK(again.TalkDelay == fields.TalkDelay);
-  CheckAssociations(fields.Addresses);
+  // The check takes any fields; a refusal always says why.
+  const Status checked = CheckAssociations(fields.Addresses);
+  FUZZ_CHECK(checked || !checked.Reason().empty());
   return 0;
 }

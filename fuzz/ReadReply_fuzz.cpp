@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
   unsigned char data[FRAME_SIZE];
   std::memset(data, 0xA5, sizeof data);
   const DriveFault fault = TakeReadReply(received, count, parameter, data, size);
-  FUZZ_CHECK(fault == reply.fault || (reply.fault == DriveFault::None &&
-                                      fault == DriveFault::BadBlockCheck));
+  FUZZ_CHECK(fault == reply.fault ||
+             (reply.fault == DriveFault::None && fault == DriveFault::BadBlockCheck));
   if (fault == DriveFault::None) {
     FUZZ_CHECK(std::memcmp(data, received + 5, reply.dataLength) == 0);
     for (unsigned i = reply.dataLength; i < size; ++i) FUZZ_CHECK(data[i] == 0);

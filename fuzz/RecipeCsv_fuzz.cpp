@@ -15,17 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
   static CoilRecipe recipe;
   static CoilRecipe again;
   const std::string_view csv(reinterpret_cast<const char*>(input), length);
-  std::string error;
-  if (!RecipeFromCsv(csv, recipe, error)) {
-    FUZZ_CHECK(!error.empty());
+  if (const Status read = RecipeFromCsv(csv, recipe); !read) {
+    FUZZ_CHECK(!read.Reason().empty());
     return 0;
   }
   // A recipe that was read and can be written reads back to the same text.
   std::string written;
-  if (!RecipeToCsv(recipe, written, error)) return 0;
-  FUZZ_CHECK(RecipeFromCsv(written, again, error));
+  if (!RecipeToCsv(recipe, written)) return 0;
+  FUZZ_CHECK(RecipeFromCsv(written, again).IsOk());
   std::string rewritten;
-  FUZZ_CHECK(RecipeToCsv(again, rewritten, error));
+  FUZZ_CHECK(RecipeToCsv(again, rewritten).IsOk());
   FUZZ_CHECK(rewritten == written);
   return 0;
 }

@@ -16,14 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
   // A recipe's tables are large; one recipe serves every input.
   static CoilRecipe recipe;
   const std::span<const std::byte> image(reinterpret_cast<const std::byte*>(input), length);
-  std::string error;
-  if (!DecodeRecipe(image, recipe, error)) {
-    FUZZ_CHECK(!error.empty());
+  if (const Status decoded = DecodeRecipe(image, recipe); !decoded) {
+    FUZZ_CHECK(!decoded.Reason().empty());
     return 0;
   }
   // An image that was taken is given back bit for bit.
   std::vector<std::byte> again;
-  FUZZ_CHECK(EncodeRecipe(recipe, again, error));
+  FUZZ_CHECK(EncodeRecipe(recipe, again).IsOk());
   FUZZ_CHECK(again.size() == length);
   FUZZ_CHECK(length == 0 || std::memcmp(again.data(), input, length) == 0);
   return 0;

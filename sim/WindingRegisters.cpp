@@ -94,18 +94,17 @@ Status ReadStoredAddresses(const std::string& registryPath,
                            std::array<std::string, ASSOCIATION_COUNT>& addresses) {
   RegistryStore store(registryPath);
   RegistryKey key;
-  switch (store.OpenKey(SETTINGS_KEY, key)) {
-    case KeyStatus::Failed:
-      return Status::Failure(store.Error());
-    case KeyStatus::Missing:
-      return Status::Failure(registryPath + " holds no station settings (no key \"" + SETTINGS_KEY +
-                             "\")");
-    case KeyStatus::Opened:
-      break;
+  if (Status opened = store.OpenKey(SETTINGS_KEY, key); !opened) return opened;
+  if (!key.IsOpen()) {
+    return Status::Failure(registryPath + " holds no station settings (no key \"" + SETTINGS_KEY +
+                           "\")");
   }
   // A shorter value fills the front of the record, as the station reads it.
   ControlDataRecord record{};
-  const QueryResult read = key.Query("CONTROL_DATA", &record, sizeof record);
+  QueryResult read;
+  if (Status queried = key.Query("CONTROL_DATA", &record, sizeof record, read); !queried) {
+    return queried;
+  }
   switch (read.status) {
     case QueryStatus::Read:
       break;
@@ -115,8 +114,6 @@ Status ReadStoredAddresses(const std::string& registryPath,
       return Status::Failure(registryPath + ": \"CONTROL_DATA\" has " + std::to_string(read.size) +
                              " bytes, more than the " + std::to_string(sizeof record) +
                              " of the record");
-    case QueryStatus::Failed:
-      return Status::Failure(store.Error());
   }
   addresses = FieldsFromControlData(record, 0).Addresses;
   return Status::Ok();
@@ -125,8 +122,7 @@ Status ReadStoredAddresses(const std::string& registryPath,
 Status ReadExportedAddresses(const std::string& exportPath,
                              std::array<std::string, ASSOCIATION_COUNT>& addresses) {
   AssociationFields fields;
-  std::string error;
-  if (!ReadExportFile(exportPath, fields, error)) return Status::Failure(error);
+  if (Status read = ReadExportFile(exportPath, fields); !read) return read;
   addresses = fields.Addresses;
   return Status::Ok();
 }

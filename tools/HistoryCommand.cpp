@@ -3,32 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "CommandFailure.h"
 #include "Commands.h"
-#include "ProductionHistory.h"
+#include "HistoryLines.h"
 #include "RegistryOption.h"
 #include "RegistryStore.h"
-#include "StatusTexts.h"
 
 namespace windrel::tools {
-
-namespace {
-
-int ShowHistory(const std::string& registryPath) {
-  RegistryStore store(RegistryPathOrDefault(registryPath));
-  History history;
-  const HistoryOutcome loaded = LoadHistory(history, store);
-  if (!loaded.ok) {
-    std::cerr << "history show: " << loaded.reason << '\n';
-    return 1;
-  }
-  const StatusTexts texts = RefreshStatusTexts({}, history, 0, 0.0f);
-  std::cout << "Coil Count: " << texts.CoilCount << '\n'
-            << "Total Coil Count: " << texts.TotalCoilCount << '\n'
-            << "Last Coil Started At:: " << texts.LastCoilStarted << '\n';
-  return 0;
-}
-
-}  // namespace
 
 void AddHistoryCommands(CLI::App& app, int& status) {
   CLI::App* history = app.add_subcommand("history", "Production figures of the station");
@@ -38,7 +19,10 @@ void AddHistoryCommands(CLI::App& app, int& status) {
       "show", "Show the coil count, the total coil count and when the last coil was started");
   auto registryPath = std::make_shared<std::string>();
   AddRegistryOption(show, *registryPath);
-  show->callback([registryPath, &status] { status = ShowHistory(*registryPath); });
+  show->callback([registryPath, &status] {
+    RegistryStore store(RegistryPathOrDefault(*registryPath));
+    status = Finish("history", "show", WriteHistoryLines(store, std::cout));
+  });
 }
 
 }  // namespace windrel::tools

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CoilRecipe.h"
+#include "CommandFailure.h"
 #include "Commands.h"
 #include "FileReplace.h"
 #include "GridCells.h"
@@ -26,9 +27,8 @@ const char* DirectionText(int32_t direction) {
   return direction == 0 ? "Top Coming (CCW)" : "Top Going (CW)";
 }
 
-int Fail(const char* command, const std::string& reason) {
-  std::cerr << "recipe " << command << ": " << reason << '\n';
-  return 1;
+int Fail(const char* command, const Status& failure) {
+  return ReportFailure("recipe", command, failure);
 }
 
 // One table line: each text left-aligned in a column of `width`, no trailing blanks.
@@ -44,8 +44,7 @@ std::string TableLine(const std::string& first, const Texts& texts, size_t width
 
 int ShowRecipe(const std::string& path) {
   auto recipe = std::make_unique<CoilRecipe>();
-  std::string error;
-  if (!ReadRecipeFile(path, *recipe, error)) return Fail("show", error);
+  if (Status read = ReadRecipeFile(path, *recipe); !read) return Fail("show", read);
 
   std::string out;
   out += "layers: " + LayersText(*recipe) + "\n";
@@ -62,33 +61,34 @@ int ShowRecipe(const std::string& path) {
     }
   }
   std::cout << out;
-  return 0;
+  return EXIT_OK;
 }
 
 int RecipeToCsvFile(const std::string& path, const std::string& out_path) {
   auto recipe = std::make_unique<CoilRecipe>();
-  std::string error, csv;
-  if (!ReadRecipeFile(path, *recipe, error)) return Fail("to-csv", error);
-  if (!RecipeToCsv(*recipe, csv, error)) return Fail("to-csv", path + ": " + error);
+  std::string csv;
+  if (Status read = ReadRecipeFile(path, *recipe); !read) return Fail("to-csv", read);
+  if (Status written = RecipeToCsv(*recipe, csv); !written) {
+    return Fail("to-csv", written.Context(path));
+  }
   if (out_path.empty()) {
     std::cout << csv << std::flush;
-    return std::cout ? 0 : Fail("to-csv", "cannot write to standard output");
+    return std::cout ? EXIT_OK : Fail("to-csv", Status::Failure("cannot write to standard output"));
   }
-  if (!ReplaceFileSafely(out_path, std::as_bytes(std::span(csv)), error)) {
-    return Fail("to-csv", error);
-  }
-  return 0;
+  return Finish("recipe", "to-csv", ReplaceFileSafely(out_path, std::as_bytes(std::span(csv))));
 }
 
 int CsvToRecipeFile(const std::string& csv_path, const std::string& path) {
   std::vector<std::byte> bytes;
-  std::string error;
-  if (!ReadWholeFile(csv_path, MAX_CSV_SIZE, bytes, error)) return Fail("from-csv", error);
+  if (Status read = ReadWholeFile(csv_path, MAX_CSV_SIZE, bytes); !read) {
+    return Fail("from-csv", read);
+  }
   const std::string_view csv(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   auto recipe = std::make_unique<CoilRecipe>();
-  if (!RecipeFromCsv(csv, *recipe, error)) return Fail("from-csv", csv_path + ": " + error);
-  if (!WriteRecipeFile(path, *recipe, error)) return Fail("from-csv", error);
-  return 0;
+  if (Status parsed = RecipeFromCsv(csv, *recipe); !parsed) {
+    return Fail("from-csv", parsed.Context(csv_path));
+  }
+  return Finish("recipe", "from-csv", WriteRecipeFile(path, *recipe));
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "CommandFailure.h"
 #include "Commands.h"
+#include "HistoryLines.h"
 #include "Passwords.h"
 #include "RegistryKeys.h"
 #include "RegistryOption.h"
 #include "RegistryStore.h"
+#include "SettingTable.h"
 #include "SettingValue.h"
 #include "SettingsReport.h"
 #include "SettingsTransfer.h"
@@ -31,39 +34,48 @@ std::string StorePath(const SettingsArgs& args) {
   return RegistryPathOrDefault(args.registry);
 }
 
-int Fail(const char* command, const std::string& why) {
-  std::cerr << "settings " << command << ": " << why << '\n';
-  return 1;
-}
-
+// The settings, then the production figures as `history show` prints them.
 int Show(const SettingsArgs& args) {
   RegistryStore store(StorePath(args));
-  std::string error;
-  if (!WriteSettingsReport(store, std::cout, error)) return Fail("show", error);
-  return 0;
+  Status shown = WriteSettingsReport(store, std::cout);
+  if (shown) {
+    std::cout << "\n[" << COUNTERS_KEY << "]\n";
+    shown = WriteHistoryLines(store, std::cout, "  ");
+  }
+  return Finish("settings", "show", shown);
 }
 
 int Export(const SettingsArgs& args) {
   RegistryStore store(StorePath(args));
-  std::string error;
-  if (!ExportStoredAssociations(store, args.file, error)) return Fail("export", error);
-  return 0;
+  return Finish("settings", "export", ExportStoredAssociations(store, args.file));
+}
+
+// Said on standard output when a command had to write the whole record.
+void TellWholeRecord(bool whole_record) {
+  if (whole_record) {
+    std::cout << "The station was not set up: the whole settings record was written, the other "
+                 "values at their not-set-up defaults.\n";
+  }
 }
 
 int Import(const SettingsArgs& args) {
   RegistryStore store(StorePath(args));
-  std::string error;
-  if (!ImportAssociations(store, args.file, error)) return Fail("import", error);
-  return 0;
+  bool whole_record = false;
+  const Status imported = ImportAssociations(store, args.file, whole_record);
+  TellWholeRecord(whole_record && imported);
+  return Finish("settings", "import", imported);
 }
 
 int Set(const SettingsArgs& args) {
   RegValue value;
-  std::string error;
-  if (!ParseSetting(args.name, args.value, value, error)) return Fail("set", error);
+  if (Status parsed = ParseSetting(args.name, args.value, value); !parsed) {
+    return ReportFailure("settings", "set", parsed, EXIT_BAD_ARGUMENT);
+  }
   RegistryStore store(StorePath(args));
-  if (!store.WriteGroup(SETTINGS_KEY, std::span(&value, 1))) return Fail("set", store.Error());
-  return 0;
+  bool whole_record = false;
+  const Status stored = StoreSettingValues(store, std::span(&value, 1), whole_record);
+  TellWholeRecord(whole_record && stored);
+  return Finish("settings", "set", stored);
 }
 
 // One line from standard input; typing on a terminal is not echoed.
@@ -89,12 +101,24 @@ int SetPasswordCommand(const SettingsArgs& args) {
   const PasswordKind kind = args.kind == "admin" ? PasswordKind::Admin : PasswordKind::Exit;
   std::string word;
   if (!ReadSecretLine(word)) {
-    return Fail("set-password", "no password on standard input (one line expected)");
+    return ReportFailure("settings", "set-password",
+                         Status::Failure("no password on standard input (one line expected)"),
+                         EXIT_BAD_ARGUMENT);
   }
   RegistryStore store(StorePath(args));
-  std::string error;
-  if (!SetPassword(store, kind, word, error)) return Fail("set-password", error);
-  return 0;
+  return Finish("settings", "set-password", SetPassword(store, kind, word));
+}
+
+// The settings `set` takes, each with what it means and the values it may take.
+std::string SetHelp() {
+  std::string help = "Settings:\n";
+  for (const SettingDescription& setting : SETTINGS) {
+    if (setting.kind == SettingKind::Record) continue;
+    std::string name = setting.name;
+    name.resize(18, ' ');
+    help += "  " + name + SettingHelp(setting) + "\n";
+  }
+  return help;
 }
 
 }  // namespace
@@ -122,11 +146,9 @@ void AddSettingsCommands(CLI::App& app, int& status) {
   importer->callback([args, &status] { status = Import(*args); });
 
   CLI::App* set = settings->add_subcommand("set", "Store one setting (not CONTROL_DATA)");
+  set->footer(SetHelp());
   AddRegistryOption(set, args->registry);
-  set->add_option("NAME", args->name,
-                  "TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, "
-                  "DebugState, MultithreadState, ComPortSetting or ComTalkDelay")
-      ->required();
+  set->add_option("NAME", args->name, "One of the settings below")->required();
   set->add_option("VALUE", args->value, "The new value")->required();
   set->callback([args, &status] { status = Set(*args); });
 

@@ -27,11 +27,11 @@ CTouchCoilSetupDlg::CTouchCoilSetupDlg(OperatorQuestions& questions, QWidget* pa
   setWindowTitle(QStringLiteral("Touch Coil Setup"));
   setObjectName(QStringLiteral("Touch Coil Setup"));
 
-  prompt_label_ = new QLabel(this);
-  prompt_label_->setObjectName(QStringLiteral("Prompt"));
-  prompt_label_->setAlignment(Qt::AlignCenter);
-  prompt_label_->setWordWrap(true);
-  prompt_label_->setFont(TouchPromptFont(font()));
+  promptLabel_ = new QLabel(this);
+  promptLabel_->setObjectName(QStringLiteral("Prompt"));
+  promptLabel_->setAlignment(Qt::AlignCenter);
+  promptLabel_->setWordWrap(true);
+  promptLabel_->setFont(TouchPromptFont(font()));
 
   auto* fields = new QHBoxLayout;
   fields->setSpacing(8);
@@ -78,7 +78,7 @@ CTouchCoilSetupDlg::CTouchCoilSetupDlg(OperatorQuestions& questions, QWidget* pa
   connect(enter, &QPushButton::clicked, this, &CTouchCoilSetupDlg::OnEnter);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(prompt_label_);
+  layout->addWidget(promptLabel_);
   layout->addLayout(fields);
   layout->addSpacing(6);
   layout->addLayout(pad);
@@ -97,7 +97,7 @@ int CTouchCoilSetupDlg::EditRow(const QString& prompt, RecipeRow& row,
 }
 
 void CTouchCoilSetupDlg::Open() {
-  prompt_label_->setText(prompt_);
+  promptLabel_->setText(prompt_);
   for (size_t i = 0; i < COIL_FIELD_COUNT; ++i) {
     groups_[i]->setTitle(captions_[i]);
     groups_[i]->setAccessibleName(captions_[i]);
@@ -130,7 +130,7 @@ void CTouchCoilSetupDlg::OnEnter() {
   const CoilSetupCheck check = CheckCoilSetupFields(texts);
   switch (check.outcome) {
     case CoilSetupOutcome::EmptyField:
-      prompt_label_->setText(QString::fromStdString(check.message));
+      promptLabel_->setText(QString::fromStdString(check.message));
       questions_.Beep();
       return;
     case CoilSetupOutcome::OutOfRange:

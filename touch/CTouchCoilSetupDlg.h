@@ -43,7 +43,7 @@ class CTouchCoilSetupDlg : public QDialog {
   QString prompt_;
   std::array<QString, COIL_FIELD_COUNT> captions_;
   std::array<float, COIL_FIELD_COUNT> values_{};
-  QLabel* prompt_label_ = nullptr;
+  QLabel* promptLabel_ = nullptr;
   std::array<QGroupBox*, COIL_FIELD_COUNT> groups_{};
   std::array<TouchLineEdit*, COIL_FIELD_COUNT> fields_{};
 };

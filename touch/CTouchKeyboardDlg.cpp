@@ -29,11 +29,11 @@ CTouchKeyboardDlg::CTouchKeyboardDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Touch Keyboard"));
   setObjectName(QStringLiteral("Touch Keyboard"));
 
-  prompt_label_ = new QLabel(this);
-  prompt_label_->setObjectName(QStringLiteral("Prompt"));
-  prompt_label_->setAlignment(Qt::AlignCenter);
-  prompt_label_->setWordWrap(true);
-  prompt_label_->setFont(TouchPromptFont(font()));
+  promptLabel_ = new QLabel(this);
+  promptLabel_->setObjectName(QStringLiteral("Prompt"));
+  promptLabel_->setAlignment(Qt::AlignCenter);
+  promptLabel_->setWordWrap(true);
+  promptLabel_->setFont(TouchPromptFont(font()));
 
   edit_ = new TouchLineEdit(this);
   edit_->setObjectName(QStringLiteral("Text"));
@@ -48,7 +48,7 @@ CTouchKeyboardDlg::CTouchKeyboardDlg(QWidget* parent) : QDialog(parent) {
       QPushButton* key = MakeTouchKey(QString(QChar(captions[column])), this);
       connect(key, &QPushButton::clicked, this, [this, key] { OnCharacterKey(key); });
       keys->addWidget(key, row, column);
-      character_keys_.push_back(key);
+      characterKeys_.push_back(key);
     }
     ++row;
   }
@@ -68,7 +68,7 @@ CTouchKeyboardDlg::CTouchKeyboardDlg(QWidget* parent) : QDialog(parent) {
   connect(enter, &QPushButton::clicked, this, &CTouchKeyboardDlg::OnEnter);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(prompt_label_);
+  layout->addWidget(promptLabel_);
   layout->addWidget(edit_);
   layout->addLayout(keys);
   layout->addSpacing(6);
@@ -86,12 +86,12 @@ QString CTouchKeyboardDlg::GetKeyboardText(const QString& prompt, const QString&
 }
 
 void CTouchKeyboardDlg::Open() {
-  for (QPushButton* key : character_keys_) {
+  for (QPushButton* key : characterKeys_) {
     key->setEnabled(KeyEnabled(KeyText(*key).at(0).unicode(), mode_));
   }
   edit_->SetLimit(KeyboardLimit(mode_, MaxLength));
   edit_->setEchoMode(Masked ? QLineEdit::Password : QLineEdit::Normal);
-  prompt_label_->setText(prompt_);
+  promptLabel_->setText(prompt_);
   edit_->setAccessibleName(prompt_);
   edit_->setText(text_);
   // The first key replaces the initial text and a first Backspace deletes it.

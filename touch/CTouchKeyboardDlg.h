@@ -39,9 +39,9 @@ class CTouchKeyboardDlg : public QDialog {
   QString prompt_;
   QString text_;
   int mode_ = 0;
-  QLabel* prompt_label_ = nullptr;
+  QLabel* promptLabel_ = nullptr;
   TouchLineEdit* edit_ = nullptr;
-  std::vector<QPushButton*> character_keys_;
+  std::vector<QPushButton*> characterKeys_;
 };
 
 }  // namespace windrel

@@ -53,7 +53,7 @@ void TouchLineEdit::PressBackspace() {
 }
 
 void TouchLineEdit::TypeText(const QString& text) {
-  if (digits_only_ && !AllDigits(text)) return;
+  if (digitsOnly_ && !AllDigits(text)) return;
   PressKey(text);
 }
 

@@ -16,7 +16,7 @@ class TouchLineEdit : public QLineEdit {
   void SetLimit(int limit) { limit_ = limit; }
   int Limit() const { return limit_; }
   // When set, a physical keyboard types digits only; the on-screen keys are not restricted.
-  void SetDigitsOnly(bool digitsOnly) { digits_only_ = digitsOnly; }
+  void SetDigitsOnly(bool digitsOnly) { digitsOnly_ = digitsOnly; }
 
   // What an on-screen key does: replace the selection with `text` within the limit.
   void PressKey(const QString& text);
@@ -36,7 +36,7 @@ class TouchLineEdit : public QLineEdit {
   void TypeText(const QString& text);
 
   int limit_ = 32767;
-  bool digits_only_ = false;
+  bool digitsOnly_ = false;
 };
 
 }  // namespace windrel

@@ -7,9 +7,9 @@ namespace windrel {
 
 namespace {
 
-enum Cell { E, D, u };  // enabled, disabled, unchanged
+enum Cell { E, D, U };  // enabled, disabled, unchanged
 
-constexpr std::array<std::string_view, 11> kColumns = {
+constexpr std::array<std::string_view, 11> COLUMNS = {
     RUN_COIL_BUTTON,    CYCLE_START_BUTTON, CYCLE_STOP_BUTTON,   CYCLE_RESUME_BUTTON,
     HOME_BUTTON,        ADD_ROW_BUTTON,     DELETE_ROW_BUTTON,   SAVE_COIL_BUTTON,
     DELETE_COIL_BUTTON, COIL_LIST,          SET_DIRECTION_BUTTON};
@@ -21,14 +21,14 @@ struct Row {
 };
 
 // clang-format off
-constexpr Row kTable[] = {
+constexpr Row TABLE[] = {
   //                          RUN  Start Stop Resume Home Add  Del  Save DelC List SetDir  Editable
-  {ButtonEvent::SetDirection, {E,   D,    D,   D,     u,   u,   u,   u,   u,   u,   u},     -1},
-  {ButtonEvent::RunCoil,      {D,   E,    D,   D,     u,   u,   u,   u,   u,   u,   u},      1},
-  {ButtonEvent::CycleStart,   {u,   D,    E,   D,     D,   D,   D,   D,   D,   D,   D},      0},
-  {ButtonEvent::CycleStop,    {u,   E,    D,   E,     E,   E,   E,   E,   E,   E,   E},      1},
-  {ButtonEvent::CycleResume,  {u,   D,    E,   D,     D,   D,   D,   D,   D,   D,   D},      0},
-  {ButtonEvent::StopLineSeen, {u,   E,    D,   E,     E,   E,   E,   E,   E,   E,   E},      1},
+  {ButtonEvent::SetDirection, {E,   D,    D,   D,     U,   U,   U,   U,   U,   U,   U},     -1},
+  {ButtonEvent::RunCoil,      {D,   E,    D,   D,     U,   U,   U,   U,   U,   U,   U},      1},
+  {ButtonEvent::CycleStart,   {U,   D,    E,   D,     D,   D,   D,   D,   D,   D,   D},      0},
+  {ButtonEvent::CycleStop,    {U,   E,    D,   E,     E,   E,   E,   E,   E,   E,   E},      1},
+  {ButtonEvent::CycleResume,  {U,   D,    E,   D,     D,   D,   D,   D,   D,   D,   D},      0},
+  {ButtonEvent::StopLineSeen, {U,   E,    D,   E,     E,   E,   E,   E,   E,   E,   E},      1},
   {ButtonEvent::CoilComplete, {D,   D,    D,   D,     E,   E,   E,   E,   E,   E,   E},      0},
 };
 // clang-format on
@@ -41,10 +41,10 @@ struct Built {
 
 std::vector<Built> Build() {
   std::vector<Built> built;
-  for (const Row& row : kTable) {
+  for (const Row& row : TABLE) {
     Built entry{row.event, {}, row.recipeEditable};
-    for (std::size_t c = 0; c < kColumns.size(); ++c) {
-      if (row.cells[c] != u) entry.changes.push_back({kColumns[c], row.cells[c] == E});
+    for (std::size_t c = 0; c < COLUMNS.size(); ++c) {
+      if (row.cells[c] != U) entry.changes.push_back({COLUMNS[c], row.cells[c] == E});
     }
     built.push_back(std::move(entry));
   }
@@ -54,8 +54,8 @@ std::vector<Built> Build() {
 }  // namespace
 
 ButtonStep ButtonStepFor(ButtonEvent event) {
-  static const std::vector<Built> steps = Build();
-  for (const Built& step : steps) {
+  static const std::vector<Built> STEPS = Build();
+  for (const Built& step : STEPS) {
     if (step.event == event) return {step.changes, step.recipeEditable};
   }
   return {};

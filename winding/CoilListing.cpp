@@ -14,9 +14,8 @@ namespace windrel {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> ListCoilNames(const std::string& folder, std::string& error) {
-  error.clear();
-  std::vector<std::string> names;
+Status ListCoilNames(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
   const std::string_view extension = RECIPE_FILE_EXTENSION;
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
@@ -26,16 +25,16 @@ std::vector<std::string> ListCoilNames(const std::string& folder, std::string& e
     const std::string file = it->path().filename().string();
     if (file.size() <= extension.size() || !file.ends_with(extension)) continue;
     std::string title = file.substr(0, file.size() - extension.size());
-    if (!CheckCoilName(title).empty()) continue;
+    if (!CheckCoilName(title)) continue;
     names.push_back(std::move(title));
   }
   if (ec) {
-    error = "cannot list the coil folder " + folder + ": " + ec.message();
-    return {};
+    names.clear();
+    return Status::Failure("cannot list the coil folder " + folder + ": " + ec.message());
   }
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return CoilNameLess(a, b); });
-  return names;
+  return Status::Ok();
 }
 
 int FindCoilName(const std::vector<std::string>& names, const std::string& name) {
@@ -54,25 +53,22 @@ int InsertCoilName(std::vector<std::string>& names, const std::string& name) {
   return static_cast<int>(index);
 }
 
-SaveCoilPlan PlanSaveCoil(const std::vector<std::string>& names, std::string_view typed) {
-  SaveCoilPlan plan;
+Status PlanSaveCoil(const std::vector<std::string>& names, std::string_view typed,
+                    SaveCoilPlan& plan) {
   std::string name = NormaliseCoilName(typed);
-  plan.error = CheckCoilName(name);
-  if (!plan.error.empty()) return plan;
-  plan.existing_index = FindCoilName(names, name);
-  plan.name = plan.existing_index >= 0 ? names[plan.existing_index] : std::move(name);
-  return plan;
+  if (Status usable = CheckCoilName(name); !usable) return usable;
+  plan.existingIndex = FindCoilName(names, name);
+  plan.name = plan.existingIndex >= 0 ? names[plan.existingIndex] : std::move(name);
+  return Status::Ok();
 }
 
-int DeleteCoilFile(const std::string& folder, const std::string& name, std::string& error) {
-  error = CheckCoilName(name);
-  if (!error.empty()) return 0;
+Status DeleteCoilFile(const std::string& folder, const std::string& name) {
+  if (Status usable = CheckCoilName(name); !usable) return usable;
   const std::string path = folder + name + RECIPE_FILE_EXTENSION;
   if (::unlink(path.c_str()) != 0) {
-    error = "cannot delete " + path + ": " + std::strerror(errno);
-    return 0;
+    return Status::Failure("cannot delete " + path + ": " + std::strerror(errno));
   }
-  return 1;
+  return Status::Ok();
 }
 
 }  // namespace windrel

@@ -17,18 +17,18 @@ bool IsControl(char c) {
 
 }  // namespace
 
-std::string CheckCoilName(std::string_view name) {
-  if (name.empty()) return "A coil name cannot be empty.";
+Status CheckCoilName(std::string_view name) {
+  if (name.empty()) return Status::Failure("A coil name cannot be empty.");
   if (name == "." || name == "..") {
-    return "The coil name \"" + std::string(name) + "\" is not allowed.";
+    return Status::Failure("The coil name \"" + std::string(name) + "\" is not allowed.");
   }
   if (name.find_first_of("/\\") != std::string_view::npos) {
-    return "A coil name cannot contain \"/\" or \"\\\".";
+    return Status::Failure("A coil name cannot contain \"/\" or \"\\\".");
   }
   if (std::any_of(name.begin(), name.end(), IsControl)) {
-    return "A coil name cannot contain control characters.";
+    return Status::Failure("A coil name cannot contain control characters.");
   }
-  return {};
+  return Status::Ok();
 }
 
 std::string NormaliseCoilName(std::string_view name) {

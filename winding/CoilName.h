@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "Status.h"
+
 namespace windrel {
 
-// Why `name` cannot name a file in the coil folder, or an empty text when it can. A coil name
-// must be a plain file name: not empty, not "." or "..", and free of path separators and
-// control characters (a physical keyboard can type what the touch keys cannot).
-std::string CheckCoilName(std::string_view name);
+// Refuses a `name` that cannot name a file in the coil folder. A coil name must be a plain file
+// name: not empty, not "." or "..", and free of path separators and control characters (a
+// physical keyboard can type what the touch keys cannot).
+Status CheckCoilName(std::string_view name);
 
 // The name as Save Coil stores it: a leading "a".."z" becomes upper case, nothing else changes.
 std::string NormaliseCoilName(std::string_view name);

@@ -11,25 +11,26 @@ CoilRecipe::CoilRecipe()
     : Tension(std::make_unique<int32_t[]>(RECIPE_CAPACITY)),
       RowData(std::make_unique<RecipeRow[]>(RECIPE_CAPACITY)) {}
 
+int CoilRecipe::Finish(const Status& status) {
+  lastError_ = status.Reason();
+  return status ? 1 : 0;
+}
+
 int CoilRecipe::Save(const std::string& base) {
-  last_error_.clear();
-  return WriteRecipeFile(base + RECIPE_FILE_EXTENSION, *this, last_error_) ? 1 : 0;
+  return Finish(WriteRecipeFile(base + RECIPE_FILE_EXTENSION, *this));
 }
 
 int CoilRecipe::SaveAs(const std::string& folder, const std::string& name) {
-  last_error_ = CheckCoilName(name);
-  if (!last_error_.empty()) return 0;
+  if (Status usable = CheckCoilName(name); !usable) return Finish(usable);
   return Save(folder + name);
 }
 
 int CoilRecipe::Load(const std::string& base) {
-  last_error_.clear();
-  return ReadRecipeFile(base + RECIPE_FILE_EXTENSION, *this, last_error_) ? 1 : 0;
+  return Finish(ReadRecipeFile(base + RECIPE_FILE_EXTENSION, *this));
 }
 
 int CoilRecipe::LoadFrom(const std::string& folder, const std::string& name) {
-  last_error_ = CheckCoilName(name);
-  if (!last_error_.empty()) return 0;
+  if (Status usable = CheckCoilName(name); !usable) return Finish(usable);
   return Load(folder + name);
 }
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-namespace windrel {
+#include "Limits.h"
+#include "Status.h"
 
-// Room in each of the recipe's two tables; also the most rows the grid may hold.
-inline constexpr int RECIPE_CAPACITY = 50000;
+namespace windrel {
 
 inline constexpr const char* RECIPE_FILE_EXTENSION = ".krm";
 
@@ -41,7 +41,7 @@ class CoilRecipe {
   int LoadFrom(const std::string& folder, const std::string& name);
 
   // Why the last Save, SaveAs, Load or LoadFrom returned 0.
-  const std::string& LastError() const { return last_error_; }
+  const std::string& LastError() const { return lastError_; }
 
   // Empties the row list and zero-fills the row table.
   void ClearRows();
@@ -62,7 +62,10 @@ class CoilRecipe {
   std::unique_ptr<RecipeRow[]> RowData;
 
  private:
-  std::string last_error_;
+  // The 1/0 result of `status`, keeping its reason for LastError().
+  int Finish(const Status& status);
+
+  std::string lastError_;
 };
 
 }  // namespace windrel

@@ -63,7 +63,7 @@ void OnHome(const DriveAccess& access);
 // Reset: CoilCount 0 (saved at once), then every status field redrawn. Nothing goes to the
 // drive; TotalCoilCount is not touched.
 struct ResetResult {
-  HistoryOutcome saved;
+  Status saved;
   StatusTexts status;
 };
 ResetResult OnReset(History& history, RegistryStore& store, const CycleState& state,

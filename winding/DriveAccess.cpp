@@ -10,13 +10,13 @@ namespace windrel {
 
 std::string CodeText(std::string_view inlineText, bool onWorker) {
   if (!onWorker) return std::string(inlineText);
-  static constexpr std::array<std::string_view, 3> kMembers = {"DriveController",
-                                                               "SystemAdminSetup", "krmdata"};
+  static constexpr std::array<std::string_view, 3> MEMBERS = {"DriveController", "SystemAdminSetup",
+                                                              "krmdata"};
   std::string text;
   std::size_t at = 0;
   while (at < inlineText.size()) {
     bool prefixed = false;
-    for (std::string_view member : kMembers) {
+    for (std::string_view member : MEMBERS) {
       if (inlineText.substr(at, member.size()) != member) continue;
       // Only whole names: "&(DriveController)" but not "MyDriveController".
       const bool startsName =

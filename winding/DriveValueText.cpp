@@ -7,10 +7,10 @@ namespace windrel {
 
 std::int32_t TruncateToInt32(double value) {
   if (std::isnan(value)) return 0;
-  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
-  constexpr double kMin = std::numeric_limits<std::int32_t>::min();
-  if (value >= kMax) return std::numeric_limits<std::int32_t>::max();
-  if (value <= kMin) return std::numeric_limits<std::int32_t>::min();
+  constexpr double INT32_TOP = std::numeric_limits<std::int32_t>::max();
+  constexpr double INT32_BOTTOM = std::numeric_limits<std::int32_t>::min();
+  if (value >= INT32_TOP) return std::numeric_limits<std::int32_t>::max();
+  if (value <= INT32_BOTTOM) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(value);
 }
 

@@ -14,7 +14,7 @@ namespace {
 // the worker stopped waiting (at shutdown) and must then show nothing.
 struct MessageWait {
   std::mutex mutex;
-  std::condition_variable_any closed_changed;
+  std::condition_variable_any closedChanged;
   bool closed = false;
   bool abandoned = false;
 };
@@ -215,10 +215,10 @@ void DriveWorkers::ShowMessageAndWait(const std::string& text) {
       std::lock_guard lock(wait->mutex);
       wait->closed = true;
     }
-    wait->closed_changed.notify_all();
+    wait->closedChanged.notify_all();
   });
   std::unique_lock lock(wait->mutex);
-  if (!wait->closed_changed.wait(lock, stop_.get_token(), [&] { return wait->closed; })) {
+  if (!wait->closedChanged.wait(lock, stop_.get_token(), [&] { return wait->closed; })) {
     wait->abandoned = true;
   }
 }

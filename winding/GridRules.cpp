@@ -7,12 +7,12 @@
 namespace windrel {
 
 std::span<const ButtonChange> RecipeChangedStep() {
-  static constexpr std::array<ButtonChange, 5> changes = {{{CYCLE_START_BUTTON, false},
+  static constexpr std::array<ButtonChange, 5> CHANGES = {{{CYCLE_START_BUTTON, false},
                                                            {CYCLE_STOP_BUTTON, false},
                                                            {CYCLE_RESUME_BUTTON, false},
                                                            {RUN_COIL_BUTTON, false},
                                                            {SET_DIRECTION_BUTTON, true}}};
-  return changes;
+  return CHANGES;
 }
 
 std::span<const ButtonChange> SetDirectionStep() {

@@ -42,8 +42,8 @@ void HistorySaver::Run() {
     waiting_.reset();
     writing_ = true;
     lock.unlock();
-    const HistoryOutcome saved = SaveHistory(counters, store);
-    if (!saved.ok && failed_) failed_(saved.reason);
+    const Status saved = SaveHistory(counters, store);
+    if (!saved && failed_) failed_(saved.Reason());
     lock.lock();
     writing_ = false;
     changed_.notify_all();

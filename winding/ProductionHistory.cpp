@@ -8,32 +8,23 @@ namespace windrel {
 
 namespace {
 
-const char* const kCoilCount = "CoilCount";
-const char* const kTotalCoilCount = "TotalCoilCount";
-const char* const kOperatingTime = "OperatingTime";
-void ReadInto(const RegistryKey& key, const char* name, std::uint32_t& member,
-              HistoryOutcome& outcome) {
-  const QueryResult result = key.QueryFourBytes(name, member);
-  std::string problem;
-  switch (result.status) {
-    case QueryStatus::Read:
-    case QueryStatus::Missing:
-      return;
-    case QueryStatus::TooLarge:
-      problem = "registry value \"" + std::string(name) + "\" of key " + key.Path() + " holds " +
-                std::to_string(result.size) + " bytes, more than 4; it was not read";
-      break;
-    case QueryStatus::Failed:
-      problem = key.Error();
-      break;
+const char* const COIL_COUNT = "CoilCount";
+const char* const TOTAL_COIL_COUNT = "TotalCoilCount";
+const char* const OPERATING_TIME = "OperatingTime";
+// Reads one value over its member. A value larger than four bytes is reported, as is a store
+// that cannot be read; the first complaint is kept in `outcome` and the other values still load.
+void ReadInto(const RegistryKey& key, const char* name, std::uint32_t& member, Status& outcome) {
+  QueryResult result;
+  Status read = key.QueryFourBytes(name, member, result);
+  if (read && result.status == QueryStatus::TooLarge) {
+    read = Status::Failure("registry value \"" + std::string(name) + "\" of key " + key.Path() +
+                           " holds " + std::to_string(result.size) +
+                           " bytes, more than 4; it was not read");
   }
-  outcome.ok = false;
-  if (!outcome.reason.empty()) outcome.reason += "; ";
-  outcome.reason += problem;
+  if (outcome) outcome = std::move(read);
 }
 
-void ReadInto(const RegistryKey& key, const char* name, std::int32_t& member,
-              HistoryOutcome& outcome) {
+void ReadInto(const RegistryKey& key, const char* name, std::int32_t& member, Status& outcome) {
   std::uint32_t bits = static_cast<std::uint32_t>(member);
   ReadInto(key, name, bits, outcome);
   member = static_cast<std::int32_t>(bits);
@@ -59,32 +50,24 @@ std::uint32_t LocalMidnightToday() {
 
 History::History() : OperatingTime(LocalMidnightToday()) {}
 
-HistoryOutcome LoadHistory(History& history, RegistryStore& store) {
-  HistoryOutcome outcome;
+Status LoadHistory(History& history, RegistryStore& store) {
   RegistryKey key;
-  switch (store.OpenKey(COUNTERS_KEY, key)) {
-    case KeyStatus::Opened:
-      break;
-    case KeyStatus::Missing:
-      return outcome;
-    case KeyStatus::Failed:
-      return {false, store.Error()};
-  }
-  ReadInto(key, kCoilCount, history.CoilCount, outcome);
-  ReadInto(key, kTotalCoilCount, history.TotalCoilCount, outcome);
-  ReadInto(key, kOperatingTime, history.OperatingTime, outcome);
+  Status outcome = store.OpenKey(COUNTERS_KEY, key);
+  if (!key.IsOpen()) return outcome;
+  ReadInto(key, COIL_COUNT, history.CoilCount, outcome);
+  ReadInto(key, TOTAL_COIL_COUNT, history.TotalCoilCount, outcome);
+  ReadInto(key, OPERATING_TIME, history.OperatingTime, outcome);
   return outcome;
 }
 
-HistoryOutcome SaveHistory(const History& history, RegistryStore& store) {
+Status SaveHistory(const History& history, RegistryStore& store) {
   const FourBytes time = ToLittleEndian(history.OperatingTime);
   const std::array<RegValue, 3> values{
-      RegValue::Dword(kCoilCount, history.CoilCount),
-      RegValue::Dword(kTotalCoilCount, history.TotalCoilCount),
-      RegValue::Binary(kOperatingTime, time.data(), time.size()),
+      RegValue::Dword(COIL_COUNT, history.CoilCount),
+      RegValue::Dword(TOTAL_COIL_COUNT, history.TotalCoilCount),
+      RegValue::Binary(OPERATING_TIME, time.data(), time.size()),
   };
-  if (store.WriteGroup(COUNTERS_KEY, values)) return {};
-  return {false, store.Error()};
+  return store.WriteGroup(COUNTERS_KEY, values);
 }
 
 void CountCompletedCoil(History& history) {
@@ -96,17 +79,17 @@ void NoteCoilStarted(History& history, std::time_t now) {
   history.OperatingTime = static_cast<std::uint32_t>(now);
 }
 
-HistoryOutcome CoilCompleted(History& history, RegistryStore& store) {
+Status CoilCompleted(History& history, RegistryStore& store) {
   CountCompletedCoil(history);
   return SaveHistory(history, store);
 }
 
-HistoryOutcome ResetCoilCount(History& history, RegistryStore& store) {
+Status ResetCoilCount(History& history, RegistryStore& store) {
   history.CoilCount = 0;
   return SaveHistory(history, store);
 }
 
-HistoryOutcome CoilStarted(History& history, RegistryStore& store, std::time_t now) {
+Status CoilStarted(History& history, RegistryStore& store, std::time_t now) {
   NoteCoilStarted(history, now);
   return SaveHistory(history, store);
 }

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <string>
 
+#include "Status.h"
+
 namespace windrel {
 
 class RegistryStore;
@@ -25,21 +27,16 @@ struct History {
   std::uint32_t OperatingTime = 0;
 };
 
-struct HistoryOutcome {
-  bool ok = true;
-  std::string reason;  // why not, naming the store; empty when ok
-};
-
 // Values that are missing, or the whole key, leave their members as they were. A store that
 // cannot be read, or a value larger than four bytes, is reported; the other values still load.
-HistoryOutcome LoadHistory(History& history, RegistryStore& store);
+Status LoadHistory(History& history, RegistryStore& store);
 // Writes all three values in one transaction.
-HistoryOutcome SaveHistory(const History& history, RegistryStore& store);
+Status SaveHistory(const History& history, RegistryStore& store);
 
 // The changes of a run, each saved at once. The figures change in memory even if the save fails.
-HistoryOutcome CoilCompleted(History& history, RegistryStore& store);
-HistoryOutcome ResetCoilCount(History& history, RegistryStore& store);
-HistoryOutcome CoilStarted(History& history, RegistryStore& store, std::time_t now);
+Status CoilCompleted(History& history, RegistryStore& store);
+Status ResetCoilCount(History& history, RegistryStore& store);
+Status CoilStarted(History& history, RegistryStore& store, std::time_t now);
 
 // The same changes in memory only, for a caller that saves them another way (HistorySaver).
 void CountCompletedCoil(History& history);

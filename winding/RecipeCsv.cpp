@@ -3,25 +3,21 @@
 #include <cmath>
 
 #include "CNumber.h"
+#include "RecipeFile.h"
 
 namespace windrel {
 
-bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error) {
-  if (recipe.NumCoils < 0 || recipe.NumCoils > RECIPE_CAPACITY || recipe.NumRows < 0 ||
-      recipe.NumRows > RECIPE_CAPACITY) {
-    error = "the recipe's counts are outside 0.." + std::to_string(RECIPE_CAPACITY);
-    return false;
-  }
+Status RecipeToCsv(const CoilRecipe& recipe, std::string& csv) {
+  if (Status counted = CheckRecipeCounts(recipe); !counted) return counted;
   if (!std::isfinite(recipe.HomePosition)) {
-    error = "the home position is not a finite number";
-    return false;
+    return Status::Failure("the home position is not a finite number");
   }
   csv.clear();
   csv.reserve(120 + 12 * static_cast<size_t>(recipe.NumCoils) +
               60 * static_cast<size_t>(recipe.NumRows));
   csv += "layers," + std::to_string(recipe.NumberOfLayers) + "\nhome,";
   csv += ShortestText(recipe.HomePosition);
-  csv += "\ndirection," + std::to_string(recipe.Direction == 0 ? 0 : 1) + "\ntensions";
+  csv += "\ndirection," + std::to_string(recipe.Direction) + "\ntensions";
   for (int32_t i = 0; i < recipe.NumCoils; ++i) csv += "," + std::to_string(recipe.Tension[i]);
   csv += "\n";
   csv += CSV_ROW_HEADER;
@@ -32,16 +28,15 @@ bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error)
                              row.MovePosition};
     for (size_t f = 0; f < CSV_ROW_FIELDS.size(); ++f) {
       if (!std::isfinite(values[f])) {
-        error =
-            "row " + std::to_string(i + 1) + ": " + CSV_ROW_FIELDS[f] + " is not a finite number";
-        return false;
+        return Status::Failure("row " + std::to_string(i + 1) + ": " + CSV_ROW_FIELDS[f] +
+                               " is not a finite number");
       }
       if (f != 0) csv += ',';
       csv += ShortestText(values[f]);
     }
     csv += '\n';
   }
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace windrel

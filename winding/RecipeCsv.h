@@ -1,7 +1,7 @@
 // A recipe as comma-separated text, for looking at and editing recipes off the machine:
 //   layers,N
 //   home,X
-//   direction,0            (or 1)
+//   direction,D            (0 "Top Coming (CCW)", 1 "Top Going (CW)"; others kept as stored)
 //   tensions,T1,T2,...     (one per coil; "tensions" alone when there are none)
 //   Position,Pitch,SpindleRpm,TurnsPerLayer,MovePosition
 //   one line of five numbers per row
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "CoilRecipe.h"
+#include "Status.h"
 
 namespace windrel {
 
@@ -22,13 +23,14 @@ inline constexpr std::string_view CSV_ROW_HEADER =
 inline constexpr std::array<const char*, 5> CSV_ROW_FIELDS = {"Position", "Pitch", "SpindleRpm",
                                                               "TurnsPerLayer", "MovePosition"};
 
-// The CSV text of `recipe`. Fails (reason in `error`) on a count outside 0..RECIPE_CAPACITY or
-// a value that is not a finite number, which the text could not give back exactly.
-bool RecipeToCsv(const CoilRecipe& recipe, std::string& csv, std::string& error);
+// The CSV text of `recipe`. Fails on a count outside 0..RECIPE_CAPACITY or a value that is not
+// a finite number, which the text could not give back exactly.
+Status RecipeToCsv(const CoilRecipe& recipe, std::string& csv);
 
 // Reads CSV text into `recipe` (the stored fields only). Numbers may be in any decimal
-// notation, with spaces around them; lines may end in CRLF; blank lines are skipped. A bad
-// line fails with its line number in `error` and leaves `recipe` untouched.
-bool RecipeFromCsv(std::string_view csv, CoilRecipe& recipe, std::string& error);
+// notation, with spaces around them; one too small for a float becomes the nearest float (a
+// zero). Lines may end in CRLF; blank lines are skipped, as is a leading UTF-8 byte-order mark.
+// A bad line fails with its line number in the reason and leaves `recipe` untouched.
+Status RecipeFromCsv(std::string_view csv, CoilRecipe& recipe);
 
 }  // namespace windrel

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "CNumber.h"
+#include "QuotedText.h"
 
 namespace windrel {
 
 namespace {
+
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -34,20 +37,18 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   return fields;
 }
 
-// from_chars takes no "+"; people and spreadsheets write one.
-std::string_view WithoutPlus(std::string_view text) {
-  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-  return text;
-}
-
 std::optional<float> ParseFloat(std::string_view text) {
-  text = WithoutPlus(text);
+  text = WithoutLeadingPlus(text);
   float value = 0.0f;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
+  if (text.empty() || end != text.data() + text.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // A number too small for a float is still a number: it is the zero of its sign. One too
+    // large is refused.
+    if (std::fabs(LeadingNumber(text)) >= 1.0) return std::nullopt;
+    return text.starts_with('-') ? -0.0f : 0.0f;
   }
+  if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -58,10 +59,6 @@ std::optional<int32_t> ParseInt(std::string_view text) {
     return std::nullopt;
   }
   return static_cast<int32_t>(value);
-}
-
-std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
 }
 
 // The recipe as parsed so far; copied into the real one only when the whole text is good.
@@ -77,28 +74,34 @@ class CsvReader {
  public:
   explicit CsvReader(std::string_view csv) : csv_(csv) {}
 
-  bool Read(ParsedRecipe& recipe, std::string& error) {
-    error_ = &error;
+  Status Read(ParsedRecipe& recipe) { return ReadAll(recipe) ? Status::Ok() : failure_; }
+
+ private:
+  bool ReadAll(ParsedRecipe& recipe) {
     std::vector<std::string_view> fields;
     if (!Next(fields, "a \"layers,N\" line") || !Expect(fields, "layers", 2)) return false;
     const auto layers = ParseInt(fields[1]);
     if (!layers)
-      return Fail("the number of layers " + Quoted(fields[1]) + " is not a whole number");
+      return Fail("the number of layers " + QuotedText(fields[1]) + " is not a whole number");
     recipe.layers = *layers;
 
     if (!Next(fields, "a \"home,X\" line") || !Expect(fields, "home", 2)) return false;
     const auto home = ParseFloat(fields[1]);
-    if (!home) return Fail("the home position " + Quoted(fields[1]) + " is not a finite number");
+    if (!home)
+      return Fail("the home position " + QuotedText(fields[1]) + " is not a finite number");
     recipe.home = *home;
 
     if (!Next(fields, "a \"direction,0\" or \"direction,1\" line") ||
         !Expect(fields, "direction", 2)) {
       return false;
     }
-    if (fields[1] != "0" && fields[1] != "1") {
-      return Fail("the direction must be 0 or 1, not " + Quoted(fields[1]));
+    // Any stored direction is kept, so that a file comes back bit for bit; the station reads
+    // 0 as "Top Coming (CCW)" and anything else as "Top Going (CW)".
+    const auto direction = ParseInt(fields[1]);
+    if (!direction) {
+      return Fail("the direction " + QuotedText(fields[1]) + " is not a whole number");
     }
-    recipe.direction = fields[1] == "1" ? 1 : 0;
+    recipe.direction = *direction;
 
     if (!Next(fields, "a \"tensions,...\" line") || !Expect(fields, "tensions", 0)) return false;
     if (fields.size() - 1 > static_cast<size_t>(RECIPE_CAPACITY)) {
@@ -107,7 +110,7 @@ class CsvReader {
     for (size_t i = 1; i < fields.size(); ++i) {
       const auto tension = ParseInt(fields[i]);
       if (!tension) {
-        return Fail("tension " + std::to_string(i) + " " + Quoted(fields[i]) +
+        return Fail("tension " + std::to_string(i) + " " + QuotedText(fields[i]) +
                     " is not a whole number");
       }
       recipe.tensions.push_back(*tension);
@@ -115,7 +118,7 @@ class CsvReader {
 
     if (!Next(fields, "the row header")) return false;
     if (SplitFields(CSV_ROW_HEADER) != fields) {
-      return Fail("expected the row header " + Quoted(CSV_ROW_HEADER));
+      return Fail("expected the row header " + QuotedText(CSV_ROW_HEADER, std::string_view::npos));
     }
 
     while (Next(fields, nullptr)) {
@@ -129,7 +132,7 @@ class CsvReader {
       for (size_t i = 0; i < CSV_ROW_FIELDS.size(); ++i) {
         const auto value = ParseFloat(fields[i]);
         if (!value) {
-          return Fail(std::string(CSV_ROW_FIELDS[i]) + " " + Quoted(fields[i]) +
+          return Fail(std::string(CSV_ROW_FIELDS[i]) + " " + QuotedText(fields[i]) +
                       " is not a finite number");
         }
         values[i] = *value;
@@ -139,7 +142,6 @@ class CsvReader {
     return true;
   }
 
- private:
   // The next non-blank line as fields. At the end of the text: false, and a failure when
   // `wanted` names what was still expected.
   bool Next(std::vector<std::string_view>& fields, const char* wanted) {
@@ -147,14 +149,14 @@ class CsvReader {
       const auto newline = csv_.find('\n', pos_);
       std::string_view line = csv_.substr(pos_, newline - pos_);
       pos_ = newline == std::string_view::npos ? csv_.size() : newline + 1;
-      ++line_number_;
+      ++lineNumber_;
       if (line.ends_with('\r')) line.remove_suffix(1);
       if (Trim(line).empty()) continue;
       fields = SplitFields(line);
       return true;
     }
     if (wanted) {
-      ++line_number_;
+      ++lineNumber_;
       Fail(std::string("the text ends where ") + wanted + " was expected");
     }
     return false;
@@ -162,30 +164,32 @@ class CsvReader {
 
   // The line must start with `key`; `count` fields in all, or any number when 0.
   bool Expect(const std::vector<std::string_view>& fields, std::string_view key, size_t count) {
-    if (fields[0] != key) return Fail("expected a line starting with " + Quoted(key));
+    if (fields[0] != key) return Fail("expected a line starting with " + QuotedText(key));
     if (count != 0 && fields.size() != count) {
-      return Fail(Quoted(key) + " takes exactly one value");
+      return Fail(QuotedText(key) + " takes exactly one value");
     }
     return true;
   }
 
+  // Every check below stops at the first complaint, which is kept here.
   bool Fail(const std::string& reason) {
-    *error_ = "line " + std::to_string(line_number_) + ": " + reason;
+    failure_ = Status::Failure("line " + std::to_string(lineNumber_) + ": " + reason);
     return false;
   }
 
   std::string_view csv_;
   size_t pos_ = 0;
-  int line_number_ = 0;
-  std::string* error_ = nullptr;
+  int lineNumber_ = 0;
+  Status failure_;
 };
 
 }  // namespace
 
-bool RecipeFromCsv(std::string_view csv, CoilRecipe& recipe, std::string& error) {
-  error.clear();
+Status RecipeFromCsv(std::string_view csv, CoilRecipe& recipe) {
+  // Spreadsheets start their UTF-8 text with a byte-order mark.
+  if (csv.starts_with(UTF8_BYTE_ORDER_MARK)) csv.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
   ParsedRecipe parsed;
-  if (!CsvReader(csv).Read(parsed, error)) return false;
+  if (Status read = CsvReader(csv).Read(parsed); !read) return read;
   recipe.NumberOfLayers = parsed.layers;
   recipe.HomePosition = parsed.home;
   recipe.Direction = parsed.direction;
@@ -193,7 +197,7 @@ bool RecipeFromCsv(std::string_view csv, CoilRecipe& recipe, std::string& error)
   std::copy(parsed.tensions.begin(), parsed.tensions.end(), recipe.Tension.get());
   recipe.NumRows = static_cast<int32_t>(parsed.rows.size());
   std::copy(parsed.rows.begin(), parsed.rows.end(), recipe.RowData.get());
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace windrel

@@ -16,6 +16,7 @@
 
 #include "CoilRecipe.h"
 #include "FileReplace.h"
+#include "Status.h"
 
 namespace windrel {
 
@@ -25,17 +26,20 @@ constexpr size_t RecipeFileSize(size_t coils, size_t rows) {
 
 inline constexpr size_t MAX_RECIPE_FILE_SIZE = RecipeFileSize(RECIPE_CAPACITY, RECIPE_CAPACITY);
 
-// The file image of `recipe`. Fails (false, reason in `error`) when a count is outside
-// 0..RECIPE_CAPACITY.
-bool EncodeRecipe(const CoilRecipe& recipe, std::vector<std::byte>& image, std::string& error);
+// Refuses a recipe whose coil or row count is outside 0..RECIPE_CAPACITY: its tables do not
+// hold that many, so no file or text can be made of it.
+Status CheckRecipeCounts(const CoilRecipe& recipe);
+
+// The file image of `recipe`. Fails when a count is outside 0..RECIPE_CAPACITY.
+Status EncodeRecipe(const CoilRecipe& recipe, std::vector<std::byte>& image);
 
 // Checks the counts and the exact length of `image` and only then copies it into `recipe`.
 // A refused image leaves `recipe` untouched. Fields that are not stored keep their values.
-bool DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe, std::string& error);
+Status DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe);
 
 // Whole-file forms of the two above; `path` is the complete file name.
-bool WriteRecipeFile(const std::string& path, const CoilRecipe& recipe, std::string& error,
-                     const FileWriteOps& ops = FileWriteOps::System());
-bool ReadRecipeFile(const std::string& path, CoilRecipe& recipe, std::string& error);
+Status WriteRecipeFile(const std::string& path, const CoilRecipe& recipe,
+                       const FileWriteOps& ops = FileWriteOps::System());
+Status ReadRecipeFile(const std::string& path, CoilRecipe& recipe);
 
 }  // namespace windrel

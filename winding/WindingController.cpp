@@ -187,7 +187,7 @@ void WindingController::OnReset() {
   // The reset is saved here, after whatever the saver still has to write.
   saver_.Flush();
   const ResetResult reset = windrel::OnReset(history_, store_, state_, recipe_);
-  if (!reset.saved.ok) view_.HistoryNotSaved(reset.saved.reason);
+  if (!reset.saved) view_.HistoryNotSaved(reset.saved.Reason());
   view_.ShowStatus(reset.status);
 }
 

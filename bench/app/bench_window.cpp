@@ -60,7 +60,7 @@ struct Bench {
     setup.MaxNumCoils = 8;
     setup.MaxTension = 100;
     setup.ComPortSetting = 5;
-    setup.SetSaveCoilPath((folder / "coils").string() + "/");
+    (void)setup.SetSaveCoilPath((folder / "coils").string() + "/");  // a short path always fits
     SetDefaultNames(setup.ControlData);
     setup.SaveSettings();
     CoilRecipe recipe;

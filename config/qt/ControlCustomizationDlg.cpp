@@ -38,8 +38,8 @@ inline constexpr int ADDRESS_FIELD_WIDTH = 90;
 struct Frame {
   const char* title;
   std::vector<std::size_t> members;
-  std::size_t brace_first;  // first of the slots the brace spans
-  int brace_rows;
+  std::size_t braceFirst;  // first of the slots the brace spans
+  int braceRows;
   const char* brace;
 };
 struct Column {
@@ -154,13 +154,13 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
       auto* box_grid = new QGridLayout(box);
       int box_row = 0;
       for (std::size_t slot : frame.members) {
-        if (slot == frame.brace_first) {
+        if (slot == frame.braceFirst) {
           auto* brace = new QLabel(frame.brace, box);
           brace->setObjectName(QString("brace ") + frame.brace);
           QFont font = brace->font();
           font.setPointSize(font.pointSize() * 2);
           brace->setFont(font);
-          box_grid->addWidget(brace, box_row, 2, frame.brace_rows, 1);
+          box_grid->addWidget(brace, box_row, 2, frame.braceRows, 1);
         }
         make_address(slot, box, box_grid, box_row++);
       }
@@ -188,12 +188,12 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
       QString("QScrollBar:vertical { width: %1px; }").arg(TOUCH_SCROLL_BAR_WIDTH));
 
   auto* talk_label = new QLabel("Talk Delay (ms):", this);
-  talk_delay_list_ = new QComboBox(this);
-  NameControl(talk_delay_list_, talk_label->text());
-  talk_delay_list_->setMinimumHeight(TOUCH_ROW_HEIGHT);
-  talk_delay_list_->setMinimumWidth(TOUCH_NUMBER_WIDTH);
-  talk_delay_list_->setMaxVisibleItems(15);
-  talk_label->setBuddy(talk_delay_list_);
+  talkDelayList_ = new QComboBox(this);
+  NameControl(talkDelayList_, talk_label->text());
+  talkDelayList_->setMinimumHeight(TOUCH_ROW_HEIGHT);
+  talkDelayList_->setMinimumWidth(TOUCH_NUMBER_WIDTH);
+  talkDelayList_->setMaxVisibleItems(15);
+  talk_label->setBuddy(talkDelayList_);
 
   QPushButton* export_button = MakeButton("Export Settings", this);
   QPushButton* import_button = MakeButton("Import Settings", this);
@@ -208,7 +208,7 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(TOUCH_SPACING);
   bottom->addWidget(talk_label);
-  bottom->addWidget(talk_delay_list_);
+  bottom->addWidget(talkDelayList_);
   bottom->addSpacing(2 * TOUCH_SPACING);
   bottom->addWidget(export_button);
   bottom->addWidget(import_button);
@@ -231,20 +231,20 @@ int CControlCustomizationDlg::EditAssociations(ControlDataRecord* controlData,
 }
 
 void CControlCustomizationDlg::Open(ControlDataRecord* controlData, std::int32_t* talkDelay) {
-  control_data_ = controlData;
-  talk_delay_ = talkDelay;
+  controlData_ = controlData;
+  talkDelay_ = talkDelay;
   OnInitDialog();
 }
 
 void CControlCustomizationDlg::OnInitDialog() {
   help_->setCurrentIndex(0);
   applied_ = 0;
-  talk_delay_list_->clear();
+  talkDelayList_->clear();
   QStringList delays;
   delays.reserve(TALK_DELAY_MAX + 1);
   for (int ms = 0; ms <= TALK_DELAY_MAX; ++ms) delays.append(QString::number(ms));
-  talk_delay_list_->addItems(delays);
-  ShowFields(FieldsFromControlData(*control_data_, *talk_delay_));
+  talkDelayList_->addItems(delays);
+  ShowFields(FieldsFromControlData(*controlData_, *talkDelay_));
   help_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -257,14 +257,14 @@ void CControlCustomizationDlg::ShowFields(const AssociationFields& fields) {
   }
   // A delay outside the list selects nothing.
   const bool listed = fields.TalkDelay >= 0 && fields.TalkDelay <= TALK_DELAY_MAX;
-  talk_delay_list_->setCurrentIndex(listed ? fields.TalkDelay : -1);
+  talkDelayList_->setCurrentIndex(listed ? fields.TalkDelay : -1);
 }
 
 std::int32_t CControlCustomizationDlg::SelectedTalkDelay() const {
-  const int selected = talk_delay_list_->currentIndex();
+  const int selected = talkDelayList_->currentIndex();
   if (selected >= 0) return selected;
   // Nothing selected: the delay in force, brought into the range the drive link accepts.
-  const std::int32_t current = talk_delay_ ? *talk_delay_ : 0;
+  const std::int32_t current = talkDelay_ ? *talkDelay_ : 0;
   return std::clamp(current, 0, TALK_DELAY_MAX);
 }
 
@@ -279,8 +279,8 @@ AssociationFields CControlCustomizationDlg::Fields() const {
 }
 
 void CControlCustomizationDlg::OnApplySettings() {
-  if (!ApplyAssociations(Fields(), *control_data_, *talk_delay_)) {
-    questions_.ShowMessage(ASSOCIATION_REFUSAL);
+  if (Status applied = ApplyAssociations(Fields(), *controlData_, *talkDelay_); !applied) {
+    questions_.ShowMessage(applied.Reason());
     return;
   }
   applied_ = 1;
@@ -295,9 +295,8 @@ void CControlCustomizationDlg::reject() {
 void CControlCustomizationDlg::OnExportSettings() {
   const std::string chosen = questions_.GetSaveFileName(EXPORT_DEFAULT_NAME, EXPORT_FILE_FILTER);
   if (chosen.empty()) return;
-  std::string error;
-  if (!WriteExportFile(chosen, Fields(), error)) {
-    questions_.ShowMessage(TransferFailureText(EXPORT_WRITE_FAILURE, error));
+  if (Status written = WriteExportFile(chosen, Fields()); !written) {
+    questions_.ShowMessage(TransferFailureText(EXPORT_WRITE_FAILURE, written.Reason()));
   }
 }
 
@@ -305,9 +304,8 @@ void CControlCustomizationDlg::OnImportSettings() {
   const std::string chosen = questions_.GetOpenFileName(EXPORT_FILE_FILTER);
   if (chosen.empty()) return;
   AssociationFields fields;
-  std::string error;
-  if (!ReadExportFile(chosen, fields, error)) {
-    questions_.ShowMessage(TransferFailureText(IMPORT_READ_FAILURE, error));
+  if (Status read = ReadExportFile(chosen, fields); !read) {
+    questions_.ShowMessage(TransferFailureText(IMPORT_READ_FAILURE, read.Reason()));
     return;
   }
   ShowFields(fields);

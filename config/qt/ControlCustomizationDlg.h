@@ -47,12 +47,12 @@ class CControlCustomizationDlg : public QDialog {
   void OnAddressTouched(std::size_t slot);
 
   OperatorQuestions& questions_;
-  ControlDataRecord* control_data_ = nullptr;
-  std::int32_t* talk_delay_ = nullptr;
+  ControlDataRecord* controlData_ = nullptr;
+  std::int32_t* talkDelay_ = nullptr;
   int applied_ = 0;
 
   QComboBox* help_ = nullptr;
-  QComboBox* talk_delay_list_ = nullptr;
+  QComboBox* talkDelayList_ = nullptr;
   QWidget* parking_ = nullptr;
   std::array<QLineEdit*, NAME_COUNT> names_{};
   std::array<QLineEdit*, ASSOCIATION_COUNT> addresses_{};  // by register slot

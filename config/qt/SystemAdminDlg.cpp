@@ -76,19 +76,19 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
   extremes_row->addWidget(winding);
 
   auto* path_label = new QLabel("File Path For Saved Coils", this);
-  coil_path_ = new QLineEdit(this);
-  NameControl(coil_path_, path_label->text());
-  coil_path_->setReadOnly(true);
-  coil_path_->setFocusPolicy(Qt::NoFocus);
-  coil_path_->setMinimumHeight(TOUCH_ROW_HEIGHT);
-  path_label->setBuddy(coil_path_);
+  coilPath_ = new QLineEdit(this);
+  NameControl(coilPath_, path_label->text());
+  coilPath_->setReadOnly(true);
+  coilPath_->setFocusPolicy(Qt::NoFocus);
+  coilPath_->setMinimumHeight(TOUCH_ROW_HEIGHT);
+  path_label->setBuddy(coilPath_);
 
   auto* com_label = new QLabel("Com Port", this);
-  com_port_ = new QComboBox(this);
-  NameControl(com_port_, com_label->text());
-  com_port_->setMinimumHeight(TOUCH_ROW_HEIGHT);
-  com_port_->setMinimumWidth(TOUCH_NUMBER_WIDTH);
-  com_label->setBuddy(com_port_);
+  comPort_ = new QComboBox(this);
+  NameControl(comPort_, com_label->text());
+  comPort_->setMinimumHeight(TOUCH_ROW_HEIGHT);
+  comPort_->setMinimumWidth(TOUCH_NUMBER_WIDTH);
+  com_label->setBuddy(comPort_);
   debugger_ = new QCheckBox("Enable Debugger", this);
   NameControl(debugger_, debugger_->text());
   multithreading_ = new QCheckBox("Use Multithreading", this);
@@ -97,7 +97,7 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
 
   auto* switches = new QHBoxLayout;
   switches->addWidget(com_label);
-  switches->addWidget(com_port_);
+  switches->addWidget(comPort_);
   switches->addSpacing(TOUCH_ROW_HEIGHT);
   switches->addWidget(debugger_);
   switches->addSpacing(TOUCH_ROW_HEIGHT);
@@ -121,7 +121,7 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
   page->addWidget(information_);
   page->addWidget(extremes);
   page->addWidget(path_label);
-  page->addWidget(coil_path_);
+  page->addWidget(coilPath_);
   page->addLayout(switches);
   page->addSpacing(TOUCH_SPACING);
   page->addLayout(buttons);
@@ -135,12 +135,12 @@ void CSystemAdminDlg::OnInitDialog() {
   for (std::size_t i = 0; i < LIMIT_FIELD_COUNT; ++i) {
     limits_[i]->setText(QString::fromStdString(fields.Limits[i]));
   }
-  coil_path_->setText(QString::fromStdString(setup_.CoilPathText()));
+  coilPath_->setText(QString::fromStdString(setup_.CoilPathText()));
   debugger_->setChecked(fields.DebugState);
   multithreading_->setChecked(fields.MultithreadState);
-  com_port_->clear();
-  for (const char* port : COM_PORT_NAMES) com_port_->addItem(port);
-  com_port_->setCurrentIndex(fields.ComIndex);
+  comPort_->clear();
+  for (const char* port : COM_PORT_NAMES) comPort_->addItem(port);
+  comPort_->setCurrentIndex(fields.ComIndex);
   // The dialog opens with the focus on the information line, so that no field opens the
   // keyboard before it is touched.
   information_->setFocus(Qt::OtherFocusReason);
@@ -160,7 +160,7 @@ SystemAdminFields CSystemAdminDlg::Fields() const {
   }
   fields.DebugState = debugger_->isChecked();
   fields.MultithreadState = multithreading_->isChecked();
-  fields.ComIndex = com_port_->currentIndex();
+  fields.ComIndex = comPort_->currentIndex();
   return fields;
 }
 

@@ -42,10 +42,10 @@ class CSystemAdminDlg : public QDialog {
   OperatorQuestions& questions_;
   QLineEdit* information_ = nullptr;
   std::array<QLineEdit*, LIMIT_FIELD_COUNT> limits_{};
-  QLineEdit* coil_path_ = nullptr;
+  QLineEdit* coilPath_ = nullptr;
   QCheckBox* debugger_ = nullptr;
   QCheckBox* multithreading_ = nullptr;
-  QComboBox* com_port_ = nullptr;
+  QComboBox* comPort_ = nullptr;
 };
 
 // Shows the dialog modally over `setup`: 1 when it was closed with "Save and Apply", else 0.

@@ -14,7 +14,7 @@ namespace {
 class TouchFilter : public QObject {
  public:
   TouchFilter(QLineEdit* field, QWidget* parking, std::function<void()> on_touch)
-      : QObject(field), parking_(parking), on_touch_(std::move(on_touch)) {}
+      : QObject(field), parking_(parking), onTouch_(std::move(on_touch)) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
@@ -60,12 +60,12 @@ class TouchFilter : public QObject {
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
       pending_ = false;
-      on_touch_();
+      onTouch_();
     });
   }
 
   QPointer<QWidget> parking_;
-  std::function<void()> on_touch_;
+  std::function<void()> onTouch_;
   bool pending_ = false;
 };
 

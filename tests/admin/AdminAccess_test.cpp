@@ -43,7 +43,8 @@ class AdminAccessTest : public ::testing::Test {
 
   bool KeyExists() {
     RegistryKey key;
-    return store.OpenKey(SETTINGS_KEY, key) == KeyStatus::Opened;
+    EXPECT_TRUE(store.OpenKey(SETTINGS_KEY, key));
+    return key.IsOpen();
   }
 
   testing::TempDir dir;
@@ -131,8 +132,8 @@ TEST_F(AdminAccessTest, WordsAtThePrompt) {
 }
 
 TEST_F(AdminAccessTest, AStoredPasswordReplacesTheDefault) {
-  std::string error;
-  ASSERT_TRUE(SetPassword(store, PasswordKind::Admin, "gantry7", error)) << error;
+  const Status set = SetPassword(store, PasswordKind::Admin, "gantry7");
+  ASSERT_TRUE(set) << set.Reason();
   questions.keyboard_answers = {"trelmox"};
   EXPECT_EQ(FirstSeries(), LogoOutcome::Refused);
   now += 100;

@@ -45,7 +45,8 @@ class AdminLoginTest : public ::testing::Test {
 
   bool KeyExists() {
     RegistryKey key;
-    return store.OpenKey(SETTINGS_KEY, key) == KeyStatus::Opened;
+    EXPECT_TRUE(store.OpenKey(SETTINGS_KEY, key));
+    return key.IsOpen();
   }
 
   testing::TempDir dir;

@@ -200,8 +200,8 @@ TEST_F(ControlCustomizationDlgTest, ImportFollowedByCancelChangesNothing) {
   other.Addresses[SLOT_QUEUE_START] = "05.00";
   other.Addresses[SLOT_QUEUE_END] = "05.19";
   other.TalkDelay = 40;
-  std::string error;
-  ASSERT_TRUE(WriteExportFile(dir.File("other.dat"), other, error)) << error;
+  const Status written = WriteExportFile(dir.File("other.dat"), other);
+  ASSERT_TRUE(written) << written.Reason();
   questions.open_paths = {dir.File("other.dat")};
   Press("Import Settings");
   EXPECT_EQ(Name(5)->text(), "Start Winding");

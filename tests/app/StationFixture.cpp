@@ -39,7 +39,9 @@ Station::Station(std::optional<SettingsSeed> seed)
   setup.TraverseMaxPos = seed->TraverseMaxPos;
   setup.MaxNumCoils = seed->MaxNumCoils;
   setup.MaxTension = seed->MaxTension;
-  setup.SetSaveCoilPath(coils);
+  if (const Status path = setup.SetSaveCoilPath(coils); !path) {
+    throw std::runtime_error(path.Reason());
+  }
   setup.ComPortSetting = 5;
   SetDefaultNames(setup.ControlData);
   const std::array<std::string, ASSOCIATION_COUNT> addresses = StationAssociations();

@@ -48,7 +48,7 @@ class StationProcess : public ::testing::Test {
     setup.MaxTension = 100;
     setup.ComPortSetting = 5;
     setup.DebugState = debugState;
-    setup.SetSaveCoilPath(dir.Folder());
+    ASSERT_TRUE(setup.SetSaveCoilPath(dir.Folder()));
     windrel::SetDefaultNames(setup.ControlData);
     ASSERT_EQ(setup.SaveSettings(), 1) << setup.LastError();
   }

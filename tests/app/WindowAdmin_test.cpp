@@ -19,10 +19,10 @@
 #include <memory>
 
 #include "Associations.h"
+#include "CoilFolder.h"
 #include "CoilRecipe.h"
 #include "ControlCustomizationDlg.h"
 #include "OperatorControls.h"
-#include "ProgramFolder.h"
 #include "RegistryKeys.h"
 #include "StationFixture.h"
 #include "SystemAdminDlg.h"
@@ -175,7 +175,7 @@ AdminSession ScriptAdminSession(ScriptedQuestions& questions, bool save) {
 
 bool SettingsStored(RegistryStore& store) {
   RegistryKey key;
-  return store.OpenKey(SETTINGS_KEY, key) == KeyStatus::Opened;
+  return store.OpenKey(SETTINGS_KEY, key) && key.IsOpen();
 }
 
 QStringList Items(const QComboBox& list) {
@@ -195,20 +195,21 @@ QString Caption(Station& station, std::string_view key) {
   return station.Find<QAbstractButton>(key)->text();
 }
 
-// A recipe beside the program, where a station that was never set up keeps its coils; removed
-// again when the test ends.
-class RecipeBesideProgram {
+// A recipe in the coil folder that a station never set up keeps beside its store.
+class RecipeInDefaultFolder {
  public:
-  RecipeBesideProgram() : name_("AdminProbe" + std::to_string(::getpid())) {
+  explicit RecipeInDefaultFolder(const RegistryStore& store)
+      : folder_(DefaultCoilFolder(store.Path())), name_("AdminProbe" + std::to_string(::getpid())) {
+    std::filesystem::create_directories(folder_);
     CoilRecipe recipe;
     recipe.NumCoils = 5;
     recipe.NumRows = 1;
-    if (recipe.SaveAs(ProgramFolder(), name_) != 1) throw std::runtime_error(recipe.LastError());
+    if (recipe.SaveAs(folder_, name_) != 1) throw std::runtime_error(recipe.LastError());
   }
-  ~RecipeBesideProgram() { std::filesystem::remove(ProgramFolder() + name_ + ".krm"); }
   const std::string& Name() const { return name_; }
 
  private:
+  std::string folder_;
   std::string name_;
 };
 
@@ -219,8 +220,8 @@ class WindowAdminTest : public QObject {
 
  private slots:
   void aNewStationIsSetUpByTouchAndStartsSetUp() {
-    RecipeBesideProgram recipe;
     Station station(std::nullopt);
+    RecipeInDefaultFolder recipe(station.store);
     CWinderDlg& window = station.Start();
     std::uint32_t now = 4000;
     window.SetLogoClock([&now] { return now; });

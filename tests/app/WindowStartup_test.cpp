@@ -133,7 +133,7 @@ class WindowStartupTest : public QObject {
     History stored;
     stored.CoilCount = 7;
     stored.TotalCoilCount = 130;
-    QVERIFY(SaveHistory(stored, station.store).ok);
+    QVERIFY(SaveHistory(stored, station.store).IsOk());
     CWinderDlg& window = station.Start();
     QCOMPARE(station.Find<QLineEdit>(controls::COIL_COUNT)->text(), QStringLiteral("7"));
     QCOMPARE(station.Find<QLineEdit>(controls::TOTAL_COIL_COUNT)->text(), QStringLiteral("130"));
@@ -256,15 +256,14 @@ class WindowStartupTest : public QObject {
     QCOMPARE(window.isVisible(), !closes);
     QCOMPARE(window.HowEnded(), closes ? RunEnd::ExitConfirmed : RunEnd::Running);
     History stored;
-    QVERIFY(LoadHistory(stored, station.store).ok);
+    QVERIFY(LoadHistory(stored, station.store).IsOk());
     QCOMPARE(stored.CoilCount, closes ? 4 : 0);
     QCOMPARE(stored.TotalCoilCount, closes ? 40 : 0);
   }
 
   void aChangedExitPasswordReplacesTheDefault() {
     Station station;
-    std::string error;
-    QVERIFY(SetPassword(station.store, PasswordKind::Exit, "h4ndsoff", error));
+    QVERIFY(SetPassword(station.store, PasswordKind::Exit, "h4ndsoff").IsOk());
     CWinderDlg& window = station.Start();
     station.questions.keyboardAnswers = {"qxv", "h4ndsoff"};
     window.close();
@@ -300,7 +299,7 @@ class WindowStartupTest : public QObject {
     QCOMPARE(window.HowEnded(), RunEnd::DebugLogQuit);
     QVERIFY(station.questions.keyboardRequests.empty());
     History stored;
-    QVERIFY(LoadHistory(stored, station.store).ok);
+    QVERIFY(LoadHistory(stored, station.store).IsOk());
     QCOMPARE(stored.CoilCount, 0);
   }
 

@@ -139,7 +139,7 @@ class WindowWindingTest : public QObject {
     // Counted coils are saved as they are counted, not only at a confirmed close.
     window.Winding().FlushHistory();
     History stored;
-    QVERIFY(LoadHistory(stored, station->store).ok);
+    QVERIFY(LoadHistory(stored, station->store).IsOk());
     QCOMPARE(stored.TotalCoilCount, 1);
     QVERIFY2(LinkLine(window).startsWith(QStringLiteral("Drive link: connected")),
              qPrintable(LinkLine(window)));

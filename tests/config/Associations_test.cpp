@@ -90,7 +90,7 @@ TEST(AssociationCheckTest, AcceptsOrRefusesTheWholeSet) {
   for (const Case& c : cases) {
     auto addresses = GoodAddresses();
     addresses[c.slot] = c.text;
-    EXPECT_EQ(CheckAssociations(addresses), c.passes) << c.label;
+    EXPECT_EQ(CheckAssociations(addresses).IsOk(), c.passes) << c.label;
   }
 }
 
@@ -107,7 +107,7 @@ TEST(AssociationCheckTest, QueueMustBeTwentyConsecutiveParameters) {
     auto addresses = GoodAddresses();
     addresses[SLOT_QUEUE_START] = c.start;
     addresses[SLOT_QUEUE_END] = c.end;
-    EXPECT_EQ(CheckAssociations(addresses), c.passes) << c.start << ".." << c.end;
+    EXPECT_EQ(CheckAssociations(addresses).IsOk(), c.passes) << c.start << ".." << c.end;
   }
   // 99.90 never passes: its 19th successor, 100.09, has six characters.
   auto addresses = GoodAddresses();
@@ -121,8 +121,13 @@ TEST(AssociationCheckTest, QueueMustBeTwentyConsecutiveParameters) {
   }
 }
 
-TEST(AssociationCheckTest, RefusalMessageIsOneLine) {
-  EXPECT_EQ(std::string(ASSOCIATION_REFUSAL),
+// The refusal is what the dialog's message box shows: the text of the station, in one line.
+TEST(AssociationCheckTest, RefusalCarriesTheDialogText) {
+  auto addresses = GoodAddresses();
+  addresses[0] = "1.1";
+  const Status refused = CheckAssociations(addresses);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.Reason(),
             "The register associations have not been properly configured. Make sure control 16 "
             "has EXACTLY 20 consecutive registers assigned for the queue. All fields must also be "
             "completed in the format mm.pp (where m is the menu and p is the parameter) before "
@@ -145,7 +150,7 @@ TEST(ApplyAssociationsTest, CopiesEverythingCutTo99OnlyWhenTheCheckPasses) {
   AssociationFields refused = fields;
   refused.Addresses[SLOT_QUEUE_END] = "01.30";
   const ControlDataRecord before = data;
-  EXPECT_FALSE(ApplyAssociations(refused, data, talk_delay));
+  EXPECT_EQ(ApplyAssociations(refused, data, talk_delay).Reason(), ASSOCIATION_REFUSAL);
   EXPECT_EQ(0, std::memcmp(&before, &data, sizeof data));
   EXPECT_EQ(talk_delay, 40);
 

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "StatusAssert.h"
 #include "TempDir.h"
 
 namespace windrel {
 namespace {
 
+using testing::IsOk;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -50,12 +52,11 @@ TEST(ExportFileTest, WriteThenReadGivesTheSameFields) {
   TempDir dir;
   const std::string path = dir.File("KRMExport.dat");
   const AssociationFields fields = SampleFields();
-  std::string error;
-  ASSERT_TRUE(WriteExportFile(path, fields, error)) << error;
+  ASSERT_TRUE(IsOk(WriteExportFile(path, fields)));
   EXPECT_EQ(std::filesystem::file_size(path), 6104u);
 
   AssociationFields read;
-  ASSERT_TRUE(ReadExportFile(path, read, error)) << error;
+  ASSERT_TRUE(IsOk(ReadExportFile(path, read)));
   EXPECT_EQ(read.Names, fields.Names);
   EXPECT_EQ(read.Addresses, fields.Addresses);
   EXPECT_EQ(read.TalkDelay, fields.TalkDelay);
@@ -63,11 +64,11 @@ TEST(ExportFileTest, WriteThenReadGivesTheSameFields) {
   // Replacing leaves exactly one file behind, the new one.
   AssociationFields other = fields;
   other.TalkDelay = 7;
-  ASSERT_TRUE(WriteExportFile(path, other, error)) << error;
+  ASSERT_TRUE(IsOk(WriteExportFile(path, other)));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                           std::filesystem::directory_iterator()),
             1);
-  ASSERT_TRUE(ReadExportFile(path, read, error));
+  ASSERT_TRUE(IsOk(ReadExportFile(path, read)));
   EXPECT_EQ(read.TalkDelay, 7);
 }
 
@@ -111,8 +112,7 @@ TEST(ExportFileTest, ShortAndLongFiles) {
   longer.resize(9000, 0xEE);
   WriteBytes(dir.File("long.dat"), longer);
   AssociationFields read;
-  std::string error;
-  ASSERT_TRUE(ReadExportFile(dir.File("long.dat"), read, error)) << error;
+  ASSERT_TRUE(IsOk(ReadExportFile(dir.File("long.dat"), read)));
   EXPECT_EQ(read.Addresses, expected.Addresses);
   EXPECT_EQ(read.TalkDelay, expected.TalkDelay);
 }
@@ -120,13 +120,13 @@ TEST(ExportFileTest, ShortAndLongFiles) {
 TEST(ExportFileTest, FailuresNameTheFile) {
   TempDir dir;
   AssociationFields fields;
-  std::string error;
   const std::string missing = dir.File("absent/KRMExport.dat");
-  EXPECT_FALSE(ReadExportFile(missing, fields, error));
-  EXPECT_NE(error.find(missing), std::string::npos) << error;
-  EXPECT_FALSE(WriteExportFile(missing, SampleFields(), error));
-  EXPECT_NE(error.find(missing), std::string::npos) << error;
-  EXPECT_FALSE(ReadExportFile(dir.Path().string(), fields, error));  // a folder
+  for (const Status& failed :
+       {ReadExportFile(missing, fields), WriteExportFile(missing, SampleFields())}) {
+    EXPECT_FALSE(failed);
+    EXPECT_NE(failed.Reason().find(missing), std::string::npos) << failed.Reason();
+  }
+  EXPECT_FALSE(ReadExportFile(dir.Path().string(), fields));  // a folder
 }
 
 }  // namespace

@@ -8,16 +8,32 @@
 #include <cstring>
 #include <filesystem>
 
+#include "StatusAssert.h"
 #include "TempDir.h"
 
 namespace windrel {
 namespace {
 
+using testing::IsOk;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
 constexpr const char* kKey = "SOFTWARE\\Korvane Mfg\\Data";
+
+// Opens `name` into `key`; false when the key is missing. A store that cannot be read fails the
+// test.
+bool Opens(RegistryStore& store, const char* name, RegistryKey& key) {
+  EXPECT_TRUE(IsOk(store.OpenKey(name, key)));
+  return key.IsOpen();
+}
+
+// A read that must reach the store.
+QueryResult Read(const RegistryKey& key, std::string_view name, void* buffer, std::size_t limit) {
+  QueryResult result;
+  EXPECT_TRUE(IsOk(key.Query(name, buffer, limit, result)));
+  return result;
+}
 
 class RegistryStoreTest : public ::testing::Test {
  protected:
@@ -28,30 +44,30 @@ class RegistryStoreTest : public ::testing::Test {
 TEST_F(RegistryStoreTest, OpeningNeverCreatesKeyOrFile) {
   RegistryStore store(path);
   RegistryKey key;
-  EXPECT_EQ(store.OpenKey(kKey, key), KeyStatus::Missing);
+  EXPECT_FALSE(Opens(store, kKey, key));
   EXPECT_FALSE(key.IsOpen());
   EXPECT_FALSE(std::filesystem::exists(path));
 
-  ASSERT_TRUE(store.CreateKey("SOFTWARE\\Other", key)) << store.Error();
-  EXPECT_EQ(store.OpenKey(kKey, key), KeyStatus::Missing);
+  ASSERT_TRUE(IsOk(store.CreateKey("SOFTWARE\\Other", key)));
+  EXPECT_FALSE(Opens(store, kKey, key));
   // Key names compare without regard to case, as the registry's do.
-  EXPECT_EQ(store.OpenKey("software\\OTHER", key), KeyStatus::Opened);
+  EXPECT_TRUE(Opens(store, "software\\OTHER", key));
 }
 
 TEST_F(RegistryStoreTest, EmptyFileHoldsNoKeysAndCanBeSetUp) {
   WriteBytes(path, {});
   RegistryStore store(path);
   RegistryKey key;
-  EXPECT_EQ(store.OpenKey(kKey, key), KeyStatus::Missing) << store.Error();
-  ASSERT_TRUE(store.CreateKey(kKey, key)) << store.Error();
-  EXPECT_TRUE(key.Set(RegValue::Dword("CoilCount", 1))) << key.Error();
+  EXPECT_FALSE(Opens(store, kKey, key));
+  ASSERT_TRUE(IsOk(store.CreateKey(kKey, key)));
+  EXPECT_TRUE(IsOk(key.Set(RegValue::Dword("CoilCount", 1))));
 }
 
 TEST_F(RegistryStoreTest, CreatesMissingFolders) {
   const std::string nested = dir.File("a/b/registry.db");
   RegistryStore store(nested);
   RegistryKey key;
-  ASSERT_TRUE(store.CreateKey(kKey, key)) << store.Error();
+  ASSERT_TRUE(IsOk(store.CreateKey(kKey, key)));
   EXPECT_TRUE(std::filesystem::exists(nested));
 }
 
@@ -65,15 +81,15 @@ TEST_F(RegistryStoreTest, ValuesKeepTypeAndExactBytes) {
   };
   {
     RegistryStore writer(path);
-    ASSERT_TRUE(writer.WriteGroup(kKey, values)) << writer.Error();
+    ASSERT_TRUE(IsOk(writer.WriteGroup(kKey, values)));
   }
   RegistryStore reader(path);
   RegistryKey key;
-  ASSERT_EQ(reader.OpenKey(kKey, key), KeyStatus::Opened) << reader.Error();
+  ASSERT_TRUE(Opens(reader, kKey, key));
   for (const RegValue& expected : values) {
     SCOPED_TRACE(expected.name);
     std::array<std::uint8_t, 64> buffer{};
-    const QueryResult result = key.Query(expected.name, buffer.data(), buffer.size());
+    const QueryResult result = Read(key, expected.name, buffer.data(), buffer.size());
     ASSERT_EQ(result.status, QueryStatus::Read);
     EXPECT_EQ(result.type, expected.type);
     ASSERT_EQ(result.size, expected.data.size());
@@ -81,10 +97,10 @@ TEST_F(RegistryStoreTest, ValuesKeepTypeAndExactBytes) {
               expected.data);
   }
   std::array<std::uint8_t, 4> dword{};
-  key.Query("CoilCount", dword.data(), dword.size());
+  Read(key, "CoilCount", dword.data(), dword.size());
   EXPECT_EQ(dword, (std::array<std::uint8_t, 4>{0xFE, 0xFF, 0xFF, 0xFF}));
   std::array<std::uint8_t, 13> text{};
-  key.Query("Path", text.data(), text.size());
+  Read(key, "Path", text.data(), text.size());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data()), 12),
             std::string("/srv/coils/\0", 12));
 }
@@ -92,23 +108,23 @@ TEST_F(RegistryStoreTest, ValuesKeepTypeAndExactBytes) {
 TEST_F(RegistryStoreTest, QueryLeavesBufferAloneWhenMissingOrTooLarge) {
   RegistryStore store(path);
   RegistryKey key;
-  ASSERT_TRUE(store.CreateKey(kKey, key));
-  ASSERT_TRUE(key.Set("Big", REG_BINARY, "12345", 5)) << key.Error();
+  ASSERT_TRUE(IsOk(store.CreateKey(kKey, key)));
+  ASSERT_TRUE(IsOk(key.Set("Big", REG_BINARY, "12345", 5)));
 
   std::array<char, 4> buffer = {'x', 'x', 'x', 'x'};
-  QueryResult result = key.Query("Big", buffer.data(), buffer.size());
+  QueryResult result = Read(key, "Big", buffer.data(), buffer.size());
   EXPECT_EQ(result.status, QueryStatus::TooLarge);
   EXPECT_EQ(result.size, 5u);
   EXPECT_EQ(result.type, REG_BINARY);
   EXPECT_EQ(std::string(buffer.data(), 4), "xxxx");
 
-  result = key.Query("Absent", buffer.data(), buffer.size());
+  result = Read(key, "Absent", buffer.data(), buffer.size());
   EXPECT_EQ(result.status, QueryStatus::Missing);
   EXPECT_EQ(std::string(buffer.data(), 4), "xxxx");
 
   // The type is the caller's business on reading: a text read into a four-byte slot works.
-  ASSERT_TRUE(key.Set(RegValue::Text("Short", "abc")));
-  result = key.Query("Short", buffer.data(), buffer.size());
+  ASSERT_TRUE(IsOk(key.Set(RegValue::Text("Short", "abc"))));
+  result = Read(key, "Short", buffer.data(), buffer.size());
   EXPECT_EQ(result.status, QueryStatus::Read);
   EXPECT_EQ(result.type, REG_SZ);
 }
@@ -116,13 +132,13 @@ TEST_F(RegistryStoreTest, QueryLeavesBufferAloneWhenMissingOrTooLarge) {
 TEST_F(RegistryStoreTest, OverwriteChangesTypeAndKeepsListingOrder) {
   RegistryStore store(path);
   RegistryKey key;
-  ASSERT_TRUE(store.CreateKey(kKey, key));
-  ASSERT_TRUE(key.Set(RegValue::Dword("First", 1)));
-  ASSERT_TRUE(key.Set(RegValue::Dword("Second", 2)));
-  ASSERT_TRUE(key.Set(RegValue::Text("first", "one")));  // same value, other case
+  ASSERT_TRUE(IsOk(store.CreateKey(kKey, key)));
+  ASSERT_TRUE(IsOk(key.Set(RegValue::Dword("First", 1))));
+  ASSERT_TRUE(IsOk(key.Set(RegValue::Dword("Second", 2))));
+  ASSERT_TRUE(IsOk(key.Set(RegValue::Text("first", "one"))));  // same value, other case
 
   std::vector<RegValue> listed;
-  ASSERT_TRUE(key.Enumerate(listed)) << key.Error();
+  ASSERT_TRUE(IsOk(key.Enumerate(listed)));
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0].name, "First");
   EXPECT_EQ(listed[0].type, REG_SZ);
@@ -133,37 +149,38 @@ TEST_F(RegistryStoreTest, OverwriteChangesTypeAndKeepsListingOrder) {
 TEST_F(RegistryStoreTest, TwoStoresShareOneFile) {
   RegistryStore station(path), tool(path);
   RegistryKey station_key, tool_key;
-  ASSERT_TRUE(station.CreateKey(kKey, station_key));
-  ASSERT_EQ(tool.OpenKey(kKey, tool_key), KeyStatus::Opened) << tool.Error();
-  ASSERT_TRUE(tool_key.Set(RegValue::Dword("CoilCount", 7)));
+  ASSERT_TRUE(IsOk(station.CreateKey(kKey, station_key)));
+  ASSERT_TRUE(Opens(tool, kKey, tool_key));
+  ASSERT_TRUE(IsOk(tool_key.Set(RegValue::Dword("CoilCount", 7))));
   std::int32_t count = 0;
-  ASSERT_TRUE(station_key.Query("CoilCount", &count, sizeof count).Ok());
+  ASSERT_TRUE(Read(station_key, "CoilCount", &count, sizeof count).Read());
   EXPECT_EQ(count, 7);
 }
 
 TEST_F(RegistryStoreTest, FailedGroupWritesNothing) {
   RegistryStore store(path);
   const RegValue before[] = {RegValue::Dword("CoilCount", 1), RegValue::Dword("TotalCoilCount", 1)};
-  ASSERT_TRUE(store.WriteGroup(kKey, before));
+  ASSERT_TRUE(IsOk(store.WriteGroup(kKey, before)));
 
   // The database refuses the nameless third value after the first two were written.
   const RegValue after[] = {RegValue::Dword("CoilCount", 2), RegValue::Dword("TotalCoilCount", 2),
                             RegValue::Dword("", 2)};
-  EXPECT_FALSE(store.WriteGroup(kKey, after));
-  EXPECT_NE(store.Error().find(path), std::string::npos) << store.Error();
+  const Status refused = store.WriteGroup(kKey, after);
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.Reason().find(path), std::string::npos) << refused.Reason();
 
   // Nor does a failed group create its key.
   EXPECT_FALSE(store.WriteGroup("SOFTWARE\\New", std::span(after).subspan(2)));
 
   RegistryStore reader(path);
   RegistryKey key;
-  ASSERT_EQ(reader.OpenKey(kKey, key), KeyStatus::Opened);
+  ASSERT_TRUE(Opens(reader, kKey, key));
   std::int32_t count = 0, total = 0;
-  ASSERT_TRUE(key.Query("CoilCount", &count, 4).Ok());
-  ASSERT_TRUE(key.Query("TotalCoilCount", &total, 4).Ok());
+  ASSERT_TRUE(Read(key, "CoilCount", &count, 4).Read());
+  ASSERT_TRUE(Read(key, "TotalCoilCount", &total, 4).Read());
   EXPECT_EQ(count, 1);
   EXPECT_EQ(total, 1);
-  EXPECT_EQ(reader.OpenKey("SOFTWARE\\New", key), KeyStatus::Missing);
+  EXPECT_FALSE(Opens(reader, "SOFTWARE\\New", key));
 }
 
 // A store file that is not usable is reported with its path and reason and never rewritten.
@@ -200,7 +217,7 @@ std::vector<std::uint8_t> CorruptStore(const std::string& path) {
       many.push_back(
           RegValue::Binary("Value" + std::to_string(i), std::string(300, 'v').data(), 300));
     }
-    EXPECT_TRUE(store.WriteGroup(kKey, many));
+    EXPECT_TRUE(IsOk(store.WriteGroup(kKey, many)));
   }
   std::vector<std::uint8_t> bytes = ReadBytes(path);
   // Scribble over the pages behind the header page, leaving a valid header.
@@ -218,14 +235,17 @@ TEST_P(DamagedStoreTest, IsReportedAndLeftUntouched) {
 
   RegistryStore store(path);
   RegistryKey key;
-  EXPECT_EQ(store.OpenKey(kKey, key), KeyStatus::Failed);
-  EXPECT_NE(store.Error().find(path), std::string::npos) << store.Error();
-  EXPECT_NE(store.Error().find(damage.reason), std::string::npos) << store.Error();
+  const Status opened = store.OpenKey(kKey, key);
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(key.IsOpen());
+  EXPECT_NE(opened.Reason().find(path), std::string::npos) << opened.Reason();
+  EXPECT_NE(opened.Reason().find(damage.reason), std::string::npos) << opened.Reason();
 
   EXPECT_FALSE(store.CreateKey(kKey, key));
   const RegValue value = RegValue::Dword("CoilCount", 1);
-  EXPECT_FALSE(store.WriteGroup(kKey, std::span(&value, 1)));
-  EXPECT_NE(store.Error().find(damage.reason), std::string::npos) << store.Error();
+  const Status written = store.WriteGroup(kKey, std::span(&value, 1));
+  EXPECT_FALSE(written);
+  EXPECT_NE(written.Reason().find(damage.reason), std::string::npos) << written.Reason();
   EXPECT_EQ(ReadBytes(path), original);
 }
 

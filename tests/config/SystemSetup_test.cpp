@@ -12,17 +12,31 @@
 #include <thread>
 
 #include "MessageSink.h"
-#include "ProgramFolder.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
+#include "StatusAssert.h"
 #include "TempDir.h"
 
 namespace windrel {
 namespace {
 
+using testing::IsOk;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
+
+// The notice, as the station's users have always read it.
+const std::string NOT_SET_UP_TEXT =
+    "     The KRM Windrel has not been \n"
+    "setup. Before you can begin coil production you must \n"
+    "run the configuration utility. After pressing <Done>, \n"
+    "repeatedly click the KR Logo in the upper left corner \n"
+    "of the display until an administrative login box appears. \n"
+    "Enter the admin password and a setup utility will appear.\n"
+    "Input and save the appropriate settings and restart this \n"
+    "program. The user interface will remain disabled until this\n"
+    "has been done\n"
+    "Thank You.";
 
 struct CapturedMessages : MessageSink {
   std::vector<std::string> texts;
@@ -39,7 +53,7 @@ class SystemSetupTest : public ::testing::Test {
   };
 
   void WriteSettings(std::vector<RegValue> values) {
-    ASSERT_TRUE(store.WriteGroup(SETTINGS_KEY, values)) << store.Error();
+    ASSERT_TRUE(IsOk(store.WriteGroup(SETTINGS_KEY, values)));
   }
 
   TempDir dir;
@@ -62,7 +76,7 @@ void FillDistinct(SystemSetup& setup, std::uint8_t seed) {
   setup.MultithreadState = seed % 2;
   setup.ComPortSetting = 3 + seed % 2;
   setup.ComTalkDelay = 1999 - seed;
-  setup.SetSaveCoilPath("/srv/coils/" + std::to_string(seed) + "/");
+  ASSERT_TRUE(IsOk(setup.SetSaveCoilPath("/srv/coils/" + std::to_string(seed) + "/")));
 }
 
 std::uint32_t Bits(float value) {
@@ -100,13 +114,14 @@ TEST_F(SystemSetupTest, StoredValuesHaveTheirTypesSizesAndOrder) {
   SystemSetup setup(&store);
   setup.TraverseMinPos = 1.5f;  // 0x3FC00000
   setup.MaxNumCoils = 0x01020304;
-  setup.SetSaveCoilPath("/srv/coils/");
+  ASSERT_TRUE(IsOk(setup.SetSaveCoilPath("/srv/coils/")));
   ASSERT_EQ(setup.SaveSettings(), 1);
 
   RegistryKey key;
-  ASSERT_EQ(store.OpenKey(SETTINGS_KEY, key), KeyStatus::Opened);
+  ASSERT_TRUE(IsOk(store.OpenKey(SETTINGS_KEY, key)));
+  ASSERT_TRUE(key.IsOpen());
   std::vector<RegValue> values;
-  ASSERT_TRUE(key.Enumerate(values));
+  ASSERT_TRUE(IsOk(key.Enumerate(values)));
   const struct {
     const char* name;
     std::uint32_t type;
@@ -139,9 +154,7 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   setup.LoadSettings();
 
   ASSERT_EQ(messages.texts.size(), 1u);
-  EXPECT_EQ(messages.texts[0], NOT_SET_UP_NOTICE);
-  EXPECT_EQ(std::count(messages.texts[0].begin(), messages.texts[0].end(), '\n'), 9);
-  EXPECT_TRUE(messages.texts[0].starts_with("     The KRM Windrel has not been \nsetup."));
+  EXPECT_EQ(messages.texts[0], NOT_SET_UP_TEXT);
   EXPECT_EQ(setup.SetupDone, 0);
   EXPECT_EQ(setup.ControlDataLoaded, 0);
   EXPECT_EQ(setup.DebugState, 0);
@@ -149,11 +162,32 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   EXPECT_EQ(setup.ComPortSetting, 1);
   EXPECT_EQ(setup.ComTalkDelay, 0);
   EXPECT_EQ(setup.ControlData.RegisterText(0), "");
-  // The folder of this test program stands in for the coil folder.
-  EXPECT_EQ(setup.CoilPathText(), ProgramFolder());
-  EXPECT_TRUE(setup.CoilPathText().ends_with("/tests/config/")) << setup.CoilPathText();
+  // The coil folder is "coils/" beside the store, not the program's own folder.
+  EXPECT_EQ(setup.CoilPathText(), dir.Path().string() + "/coils/");
   // Loading never creates anything.
   EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("coils")));
+}
+
+TEST_F(SystemSetupTest, FirstSaveCreatesTheDefaultCoilFolderOnly) {
+  Loaded fresh(store);
+  ASSERT_EQ(fresh.setup.SaveSettings(), 1) << fresh.setup.LastError();
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("coils")));
+
+  // A folder the administrator chose is theirs to make.
+  ASSERT_TRUE(IsOk(fresh.setup.SetSaveCoilPath(dir.File("chosen") + "/")));
+  ASSERT_EQ(fresh.setup.SaveSettings(), 1) << fresh.setup.LastError();
+  EXPECT_FALSE(std::filesystem::exists(dir.File("chosen")));
+
+  // A default folder that cannot be made refuses the save, which then writes nothing.
+  TempDir other;
+  testing::WriteText(other.File("coils"), "a file where the folder belongs");
+  RegistryStore other_store(other.File("registry.db"));
+  Loaded blocked(other_store);
+  EXPECT_EQ(blocked.setup.SaveSettings(), 0);
+  EXPECT_NE(blocked.setup.LastError().find(other.File("coils")), std::string::npos)
+      << blocked.setup.LastError();
+  EXPECT_FALSE(std::filesystem::exists(other.File("registry.db")));
 }
 
 TEST_F(SystemSetupTest, MissingValuesKeepTheirMembers) {
@@ -209,7 +243,7 @@ TEST_F(SystemSetupTest, CoilPathTextEndsAtNulOrWithTheValue) {
     WriteSettings({RegValue::Binary("SaveCoilPath", c.bytes.data(), c.bytes.size())});
     CapturedMessages messages;
     SystemSetup setup(&store, &messages);
-    setup.SetSaveCoilPath("/kept/");
+    ASSERT_TRUE(IsOk(setup.SetSaveCoilPath("/kept/")));
     setup.LoadSettings();
     EXPECT_EQ(setup.CoilPathText(), c.expected);
     EXPECT_EQ(setup.SaveCoilPath[setup.CoilPathText().size()], '\0');
@@ -227,7 +261,7 @@ TEST_F(SystemSetupTest, DamagedStoreLoadsAsNotSetUpAndRefusesToSave) {
   ASSERT_EQ(messages.texts.size(), 2u);
   EXPECT_NE(messages.texts[0].find(path), std::string::npos) << messages.texts[0];
   EXPECT_NE(messages.texts[0].find("not a database"), std::string::npos) << messages.texts[0];
-  EXPECT_EQ(messages.texts[1], NOT_SET_UP_NOTICE);
+  EXPECT_EQ(messages.texts[1], NOT_SET_UP_TEXT);
 
   setup.MaxNumCoils = 10;
   EXPECT_EQ(setup.SaveSettings(), 0);
@@ -277,7 +311,7 @@ TEST_F(SystemSetupTest, KilledSaveLeavesOneWholeGroup) {
 
   RegistryStore after(path);
   Loaded loaded(after);
-  ASSERT_EQ(loaded.setup.SetupDone, 1) << after.Error();
+  ASSERT_EQ(loaded.setup.SetupDone, 1) << loaded.setup.LastError();
   SystemSetup one(&store), two(&store);
   FillDistinct(one, 1);
   FillDistinct(two, 2);

@@ -145,7 +145,7 @@ TEST_P(WindingModes, CoilWithAStopLineIsWoundToTheEndAndCountedOnce) {
   EXPECT_EQ(view.offThreadCalls, 0);
   controller->FlushHistory();
   History stored;
-  ASSERT_TRUE(LoadHistory(stored, store).ok);
+  ASSERT_TRUE(LoadHistory(stored, store).IsOk());
   EXPECT_EQ(stored.TotalCoilCount, 1);
 }
 

@@ -24,6 +24,7 @@
 #include "DriveControllerLink.h"
 #include "DriveSimulator.h"
 #include "GridRows.h"
+#include "HeadlessWindingView.h"
 #include "ProductionHistory.h"
 #include "RegistryStore.h"
 #include "RequestParser.h"
@@ -33,8 +34,7 @@
 #include "WindingController.h"
 #include "WindingProgram.h"
 #include "WindingRegisters.h"
-#include "headless_winding_view.h"
-#include "worker_test_support.h"
+#include "WorkerTestSupport.h"
 
 namespace windrel::testing {
 

@@ -68,15 +68,14 @@ TEST(WindingSourceTest, ReadsTheStationsStoreAndExportFile) {
   const ControlDataRecord record = Record(MachineAddresses());
   RegistryStore store(dir.File("registry.db"));
   const RegValue value = RegValue::Binary("CONTROL_DATA", &record, sizeof record);
-  ASSERT_TRUE(store.WriteGroup(SETTINGS_KEY, std::span(&value, 1))) << store.Error();
+  ASSERT_TRUE(store.WriteGroup(SETTINGS_KEY, std::span(&value, 1)));
   std::array<std::string, ASSOCIATION_COUNT> addresses;
   ASSERT_TRUE(ReadStoredAddresses(dir.File("registry.db"), addresses));
   EXPECT_EQ(addresses, MachineAddresses());
 
   AssociationFields fields;
   fields.Addresses = MachineAddresses();
-  std::string error;
-  ASSERT_TRUE(WriteExportFile(dir.File("KRMExport.dat"), fields, error)) << error;
+  ASSERT_TRUE(WriteExportFile(dir.File("KRMExport.dat"), fields));
   addresses = {};
   ASSERT_TRUE(ReadExportedAddresses(dir.File("KRMExport.dat"), addresses));
   EXPECT_EQ(addresses, MachineAddresses());
@@ -86,7 +85,7 @@ TEST(WindingSourceTest, SaysWhyNoAssociationsCameOut) {
   TempDir dir;
   RegistryStore store(dir.File("other.db"));
   const RegValue delay = RegValue::Dword("ComTalkDelay", 5);
-  ASSERT_TRUE(store.WriteGroup(SETTINGS_KEY, std::span(&delay, 1))) << store.Error();
+  ASSERT_TRUE(store.WriteGroup(SETTINGS_KEY, std::span(&delay, 1)));
   std::array<std::string, ASSOCIATION_COUNT> addresses;
 
   Status status = ReadStoredAddresses(dir.File("none.db"), addresses);
@@ -106,8 +105,7 @@ class WindingOptionsTest : public ::testing::Test {
   void SetUp() override {
     AssociationFields fields;
     fields.Addresses = MachineAddresses();
-    std::string error;
-    ASSERT_TRUE(WriteExportFile(exportFile, fields, error)) << error;
+    ASSERT_TRUE(WriteExportFile(exportFile, fields));
   }
 
   // Parses and finishes the options; the reason on failure, empty on success.

@@ -1,0 +1,125 @@
+#include "SettingTable.h"
+
+#include <cmath>
+#include <limits>
+
+#include "CNumber.h"
+#include "Limits.h"
+#include "RegistryStore.h"
+#include "SystemSetup.h"
+
+namespace windrel {
+
+namespace {
+
+constexpr double INT32_MAX_VALUE = std::numeric_limits<std::int32_t>::max();
+// A limit must stay a finite float when it is stored.
+constexpr double FLOAT_MAX_VALUE = std::numeric_limits<float>::max();
+
+// The text of a whole-numbered bound, without decimals.
+std::string BoundText(double bound) {
+  return std::to_string(static_cast<long long>(bound));
+}
+
+}  // namespace
+
+const std::array<SettingDescription, 10> SETTINGS = {{
+    {"TraverseMinPos", SettingKind::Float32, REG_BINARY, sizeof(float),
+     [](SystemSetup& s) -> void* { return &s.TraverseMinPos; }, 0.0, FLOAT_MAX_VALUE,
+     "smallest allowed traverse position in inches"},
+    {"TraverseMaxPos", SettingKind::Float32, REG_BINARY, sizeof(float),
+     [](SystemSetup& s) -> void* { return &s.TraverseMaxPos; }, 0.0, FLOAT_MAX_VALUE,
+     "largest allowed traverse position in inches"},
+    {"MaxNumCoils", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.MaxNumCoils; }, 0.0, RECIPE_CAPACITY,
+     "number of coils the machine handles"},
+    {"MaxTension", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.MaxTension; }, 0.0, INT32_MAX_VALUE,
+     "largest allowed wire tension in PSI"},
+    {"SaveCoilPath", SettingKind::Text, REG_SZ, SAVE_COIL_PATH_SIZE,
+     [](SystemSetup& s) -> void* { return s.SaveCoilPath; }, 0.0, 0.0,
+     "folder of the recipe files; a \"/\" is added when missing"},
+    {"CONTROL_DATA", SettingKind::Record, REG_BINARY, sizeof(ControlDataRecord),
+     [](SystemSetup& s) -> void* { return &s.ControlData; }, 0.0, 0.0,
+     "control names and drive parameter addresses, set with \"settings import\""},
+    {"DebugState", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.DebugState; }, 0.0, 1.0,
+     "1 = debug event log on, 0 = off"},
+    {"MultithreadState", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.MultithreadState; }, 0.0, 1.0,
+     "1 = drive commands run on worker threads, 0 = on the window's thread"},
+    {"ComPortSetting", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.ComPortSetting; }, 1.0, 4.0,
+     "the COM port, n for COMn"},
+    {"ComTalkDelay", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.ComTalkDelay; }, 0.0, TALK_DELAY_MAX,
+     "talk delay of the drive link in milliseconds"},
+}};
+
+const SettingDescription* FindSetting(std::string_view name) {
+  for (const SettingDescription& setting : SETTINGS) {
+    if (name == setting.name) return &setting;
+  }
+  return nullptr;
+}
+
+std::string SettingNames(bool with_record) {
+  std::string names;
+  for (const SettingDescription& setting : SETTINGS) {
+    if (setting.kind == SettingKind::Record && !with_record) continue;
+    if (!names.empty()) names += ", ";
+    names += setting.name;
+  }
+  return names;
+}
+
+std::string SettingHelp(const SettingDescription& setting) {
+  std::string help = setting.help;
+  switch (setting.kind) {
+    case SettingKind::Float32:
+      return help + ", " + BoundText(setting.min) + " or more";
+    case SettingKind::Int32:
+      if (setting.max == INT32_MAX_VALUE) return help + ", " + BoundText(setting.min) + " or more";
+      if (setting.max - setting.min == 1.0) return help;  // a switch: the text says it all
+      return help + ", " + BoundText(setting.min) + " to " + BoundText(setting.max);
+    case SettingKind::Text:
+      return help + ", at most " + std::to_string(setting.size - 1) + " characters";
+    case SettingKind::Record:
+      break;
+  }
+  return help;
+}
+
+Status CheckSettingValue(const SettingDescription& setting, double value) {
+  // A NaN fails both comparisons and is refused with the rest.
+  if (value >= setting.min && value <= setting.max) return Status::Ok();
+  const bool is_float = setting.kind == SettingKind::Float32;
+  const std::string name = setting.name;
+  if (is_float && value > setting.max) {
+    return Status::Failure(name + ": " + ShortestText(ToFloat32(value)) +
+                           " does not fit a 32-bit number");
+  }
+  const std::string range = setting.max >= INT32_MAX_VALUE
+                                ? BoundText(setting.min) + " or more"
+                                : BoundText(setting.min) + " to " + BoundText(setting.max);
+  const std::string shown = is_float ? ShortestText(ToFloat32(value)) : BoundText(value);
+  return Status::Failure(name + " must be " + range + ", not " + shown);
+}
+
+Status CheckSettingField(const SettingDescription& setting, std::string_view text, double& value) {
+  if (text.empty()) return Status::Failure(std::string(setting.name) + ": the field is empty");
+  switch (setting.kind) {
+    case SettingKind::Float32:
+      value = LeadingNumber(text);
+      break;
+    case SettingKind::Int32:
+      value = LeadingInteger(text);
+      break;
+    case SettingKind::Text:
+    case SettingKind::Record:
+      return Status::Failure(std::string(setting.name) + " is no number field");
+  }
+  return CheckSettingValue(setting, value);
+}
+
+}  // namespace windrel

@@ -1,0 +1,123 @@
+// Part B of the drive tick: the program pulse, and each finished coil counted exactly once.
+#include <gtest/gtest.h>
+
+#include "DriveTestSupport.h"
+#include "DriveTick.h"
+
+namespace windrel::testing {
+namespace {
+
+class CoilCompletionTest : public DriveTest {
+ protected:
+  CoilCompletionTest() { link.SetValue(kCoilComplete, "0"); }
+  // Runs `ticks` pulse passes; the number of coils they counted.
+  int Count(int ticks = 1) {
+    int counted = 0;
+    for (int i = 0; i < ticks; ++i) {
+      last = PulsePass(access, state);
+      counted += last.coilCounted ? 1 : 0;
+    }
+    return counted;
+  }
+  PulseResult last;
+};
+
+TEST_F(CoilCompletionTest, ThePulseAlternatesStartingWithOne) {
+  Count(3);
+  EXPECT_EQ(link.Writes(),
+            (std::vector<std::string>{W(kPulse, "+1"), W(kPulse, "+0"), W(kPulse, "+1")}));
+}
+
+TEST_F(CoilCompletionTest, AFinishedCoilCountsOnceAndTheFlagIsCleared) {
+  for (const char* flag : {"1", "1.0000", "+01"}) {
+    SCOPED_TRACE(flag);
+    link.SetValue(kCoilComplete, flag);
+    state.RecipeEditable = 1;
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(link.Value(kCoilComplete), "+0");
+    EXPECT_EQ(state.RecipeEditable, 0);
+    // Coil complete: RUN COIL and the cycle buttons off, the recipe buttons on.
+    ASSERT_EQ(last.buttons.changes.size(), 11u);
+    EXPECT_EQ(last.buttons.changes[0].button, "RUN COIL");
+    EXPECT_FALSE(last.buttons.changes[0].enabled);
+    EXPECT_EQ(Count(3), 0);
+  }
+}
+
+TEST_F(CoilCompletionTest, OtherFlagValuesNeitherCountNorReset) {
+  link.SetValue(kCoilComplete, "2");
+  EXPECT_EQ(Count(2), 0);
+  EXPECT_EQ(link.Value(kCoilComplete), "2");
+}
+
+// The clear "+0" is not acknowledged; what the flag reads afterwards decides.
+struct FailedClearCase {
+  const char* name;
+  bool clearArrives;  // the write reached the drive although its answer was lost
+  std::vector<std::optional<std::string>> rereads;  // the flag's replies after the failed clear
+  int countedAtFirstTick;
+  int countedAfterwards;  // in the following ticks together
+
+  friend void PrintTo(const FailedClearCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FailedClearTest : public CoilCompletionTest,
+                        public ::testing::WithParamInterface<FailedClearCase> {};
+
+TEST_P(FailedClearTest, TheCoilCountsOnceTheClearIsKnown) {
+  const FailedClearCase& c = GetParam();
+  link.SetValue(kCoilComplete, "1");
+  FailRule lostAnswer = FailRule::Write(kCoilComplete).With(DriveFault::NoReply);
+  if (c.clearArrives) lostAnswer.TakingEffect();
+  link.Fail(lostAnswer);
+  // The first read sees the finished coil; then the scripted re-reads.
+  std::vector<std::optional<std::string>> replies = {"1"};
+  replies.insert(replies.end(), c.rereads.begin(), c.rereads.end());
+  link.QueueReplies(kCoilComplete, replies);
+  EXPECT_EQ(Count(), c.countedAtFirstTick);
+  EXPECT_EQ(Count(4), c.countedAfterwards);
+  // In the end the flag is clear and exactly one coil was counted.
+  EXPECT_EQ(link.Value(kCoilComplete), "+0");
+  EXPECT_EQ(c.countedAtFirstTick + c.countedAfterwards, 1);
+  EXPECT_EQ(state.CoilCompletionPending, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CoilCompletion, FailedClearTest,
+    ::testing::Values(
+        // The clear arrived: the re-read shows 0, the coil counts now.
+        FailedClearCase{"ArrivedReadsZero", true, {"0"}, 1, 0},
+        // It did not: nothing counted; the next tick clears again and counts.
+        FailedClearCase{"LostReadsOne", false, {"1"}, 0, 1},
+        // No answer to the re-read: pending until a later read shows 0.
+        FailedClearCase{"ArrivedRereadFails", true, {std::nullopt, std::nullopt}, 0, 1},
+        // No answer, and the clear was lost: the next read shows 1, clear again, count.
+        FailedClearCase{"LostRereadFails", false, {std::nullopt, "1"}, 0, 1}),
+    [](const ::testing::TestParamInfo<FailedClearCase>& param) {
+      return std::string(param.param.name);
+    });
+
+TEST_F(CoilCompletionTest, APendingCompletionWaitsForADecidingRead) {
+  link.SetValue(kCoilComplete, "1");
+  link.Fail(FailRule::Write(kCoilComplete).TakingEffect());
+  link.QueueReplies(kCoilComplete, {"1", std::nullopt, std::nullopt, std::nullopt});
+  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(state.CoilCompletionPending, 1);
+  EXPECT_EQ(Count(2), 0);  // reads fail: still pending, never counted twice
+  EXPECT_EQ(state.CoilCompletionPending, 1);
+  EXPECT_EQ(Count(), 1);  // the flag reads "+0"
+  EXPECT_EQ(state.CoilCompletionPending, 0);
+}
+
+TEST_F(CoilCompletionTest, TheClearIsLoggedAsAFailureWithItsCodeText) {
+  link.SetValue(kCoilComplete, "1");
+  link.Fail(FailRule::Write(kCoilComplete));
+  DebugLogCapture log;
+  Count();
+  EXPECT_EQ(log.Codes(), std::vector<std::string>{"DriveController.WriteValue(SPINDLE_ADDRESS, "
+                                                  "(const UCHAR *) \"71.65\", data, "
+                                                  "strlen((char *)data))"});
+}
+
+}  // namespace
+}  // namespace windrel::testing

@@ -1,0 +1,216 @@
+// The cycle and dynamic-write commands, and the button state machine they drive.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+
+#include "ButtonStates.h"
+#include "CycleCommands.h"
+#include "DriveTestSupport.h"
+#include "GridRules.h"
+#include "RegistryStore.h"
+#include "RowStreaming.h"
+#include "RunCoil.h"
+
+namespace windrel::testing {
+namespace {
+
+// The enabled state of every control the table switches, as a window would hold it.
+class Buttons {
+ public:
+  void Apply(const ButtonStep& step) { Apply(step.changes); }
+  void Apply(std::span<const ButtonChange> changes) {
+    for (const ButtonChange& c : changes) enabled_[std::string(c.button)] = c.enabled;
+  }
+  bool operator()(std::string_view control) const { return enabled_.at(std::string(control)); }
+
+ private:
+  std::map<std::string, bool> enabled_;
+};
+
+class CycleCommandsTest : public DriveTest {};
+
+TEST_F(CycleCommandsTest, CycleStartWithAnEmptyGridSendsNoRow) {
+  recipe.NumRows = 0;
+  OnCycleStart(access, recipe, state);
+  EXPECT_EQ(link.Writes(),
+            (std::vector<std::string>{W(kCycleStart, "+1"), W(kRows, "+0"), W(kCurrentRow, "+0")}));
+}
+
+TEST_F(CycleCommandsTest, CycleStartSendsTheCommandFirstThenRefillsTheQueue) {
+  SetRows(9);
+  recipe.CurrentRow = 6;
+  // RUN COIL delivered rows 0 to 3.
+  recipe.RowsSent = 4;
+  state.StopLineReached = 1;
+  state.LastRecipeStopLine = 5;
+  OnCycleStart(access, recipe, state);
+  std::vector<std::string> expected = {W(kCycleStart, "+1"), W(kRows, "+9"), W(kCurrentRow, "+0")};
+  for (const std::string& w : RowsInSlots({0, 1, 2, 3})) expected.push_back(w);
+  EXPECT_EQ(link.Writes(), expected);
+  EXPECT_EQ(recipe.CurrentRow, 0);
+  EXPECT_EQ(recipe.RowsSent, 4);
+  EXPECT_EQ(state.StopLineReached, 0);
+  EXPECT_EQ(state.LastRecipeStopLine, -1);
+  EXPECT_EQ(state.RecipeEditable, 0);
+}
+
+// The drive takes row 0 from slot 0 as it starts, before the refill reaches the slot: when the
+// slot may hold another row, row 0 goes there before the start command.
+struct RowZeroCase {
+  const char* name;
+  int rowsSent;
+  bool rowZeroFirst;
+  friend std::ostream& operator<<(std::ostream& out, const RowZeroCase& c) { return out << c.name; }
+};
+
+class CycleStartRowZero : public DriveTest, public ::testing::WithParamInterface<RowZeroCase> {};
+
+TEST_P(CycleStartRowZero, GoesIntoItsSlotFirstWhenTheSlotMayHoldAnotherRow) {
+  SetRows(9);
+  recipe.RowsSent = GetParam().rowsSent;
+  OnCycleStart(access, recipe, state);
+  std::vector<std::string> expected;
+  if (GetParam().rowZeroFirst) expected = RowsInSlots({0});
+  for (const std::string& w : {W(kCycleStart, "+1"), W(kRows, "+9"), W(kCurrentRow, "+0")}) {
+    expected.push_back(w);
+  }
+  for (const std::string& w : RowsInSlots({0, 1, 2, 3})) expected.push_back(w);
+  EXPECT_EQ(link.Writes(), expected);
+  EXPECT_EQ(recipe.RowsSent, 4);
+  EXPECT_TRUE(sink.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, CycleStartRowZero,
+                         ::testing::Values(RowZeroCase{"RunCoilLostRowZero", 0, true},
+                                           RowZeroCase{"RunCoilDeliveredRowZeroOnly", 1, false},
+                                           RowZeroCase{"RunCoilDeliveredFourRows", 4, false},
+                                           RowZeroCase{"RowFourTookTheSlotOver", 5, true},
+                                           RowZeroCase{"StoppedOnRowSixAndStartedAgain", 9, true}),
+                         [](const ::testing::TestParamInfo<RowZeroCase>& param) {
+                           return param.param.name;
+                         });
+
+TEST_F(CycleCommandsTest, RowZeroThatCannotBePlacedIsReportedOnceTheDriveStarts) {
+  SetRows(9);
+  recipe.RowsSent = 0;
+  // Row 0's first field is refused by the Cycle Start's own attempt and by its refill.
+  link.Fail(FailRule::Write(kQueueStart).Times(2).With(DriveFault::NegativeAcknowledge));
+  DebugLogCapture log;
+  OnCycleStart(access, recipe, state);
+  const std::vector<std::string> writes = link.Writes();
+  ASSERT_GE(writes.size(), 2u);
+  EXPECT_EQ(writes[0], W(kQueueStart, "+100") + " (failed)");
+  EXPECT_EQ(writes[1], W(kCycleStart, "+1"));
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0], MissedRowsMessage({0}));
+  EXPECT_NE(sink.messages[0].find("Recipe row 1 "), std::string::npos);
+  std::vector<int> results;
+  for (const LoggedEvent& e : log.Events()) {
+    if (e.code.find("RowData[") != std::string::npos) results.push_back(e.result);
+  }
+  // The failed attempt, the row reported as reached, the failed refill.
+  EXPECT_EQ(results, (std::vector<int>{0, 2, 0}));
+}
+
+TEST_F(CycleCommandsTest, RowZeroNotPlacedAndStartRefusedIsNoMissedRow) {
+  SetRows(9);
+  recipe.RowsSent = 0;
+  link.Fail(FailRule::Write(kQueueStart).With(DriveFault::NegativeAcknowledge));
+  link.Fail(FailRule::Write(kCycleStart).With(DriveFault::NegativeAcknowledge));
+  OnCycleStart(access, recipe, state);
+  EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(CycleCommandsTest, StopAndResumeWithoutAStopLine) {
+  OnCycleStop(access, state);
+  EXPECT_EQ(state.RecipeEditable, 1);
+  OnCycleResume(access, state);
+  EXPECT_EQ(state.RecipeEditable, 0);
+  EXPECT_EQ(link.Writes(), (std::vector<std::string>{W(kCycleStop, "+2"), W(kCycleResume, "+4")}));
+  EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(CycleCommandsTest, ButtonsFollowTheCycle) {
+  Buttons buttons;
+  SetRows(5);
+  buttons.Apply(SetDirectionStep());
+  EXPECT_TRUE(buttons(RUN_COIL_BUTTON));
+  EXPECT_FALSE(buttons(CYCLE_START_BUTTON));
+
+  GridRows grid;
+  grid.InsertRow(0);
+  buttons.Apply(RunCoilStart(state, recipe, grid, "1", "0"));
+  EXPECT_FALSE(buttons(RUN_COIL_BUTTON));
+  EXPECT_TRUE(buttons(CYCLE_START_BUTTON));
+  EXPECT_FALSE(buttons(CYCLE_STOP_BUTTON));
+  EXPECT_FALSE(buttons(CYCLE_RESUME_BUTTON));
+
+  buttons.Apply(OnCycleStart(access, recipe, state));
+  EXPECT_FALSE(buttons(CYCLE_START_BUTTON));
+  EXPECT_TRUE(buttons(CYCLE_STOP_BUTTON));
+  for (auto control : {HOME_BUTTON, ADD_ROW_BUTTON, DELETE_ROW_BUTTON, SAVE_COIL_BUTTON,
+                       DELETE_COIL_BUTTON, COIL_LIST, SET_DIRECTION_BUTTON}) {
+    EXPECT_FALSE(buttons(control)) << control;
+  }
+
+  // After Cycle Stop the operator may restart from row 0 or resume.
+  buttons.Apply(OnCycleStop(access, state));
+  EXPECT_FALSE(buttons(CYCLE_STOP_BUTTON));
+  EXPECT_TRUE(buttons(CYCLE_START_BUTTON));
+  EXPECT_TRUE(buttons(CYCLE_RESUME_BUTTON));
+  EXPECT_TRUE(buttons(HOME_BUTTON));
+  EXPECT_FALSE(buttons(RUN_COIL_BUTTON));  // only Set Direction brings RUN COIL back
+
+  buttons.Apply(OnCycleResume(access, state));
+  EXPECT_TRUE(buttons(CYCLE_STOP_BUTTON));
+  EXPECT_FALSE(buttons(CYCLE_RESUME_BUTTON));
+  EXPECT_FALSE(buttons(COIL_LIST));
+}
+
+TEST_F(CycleCommandsTest, AutoManualThreePressesFromStartUp) {
+  std::vector<ModeStep> steps;
+  for (int press = 0; press < 3; ++press) steps.push_back(OnAutoManual(access, state));
+  EXPECT_EQ(steps.back().caption, "Manual Mode");
+  EXPECT_TRUE(steps.back().jogButtonsEnabled);
+  EXPECT_EQ(steps[1].caption, "Auto Mode");
+  EXPECT_FALSE(steps[1].jogButtonsEnabled);
+  EXPECT_EQ(state.ManualMode, 1);
+  EXPECT_EQ(link.Writes(),
+            (std::vector<std::string>{W(kMode, "+1"), W(kMode, "+0"), W(kMode, "+1")}));
+}
+
+TEST_F(CycleCommandsTest, TheModeWrittenIsTheOneTakenAtThePress) {
+  const ModeStep first = AutoManualStep(state);
+  AutoManualStep(state);  // pressed again before the first write went out
+  AutoManualWrites(access, first.manualMode);
+  EXPECT_EQ(link.Writes(), std::vector<std::string>{W(kMode, "+1")});
+}
+
+TEST_F(CycleCommandsTest, HomeWritesOneAndIsLoggedOnlyWhenItFails) {
+  DebugLogCapture log;
+  OnHome(access);
+  link.Fail(FailRule::Write(kHomeCommand));
+  OnHome(access);
+  EXPECT_EQ(link.Writes(),
+            (std::vector<std::string>{W(kHomeCommand, "+1"), W(kHomeCommand, "+1") + " (failed)"}));
+  EXPECT_EQ(log.Codes(), std::vector<std::string>{RegisterWriteCode(17, false)});
+}
+
+TEST_F(CycleCommandsTest, ResetClearsTheCoilCountButNotTheTotal) {
+  TempDir dir;
+  RegistryStore store(dir.File("registry.db"));
+  History history;
+  history.CoilCount = 7;
+  history.TotalCoilCount = 31;
+  recipe.NumberOfLayers = 3;
+  const ResetResult result = OnReset(history, store, state, recipe);
+  EXPECT_TRUE(result.saved) << result.saved.Reason();
+  EXPECT_EQ(result.status.CoilCount, "0");
+  EXPECT_EQ(result.status.TotalCoilCount, "31");
+  EXPECT_EQ(result.status.NumberOfLayers, "3");
+  EXPECT_TRUE(link.Exchanges().empty());
+}
+
+}  // namespace
+}  // namespace windrel::testing

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DriveWorkers.h"
+#include "JogButtonFields.h"
+#include "WorkerTestSupport.h"
+
+namespace windrel::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// One operator action on the traverse jog button: a press in a direction, or a release.
+struct JogAction {
+  enum { Press, Release } what;
+  int direction = 0;
+};
+
+struct JogCase {
+  const char* name;
+  std::vector<JogAction> actions;
+  Strings writes;  // what reaches the drive, in order
+
+  friend void PrintTo(const JogCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class JogWorkersTest : public ::testing::TestWithParam<JogCase> {
+ protected:
+  QueuedUi ui;
+  RecordingMessages messages;
+  RecordingLink link;
+  JogButtonFields traverse{1130};
+  DriveWorkers workers{ui, messages};
+};
+
+// The operator's presses and releases all happen while a poll worker holds the lock, so every
+// jog worker runs only after all of them. Every release still leaves its jog bit at "+0", and
+// the button ends with no direction.
+TEST_P(JogWorkersTest, ReleasesFasterThanTheWorkersLeaveTheBitAtZero) {
+  Gate polling, finishPoll;
+  ASSERT_TRUE(workers.PollThread([&](std::stop_token) {
+    polling.Open();
+    finishPoll.Wait();
+  }));
+  ASSERT_TRUE(polling.WaitOpen());
+
+  for (const JogAction& action : GetParam().actions) {
+    const JogFields taken =
+        action.what == JogAction::Press ? traverse.Press(action.direction) : traverse.Release();
+    ASSERT_TRUE(workers.TraverseJogThread([&, taken](std::stop_token) {
+      RunJogWorker(traverse, taken, [&](int controlId, int direction, int value) {
+        return TestJogWrite(link, controlId, direction, value);
+      });
+    }));
+  }
+  finishPoll.Open();
+  workers.WaitIdle();
+
+  EXPECT_EQ(link.Exchanges(), GetParam().writes);
+  EXPECT_EQ(traverse.Load(), (JogFields{0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, JogWorkersTest,
+    ::testing::Values(JogCase{"PressAndRelease",
+                              {{JogAction::Press, 1}, {JogAction::Release}},
+                              {"01.23=+1", "01.23=+0"}},
+                      // Released forward and pressed reverse before the release's worker ran: the
+                      // forward bit must still get its "+0", or the traverse keeps jogging forward.
+                      JogCase{"ForwardThenReverse",
+                              {{JogAction::Press, 1},
+                               {JogAction::Release},
+                               {JogAction::Press, -1},
+                               {JogAction::Release}},
+                              {"01.23=+1", "01.23=+0", "01.24=+1", "01.24=+0"}},
+                      JogCase{"TwiceTheSameWay",
+                              {{JogAction::Press, -1},
+                               {JogAction::Release},
+                               {JogAction::Press, -1},
+                               {JogAction::Release}},
+                              {"01.24=+1", "01.24=+0", "01.24=+1", "01.24=+0"}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A release whose worker runs while the next press is held clears nothing: the held press keeps
+// its direction for its own release.
+TEST(JogButtonFieldsTest, LateClearKeepsTheDirectionOfANewPress) {
+  JogButtonFields spindle(1131);
+  spindle.Press(1);
+  const JogFields released = spindle.Release();
+  EXPECT_EQ(released, (JogFields{0, 1}));
+  spindle.Press(-1);
+  spindle.ClearDirectionAfter(released);
+  EXPECT_EQ(spindle.Load(), (JogFields{1, -1}));
+  EXPECT_EQ(spindle.Release(), (JogFields{0, -1}));
+}
+
+}  // namespace
+}  // namespace windrel::testing
