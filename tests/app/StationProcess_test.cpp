@@ -13,6 +13,7 @@
 #include "ChildProcess.h"
 #include "ControlData.h"
 #include "DebugLogFormat.h"
+#include "DriveSimulator.h"
 #include "RegistryStore.h"
 #include "SystemSetup.h"
 #include "TempDir.h"
@@ -40,16 +41,29 @@ class StationProcess : public ::testing::Test {
     }
   }
 
-  void SaveSettings(int debugState) {
+  // `drive`: COM1 leads to a drive that answers every parameter, at the associations' addresses.
+  void SaveSettings(int debugState, bool drive = false) {
     windrel::RegistryStore store(dir.File("registry.db"));
     windrel::SystemSetup setup(&store);
     setup.TraverseMaxPos = 12.5f;
     setup.MaxNumCoils = 8;
     setup.MaxTension = 100;
-    setup.ComPortSetting = 5;
+    setup.ComPortSetting = drive ? 1 : 5;
     setup.DebugState = debugState;
     ASSERT_TRUE(setup.SetSaveCoilPath(dir.Folder()));
     windrel::SetDefaultNames(setup.ControlData);
+    if (drive) {
+      // Associations of 21 parameters from 02.01 on, the tension list 03.01..03.08 and the
+      // row queue 04.01..04.20.
+      for (std::size_t i = 0; i < windrel::ASSOCIATION_COUNT; ++i) {
+        setup.ControlData.SetRegister(
+            i, "02." + std::string(i + 1 < 10 ? "0" : "") + std::to_string(i + 1));
+      }
+      setup.ControlData.SetRegister(13, "03.01");
+      setup.ControlData.SetRegister(24, "03.08");
+      setup.ControlData.SetRegister(25, "04.01");
+      setup.ControlData.SetRegister(26, "04.20");
+    }
     ASSERT_EQ(setup.SaveSettings(), 1) << setup.LastError();
   }
 
@@ -79,8 +93,17 @@ TEST_F(StationProcess, ASecondCopyRaisesTheFirstAndEnds) {
   EXPECT_EQ(first.Stop(SIGTERM), 0);
 }
 
+// With debugging on, every drive exchange must succeed, or the first failed one ends the run
+// by itself: the station talks to a drive that answers.
 TEST_F(StationProcess, AStopSignalStillFinishesTheDebugLog) {
-  SaveSettings(1);
+  windrel::sim::SimulatorOptions options;
+  options.pacing = false;
+  options.linkPath = dir.File("drive");
+  windrel::sim::DriveSimulator drive(options);
+  std::string driveError;
+  ASSERT_TRUE(drive.Start(&driveError)) << driveError;
+  ::setenv("WINDREL_COM1", options.linkPath.c_str(), 1);
+  SaveSettings(1, true);
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());  // the log is written in the working folder
   ChildProcess station;

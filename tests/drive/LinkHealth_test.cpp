@@ -9,6 +9,7 @@
 
 #include "DriveControllerLink.h"
 #include "DriveLink.h"
+#include "DriveLinkTest.h"
 #include "DriveParameters.h"
 #include "Frames.h"
 
