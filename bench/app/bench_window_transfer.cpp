@@ -119,7 +119,9 @@ struct Rig {
     setup.ComPortSetting = 1;
     setup.ComTalkDelay = 0;
     setup.MultithreadState = workers ? 1 : 0;
-    setup.SetSaveCoilPath((folder / "coils").string() + "/");
+    if (const Status path = setup.SetSaveCoilPath((folder / "coils").string() + "/"); !path) {
+      throw std::runtime_error(path.Reason());
+    }
     SetDefaultNames(setup.ControlData);
     for (std::size_t i = 0; i < kAddresses.size(); ++i) {
       setup.ControlData.SetRegister(i, kAddresses[i]);

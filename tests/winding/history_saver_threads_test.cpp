@@ -33,7 +33,7 @@ TEST(HistorySaver, TheLastCopyHandedOverIsWhatTheStoreHolds) {
     saver.Flush();
     RegistryStore store(path);
     History stored;
-    ASSERT_TRUE(LoadHistory(stored, store).ok);
+    ASSERT_TRUE(LoadHistory(stored, store).IsOk());
     EXPECT_EQ(stored.CoilCount, 50);
     EXPECT_EQ(stored.TotalCoilCount, 150);
     EXPECT_EQ(stored.OperatingTime, 1150u);
@@ -43,7 +43,7 @@ TEST(HistorySaver, TheLastCopyHandedOverIsWhatTheStoreHolds) {
   }
   RegistryStore store(path);
   History stored;
-  ASSERT_TRUE(LoadHistory(stored, store).ok);
+  ASSERT_TRUE(LoadHistory(stored, store).IsOk());
   EXPECT_EQ(stored.TotalCoilCount, 151);
   EXPECT_TRUE(failures.empty());
 }
