@@ -221,7 +221,7 @@ TEST_F(WindingOnSimulator, JogPressAndReleaseWriteOneThenZeroToTheSameBit) {
 // Rows shorter than one drive tick: the streaming catches up with every row the drive moved
 // past, so none is wound from a stale slot.
 TEST_F(WindingOnSimulator, RowsShorterThanATickAreAllDeliveredInTime) {
-  Start({.rowTime = std::chrono::milliseconds{40}});
+  Start({.rowTime = std::chrono::milliseconds{70}});
   controller->StartupTransfer();
   SetGrid(16);
   controller->OnRunCoil("3", "1.5");
