@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "SerialTiming.h"
-#include "Timespec.h"
+#include "MonotonicDeadline.h"
 
 namespace windrel {
 namespace {

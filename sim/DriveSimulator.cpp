@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "DriveResponder.h"
-#include "Timespec.h"
+#include "MonotonicDeadline.h"
 
 namespace windrel::sim {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "Timespec.h"
+#include "MonotonicDeadline.h"
 
 namespace windrel::sim {
 
