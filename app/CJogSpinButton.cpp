@@ -10,8 +10,8 @@
 namespace windrel {
 
 namespace {
-constexpr int kRepeatDelayMs = 400;
-constexpr int kRepeatIntervalMs = 120;
+constexpr int REPEAT_DELAY_MS = 400;
+constexpr int REPEAT_INTERVAL_MS = 120;
 }  // namespace
 
 CJogSpinButton::CJogSpinButton(int controlId, QWidget* parent)
@@ -19,7 +19,7 @@ CJogSpinButton::CJogSpinButton(int controlId, QWidget* parent)
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFocusPolicy(Qt::NoFocus);
   connect(&repeat_, &QTimer::timeout, this, [this] {
-    repeat_.setInterval(kRepeatIntervalMs);
+    repeat_.setInterval(REPEAT_INTERVAL_MS);
     if (held_ != 0) emit Stepped(held_);
   });
 }
@@ -56,7 +56,7 @@ void CJogSpinButton::mousePressEvent(QMouseEvent* event) {
   update();
   emit Pressed(held_);
   emit Stepped(held_);
-  repeat_.start(kRepeatDelayMs);
+  repeat_.start(REPEAT_DELAY_MS);
 }
 
 void CJogSpinButton::mouseReleaseEvent(QMouseEvent* event) {

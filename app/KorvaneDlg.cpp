@@ -47,11 +47,11 @@ namespace windrel {
 namespace {
 
 // The narrowest the recipe grid's columns may be; a heading that needs more gets more.
-constexpr int kColumnWidths[GRID_COLUMNS] = {93, 105, 90, 90, 105};
-constexpr int kHeadingPadding = 18;
+constexpr int COLUMN_WIDTHS[GRID_COLUMNS] = {93, 105, 90, 90, 105};
+constexpr int HEADING_PADDING = 18;
 
 // The key of the exit password mode: digits, letters and the symbol keys (16 has no effect).
-constexpr int kPasswordMode = KB_DIGITS | KB_LETTERS | KB_SYMBOLS | 16;
+constexpr int PASSWORD_MODE = KB_DIGITS | KB_LETTERS | KB_SYMBOLS | 16;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -352,7 +352,7 @@ void CWinderDlg::SetColumnHeadings(const ControlDataRecord& names) {
         Text(names.NameText(static_cast<std::size_t>(controls::FIRST_COLUMN_NAME + c)));
     GridModel.SetColumnHeading(c, heading);
     grid->setColumnWidth(
-        c, std::max(kColumnWidths[c], metrics.horizontalAdvance(heading) + kHeadingPadding));
+        c, std::max(COLUMN_WIDTHS[c], metrics.horizontalAdvance(heading) + HEADING_PADDING));
   }
 }
 
@@ -387,7 +387,7 @@ void CWinderDlg::OnClose() {
   if (runEnd_ != RunEnd::Running) return;
   KeyboardRequest request;
   request.prompt = EXIT_PASSWORD_PROMPT;
-  request.mode = kPasswordMode;
+  request.mode = PASSWORD_MODE;
   request.masked = true;
   const std::string typed = questions_.GetKeyboardText(request);
   if (typed.empty()) return;

@@ -23,8 +23,8 @@ namespace windrel {
 
 namespace {
 
-constexpr const char* kSavePrompt = "Enter a file name to save as.";
-constexpr const char* kEditRowPrompt = "Enter the values you want for this row.";
+constexpr const char* SAVE_PROMPT = "Enter a file name to save as.";
+constexpr const char* EDIT_ROW_PROMPT = "Enter the values you want for this row.";
 
 std::string Std(const QString& text) {
   return text.toStdString();
@@ -85,7 +85,7 @@ void CWinderDlg::OnSaveCoil() {
   QComboBox* list = coilSelection_->CoilList;
   const int remembered = list->currentIndex();
   KeyboardRequest request;
-  request.prompt = kSavePrompt;
+  request.prompt = SAVE_PROMPT;
   request.initial = remembered >= 0 ? coilNames_[static_cast<std::size_t>(remembered)] : "";
   request.mode = KB_DIGITS | KB_LETTERS;
   const std::string typed = questions_.GetKeyboardText(request);
@@ -177,7 +177,7 @@ void CWinderDlg::OnEditRow() {
   for (int c = 0; c < GRID_COLUMNS; ++c) captions[c] = ControlName(controls::FIRST_COLUMN_NAME + c);
   const EditRowOutcome outcome =
       EditRow(Grid, RecipeEditable == 1, [this, &captions](RecipeRow& row) {
-        return questions_.EditRow(kEditRowPrompt, row, captions) == 1;
+        return questions_.EditRow(EDIT_ROW_PROMPT, row, captions) == 1;
       });
   if (outcome == EditRowOutcome::Edited) ApplyControlStates(RecipeChangedStep());
 }

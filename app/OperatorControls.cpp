@@ -15,7 +15,7 @@ constexpr std::string_view TRAVERSE_SPEED_LABEL = "Traverse Speed Label";
 constexpr std::string_view NUMBER_OF_LAYERS_LABEL = "Number Of Layers Label";
 constexpr std::string_view HOME_POSITION_LABEL = "Traverse Home Position Label";
 
-constexpr ButtonChange kDisableAll[] = {
+constexpr ButtonChange DISABLE_ALL[] = {
     {RIGHT_ARROW, false},       {LEFT_ARROW, false},
     {AUTO_MODE, false},         {TRAVERSE_JOG_COUNT, false},
     {SPINDLE_JOG_COUNT, false}, {COIL_LIST, false},
@@ -36,7 +36,7 @@ constexpr ButtonChange kDisableAll[] = {
     {SPINDLE_JOG, false},
 };
 
-constexpr ButtonChange kEnableAgain[] = {
+constexpr ButtonChange ENABLE_AGAIN[] = {
     {RIGHT_ARROW, true},
     {LEFT_ARROW, true},
     {AUTO_MODE, true},
@@ -107,8 +107,8 @@ std::string ObjectNameFor(std::string_view key) {
 }
 
 std::span<const ButtonChange> EnableControlsTable(bool enable) {
-  if (enable) return kEnableAgain;
-  return kDisableAll;
+  if (enable) return ENABLE_AGAIN;
+  return DISABLE_ALL;
 }
 
 }  // namespace windrel::controls

@@ -8,8 +8,8 @@
 namespace windrel {
 
 namespace {
-constexpr int kAnswerPatienceMs = 2000;
-const QByteArray kShowRequest = QByteArrayLiteral("show\n");
+constexpr int ANSWER_PATIENCE_MS = 2000;
+const QByteArray SHOW_REQUEST = QByteArrayLiteral("show\n");
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& title, QObject* parent) : QObject(parent) {
@@ -22,7 +22,7 @@ SingleInstance::SingleInstance(const QString& title, QObject* parent) : QObject(
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
       connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        if (socket->readAll().contains(kShowRequest)) emit ShowRequested();
+        if (socket->readAll().contains(SHOW_REQUEST)) emit ShowRequested();
         socket->disconnectFromServer();
       });
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -33,10 +33,10 @@ SingleInstance::SingleInstance(const QString& title, QObject* parent) : QObject(
 bool SingleInstance::AskRunningCopyToShow() {
   QLocalSocket socket;
   socket.connectToServer(name_);
-  if (!socket.waitForConnected(kAnswerPatienceMs)) return false;
-  socket.write(kShowRequest);
-  socket.waitForBytesWritten(kAnswerPatienceMs);
-  socket.waitForDisconnected(kAnswerPatienceMs);
+  if (!socket.waitForConnected(ANSWER_PATIENCE_MS)) return false;
+  socket.write(SHOW_REQUEST);
+  socket.waitForBytesWritten(ANSWER_PATIENCE_MS);
+  socket.waitForDisconnected(ANSWER_PATIENCE_MS);
   return true;
 }
 
