@@ -314,16 +314,7 @@ void CWinderDlg::ApplyControlStates(std::span<const ButtonChange> changes) {
 void CWinderDlg::RefreshStatus() {
   const StatusTexts texts = RefreshStatusTexts(winding_.State().Live(), Counters,
                                                krmdata.NumberOfLayers, krmdata.HomePosition);
-  live_->SpindleSpeed->setText(Text(texts.SpindleSpeed));
-  live_->SpindlePosition->setText(Text(texts.SpindlePosition));
-  counts_->CoilCount->setText(Text(texts.CoilCount));
-  live_->Layer->setText(Text(texts.Layer));
-  live_->TraversePosition->setText(Text(texts.TraversePosition));
-  live_->TraverseSpeed->setText(Text(texts.TraverseSpeed));
-  counts_->TotalCoilCount->setText(Text(texts.TotalCoilCount));
-  counts_->LastCoilStarted->setText(Text(texts.LastCoilStarted));
-  coilSetup_->NumberOfLayers->setText(Text(texts.NumberOfLayers));
-  coilSetup_->HomePosition->setText(Text(texts.HomePosition));
+  ShowStatus(texts);
 }
 
 void CWinderDlg::ApplyControlNames(const ControlDataRecord& names) {
