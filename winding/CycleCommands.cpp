@@ -22,12 +22,12 @@ constexpr int ROWS_REGISTER = 15;
 constexpr int HOME_REGISTER = 17;
 constexpr int CURRENT_ROW_REGISTER = 27;
 
-// Rows 0 to RowsSent - 1 are in their slots, in order: slot 0 holds row 0 once it was delivered
-// and until row 4 took the slot over. After RUN COIL that lost row 0, or when a cycle stopped on
-// a later row starts again from row 0, it does not.
-bool RowZeroInItsSlot(const CoilRecipe& recipe) {
+// Rows 0 to RowsSent - 1 are in their slots, in order, as long as no row past the first four
+// has taken a slot over. After RUN COIL that lost row 0, or when a cycle stopped on a later row
+// starts again from row 0, none is.
+int RowsInTheirSlots(const CoilRecipe& recipe) {
   const int sent = SharedLoad(recipe.RowsSent);
-  return recipe.NumRows <= 0 || (sent >= 1 && sent <= ROW_QUEUE_ROWS);
+  return sent >= 1 && sent <= ROW_QUEUE_ROWS ? sent : 0;
 }
 
 bool SendRowZero(const DriveAccess& access, const CoilRecipe& recipe) {
@@ -60,7 +60,9 @@ void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
   // the slot. Where slot 0 may hold something else, row 0 goes in first; when even that fails,
   // the start still goes out as the operator asked, and the row is reported as wound from old
   // data.
-  const bool rowZeroPlaced = RowZeroInItsSlot(recipe) || SendRowZero(access, recipe);
+  int placed = RowsInTheirSlots(recipe);
+  if (placed == 0 && recipe.NumRows > 0 && SendRowZero(access, recipe)) placed = 1;
+  const bool rowZeroPlaced = recipe.NumRows <= 0 || placed >= 1;
   // Otherwise the start command goes out before the queue is refilled.
   const bool started = WRITE_REGISTER(access, CYCLE_START_REGISTER, CYCLE_START_VALUE);
   if (started && !rowZeroPlaced) ReportMissedRows(access, {0});
@@ -68,6 +70,9 @@ void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
   SharedStore(recipe.CurrentRow, 0);
   WRITE_REGISTER(access, CURRENT_ROW_REGISTER, "+0");
   InitialQueueFill(access, recipe);
+  // The refill sends the same rows again: one the drive refuses now is still in its slot from
+  // before, so it stays counted as delivered and is neither sent again nor reported as lost.
+  if (SharedLoad(recipe.RowsSent) < placed) SharedStore(recipe.RowsSent, placed);
   DebugLogResume();
 }
 

@@ -143,5 +143,44 @@ TEST_F(WindingFaultSoak, RowZeroThatRunCoilLostIsInItsSlotBeforeTheDriveStarts) 
   EXPECT_GT(countingLink.Failed(DriveFault::NegativeAcknowledge), 0u);
 }
 
+// RUN COIL put rows 0 to 3 in their slots; Cycle Start sends them again after its start
+// command. When the drive refuses that second copy of a row and is past the row before the next
+// tick, the row was still in its slot from RUN COIL: nothing was wound from old data, and the
+// operator is not told so.
+struct RefusedRefill {
+  const char* name;
+  sim::ParameterId slot;  // the first field of the refused row's slot
+  int driveRowBeforeTick;
+};
+
+class CycleStartRefill : public WindingFaultSoak,
+                         public ::testing::WithParamInterface<RefusedRefill> {};
+
+TEST_P(CycleStartRefill, RowsRunCoilPlacedStayPlacedWhenTheRefillIsRefused) {
+  Start({.workers = true, .rowTime = 200ms, .tickPeriod = 25ms});
+  controller->StartupTransfer();
+  SetGrid(ROWS);
+  controller->OnRunCoil("3", "1.5");
+  controller->Workers().WaitIdle();
+  simulator->InjectFault({sim::FaultKind::Nak, 1, GetParam().slot});
+  controller->OnCycleStart();
+  controller->Workers().WaitIdle();
+  simulator->ClearFaults();
+  ASSERT_TRUE(
+      WaitUntil([&] { return program->Snapshot().currentRow >= GetParam().driveRowBeforeTick; }));
+  ASSERT_TRUE(TickUntil([&] { return view.totalCoilCountText == "1"; }));
+  Settle();
+
+  EXPECT_GT(countingLink.Failed(DriveFault::NegativeAcknowledge), 0u);
+  EXPECT_EQ(program->Counters().rowsTaken, static_cast<unsigned>(ROWS));
+  EXPECT_EQ(program->Counters().staleRows, 0u);
+  EXPECT_TRUE(view.messages.empty()) << view.messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CycleStartRefill,
+                         ::testing::Values(RefusedRefill{"RowZero", {4, 90}, 1},
+                                           RefusedRefill{"RowOne", {4, 95}, 2}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 }  // namespace
 }  // namespace windrel::testing
