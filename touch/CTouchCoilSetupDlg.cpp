@@ -64,25 +64,17 @@ CTouchCoilSetupDlg::CTouchCoilSetupDlg(OperatorQuestions& questions, QWidget* pa
   }
   pad->addStretch();
 
-  auto* commands = new QHBoxLayout;
-  commands->setSpacing(6);
-  QPushButton* clear = MakeTouchKey(QStringLiteral("Clear"), this, 2 * TOUCH_KEY_SIZE);
-  QPushButton* backspace = MakeTouchKey(QStringLiteral("Backspace"), this, 2 * TOUCH_KEY_SIZE);
-  QPushButton* cancel = MakeTouchKey(QStringLiteral("Cancel"), this, 2 * TOUCH_KEY_SIZE);
-  QPushButton* enter = MakeTouchKey(QStringLiteral("Enter"), this, 2 * TOUCH_KEY_SIZE);
-  enter->setDefault(true);
-  for (QPushButton* button : {clear, backspace, cancel, enter}) commands->addWidget(button);
-  connect(clear, &QPushButton::clicked, this, &CTouchCoilSetupDlg::OnClear);
-  connect(backspace, &QPushButton::clicked, this, &CTouchCoilSetupDlg::OnBackspace);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(enter, &QPushButton::clicked, this, &CTouchCoilSetupDlg::OnEnter);
+  const TouchCommandKeys commands = MakeTouchCommandKeys(this);
+  connect(commands.clear, &QPushButton::clicked, this, &CTouchCoilSetupDlg::OnClear);
+  connect(commands.backspace, &QPushButton::clicked, this, &CTouchCoilSetupDlg::OnBackspace);
+  connect(commands.enter, &QPushButton::clicked, this, &CTouchCoilSetupDlg::OnEnter);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(promptLabel_);
   layout->addLayout(fields);
   layout->addSpacing(6);
   layout->addLayout(pad);
-  layout->addLayout(commands);
+  layout->addLayout(commands.row);
 }
 
 int CTouchCoilSetupDlg::EditRow(const QString& prompt, RecipeRow& row,

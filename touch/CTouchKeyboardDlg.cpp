@@ -53,26 +53,17 @@ CTouchKeyboardDlg::CTouchKeyboardDlg(QWidget* parent) : QDialog(parent) {
     ++row;
   }
 
-  auto* commands = new QHBoxLayout;
-  commands->setSpacing(6);
-  QPushButton* clear = MakeTouchKey(QStringLiteral("Clear"), this, 2 * TOUCH_KEY_SIZE);
-  QPushButton* backspace = MakeTouchKey(QStringLiteral("Backspace"), this, 2 * TOUCH_KEY_SIZE);
-  QPushButton* cancel = MakeTouchKey(QStringLiteral("Cancel"), this, 2 * TOUCH_KEY_SIZE);
-  QPushButton* enter = MakeTouchKey(QStringLiteral("Enter"), this, 2 * TOUCH_KEY_SIZE);
-  // Return on a physical keyboard confirms, as the Enter key does.
-  enter->setDefault(true);
-  for (QPushButton* button : {clear, backspace, cancel, enter}) commands->addWidget(button);
-  connect(clear, &QPushButton::clicked, this, &CTouchKeyboardDlg::OnClear);
-  connect(backspace, &QPushButton::clicked, this, &CTouchKeyboardDlg::OnBackspace);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(enter, &QPushButton::clicked, this, &CTouchKeyboardDlg::OnEnter);
+  const TouchCommandKeys commands = MakeTouchCommandKeys(this);
+  connect(commands.clear, &QPushButton::clicked, this, &CTouchKeyboardDlg::OnClear);
+  connect(commands.backspace, &QPushButton::clicked, this, &CTouchKeyboardDlg::OnBackspace);
+  connect(commands.enter, &QPushButton::clicked, this, &CTouchKeyboardDlg::OnEnter);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(promptLabel_);
   layout->addWidget(edit_);
   layout->addLayout(keys);
   layout->addSpacing(6);
-  layout->addLayout(commands);
+  layout->addLayout(commands.row);
 }
 
 QString CTouchKeyboardDlg::GetKeyboardText(const QString& prompt, const QString& initial,

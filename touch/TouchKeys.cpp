@@ -15,6 +15,19 @@ QPushButton* MakeTouchKey(const QString& caption, QWidget* parent, int minimumWi
   return key;
 }
 
+TouchCommandKeys MakeTouchCommandKeys(QDialog* dialog) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  QPushButton* clear = MakeTouchKey(QStringLiteral("Clear"), dialog, 2 * TOUCH_KEY_SIZE);
+  QPushButton* backspace = MakeTouchKey(QStringLiteral("Backspace"), dialog, 2 * TOUCH_KEY_SIZE);
+  QPushButton* cancel = MakeTouchKey(QStringLiteral("Cancel"), dialog, 2 * TOUCH_KEY_SIZE);
+  QPushButton* enter = MakeTouchKey(QStringLiteral("Enter"), dialog, 2 * TOUCH_KEY_SIZE);
+  enter->setDefault(true);
+  for (QPushButton* button : {clear, backspace, cancel, enter}) row->addWidget(button);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  return {row, clear, backspace, enter};
+}
+
 QFont TouchKeyFont(const QFont& base) {
   QFont font = base;
   font.setPointSize(16);

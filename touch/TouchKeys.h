@@ -2,7 +2,9 @@
 // taking the focus away from the field they type into.
 #pragma once
 
+#include <QDialog>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QString>
 
@@ -14,6 +16,16 @@ inline constexpr int TOUCH_KEY_SIZE = 56;
 // A key or command button captioned `caption`, with object and accessible names equal to it.
 QPushButton* MakeTouchKey(const QString& caption, QWidget* parent,
                           int minimumWidth = TOUCH_KEY_SIZE);
+
+// The command row below either keyboard: Clear, Backspace, Cancel and Enter. Cancel rejects
+// `dialog`; Enter is its default button, so Return on a physical keyboard confirms as well.
+struct TouchCommandKeys {
+  QHBoxLayout* row;
+  QPushButton* clear;
+  QPushButton* backspace;
+  QPushButton* enter;
+};
+TouchCommandKeys MakeTouchCommandKeys(QDialog* dialog);
 
 // The fonts of the on-screen keyboards: keys and fields, and the prompt above them.
 QFont TouchKeyFont(const QFont& base);
