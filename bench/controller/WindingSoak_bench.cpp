@@ -10,38 +10,24 @@
 // pressed again, coils counted twice or never, rows wound stale. Exits non-zero when a coil was
 // not counted exactly once or a row was stale. --coils=N sets the coils of each run (30).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <filesystem>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "CDriveController.h"
-#include "CSerialPort.h"
-#include "CoilRecipe.h"
-#include "DriveControllerLink.h"
-#include "DriveSimulator.h"
+#include "BenchStation.h"
 #include "FaultRotation.h"
-#include "GridRows.h"
-#include "ProductionHistory.h"
-#include "RegistryStore.h"
-#include "SystemSetup.h"
-#include "WindingController.h"
 #include "WindingProgram.h"
-#include "WindingRegisters.h"
 
 namespace {
 
 using namespace windrel;
+using bench::BenchStation;
+using bench::BenchStationOptions;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -56,129 +42,6 @@ constexpr auto OPERATOR_PATIENCE = 3s;
 constexpr auto COIL_GIVE_UP = 120s;
 
 int coilsPerRun = 30;
-
-std::array<std::string, ASSOCIATION_COUNT> Addresses() {
-  return {"02.01", "02.02", "02.03", "02.04", "02.05", "02.06", "02.07", "02.08", "", "",
-          "02.11", "02.12", "02.13", "03.01", "02.15", "02.16", "02.17", "02.18", "", "",
-          "02.20", "02.21", "02.22", "02.23", "03.04", "04.90", "05.09", "02.27"};
-}
-
-class QuietView : public WindingView, public MessageSink {
- public:
-  void ShowLiveField(LiveField, const std::string&) override {}
-  void MoveTraverseSlider(int) override {}
-  void ShowArrows(ArrowVisibility) override {}
-  void SelectGridRow(int) override {}
-  void ApplyButtons(std::span<const ButtonChange>) override {}
-  void SetRecipeEditable(int) override {}
-  void ShowCounters(const std::string&, const std::string& total) override { totalCoils = total; }
-  void ShowCoilStart(const std::string&) override {}
-  void ShowMode(std::string_view, bool) override {}
-  void ShowJogCounter(int, const std::string&) override {}
-  void ShowStatus(const StatusTexts&) override {}
-  void HistoryNotSaved(const std::string& reason) override {
-    std::fprintf(stderr, "counters not saved: %s\n", reason.c_str());
-  }
-  MessageSink& Messages() override { return *this; }
-  void ShowMessage(const std::string& text) override {
-    ++messages;
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-  }
-  std::string totalCoils = "0";
-  int messages = 0;
-};
-
-// The window's queue of what the workers post; the benchmark's thread is the window's.
-class QueuedUi : public UiSink {
- public:
-  void Post(Update update) override {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(update));
-  }
-  void RunPending() {
-    std::deque<Update> pending;
-    {
-      std::lock_guard lock(mutex_);
-      pending.swap(queue_);
-    }
-    for (auto& update : pending) update();
-  }
-
- private:
-  std::mutex mutex_;
-  std::deque<Update> queue_;
-};
-
-std::string MakeTempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "windrel-soak-XXXXXX").string();
-  const char* made = mkdtemp(pattern.data());
-  return made ? std::string(made) : std::string();
-}
-
-// A station in the worker mode on a paced simulator with the winding program, its port opened
-// through a link that follows the device when it comes back.
-struct Station {
-  Station() : folder(MakeTempFolder()), store(folder + "/registry.db"), setup(&store) {
-    const auto addresses = Addresses();
-    sim::WindingRegisters registers;
-    if (const Status resolved = sim::ResolveWindingRegisters(addresses, registers); !resolved) {
-      error = resolved.Reason();
-      return;
-    }
-    sim::WindingOptions winding;
-    winding.rowTime = ROW_TIME;
-    program = std::make_shared<sim::WindingProgram>(registers, winding);
-    sim::SimulatorOptions options;  // paced
-    options.program = program;
-    options.linkPath = folder + "/drive";
-    simulator = std::make_unique<sim::DriveSimulator>(options);
-    if (!simulator->Start(&error)) return;
-    if (!port.OpenCom(options.linkPath.c_str())) {
-      error = port.LastError();
-      return;
-    }
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-      setup.ControlData.SetRegister(i, addresses[i]);
-    }
-    setup.ControlDataLoaded = 1;
-    setup.MultithreadState = 1;
-    setup.TraverseMaxPos = 12.0f;
-    recipe.NumCoils = 4;
-    for (int coil = 0; coil < 4; ++coil) recipe.Tension[coil] = 20 + coil;
-    recipe.Direction = 1;
-    controller = std::make_unique<WindingController>(
-        WindingParts{setup, recipe, grid, link, history, store}, view, ui);
-    grid.DeleteAllRows();
-    for (int r = 0; r < ROWS; ++r) {
-      grid.InsertRow(r);
-      grid.WriteRow(r, RecipeRow{10.0f * static_cast<float>(r + 1), 0.0125f, 600.0f, 5.0f, 0.0f});
-    }
-  }
-  ~Station() {
-    if (controller) controller->Shutdown();
-    controller.reset();
-    port.CloseCom();
-    if (simulator) simulator->Stop();
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-  }
-
-  std::string error;
-  std::string folder;
-  RegistryStore store;
-  SystemSetup setup;
-  CoilRecipe recipe;
-  GridRows grid;
-  History history;
-  std::shared_ptr<sim::WindingProgram> program;
-  std::unique_ptr<sim::DriveSimulator> simulator;
-  CSerialPort port;
-  CDriveController driveController{&port};
-  DriveControllerLink link{driveController, port};
-  QueuedUi ui;
-  QuietView view;
-  std::unique_ptr<WindingController> controller;
-};
 
 struct SoakResult {
   bool ran = false;
@@ -207,12 +70,14 @@ struct SoakResult {
 
 SoakResult Soak(bool faulty) {
   SoakResult result;
-  Station station;
+  BenchStation station{
+      BenchStationOptions{.rowTime = ROW_TIME, .workers = true, .followDevice = true, .coils = 4}};
   if (!station.error.empty()) {
     std::fprintf(stderr, "station: %s\n", station.error.c_str());
     return result;
   }
   result.ran = true;
+  station.SetGrid(ROWS);
   WindingController& controller = *station.controller;
   sim::WindingProgram& program = *station.program;
   controller.StartupTransfer();
