@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,29 @@ class NullDriveProgram final : public DriveProgram {
   void OnWrite(ParameterTable&, ParameterId) override {}
   std::chrono::milliseconds TickPeriod() const override { return std::chrono::milliseconds{0}; }
   void Tick(ParameterTable&, std::chrono::steady_clock::time_point) override {}
+};
+
+// Hands everything to another program: the base of a rig that watches or slows the writes of a
+// winding program without changing what the program does with them.
+class ForwardingProgram : public DriveProgram {
+ public:
+  explicit ForwardingProgram(std::shared_ptr<DriveProgram> inner) : inner_(std::move(inner)) {}
+
+  void OnWrite(ParameterTable& table, ParameterId id) override { inner_->OnWrite(table, id); }
+  std::chrono::milliseconds TickPeriod() const override { return inner_->TickPeriod(); }
+  void Tick(ParameterTable& table, std::chrono::steady_clock::time_point now) override {
+    inner_->Tick(table, now);
+  }
+  void OnStart(ParameterTable& table, std::chrono::steady_clock::time_point started) override {
+    inner_->OnStart(table, started);
+  }
+  std::optional<ProgramReply> OnControl(ParameterTable& table,
+                                        const std::vector<std::string_view>& words) override {
+    return inner_->OnControl(table, words);
+  }
+
+ private:
+  std::shared_ptr<DriveProgram> inner_;
 };
 
 }  // namespace windrel::sim

@@ -61,29 +61,14 @@ class NoQuestions : public OperatorQuestions {
 };
 
 // The winding program, counting the data-ready writes that end each transfer.
-class CountingProgram final : public sim::DriveProgram {
+class CountingProgram final : public sim::ForwardingProgram {
  public:
-  explicit CountingProgram(std::shared_ptr<sim::WindingProgram> program)
-      : program_(std::move(program)) {}
+  using ForwardingProgram::ForwardingProgram;
   void OnWrite(sim::ParameterTable& table, sim::ParameterId id) override {
-    program_->OnWrite(table, id);
+    ForwardingProgram::OnWrite(table, id);
     if (id == kDataReady) ++dataReady;
   }
-  std::chrono::milliseconds TickPeriod() const override { return program_->TickPeriod(); }
-  void Tick(sim::ParameterTable& table, std::chrono::steady_clock::time_point now) override {
-    program_->Tick(table, now);
-  }
-  void OnStart(sim::ParameterTable& table, std::chrono::steady_clock::time_point started) override {
-    program_->OnStart(table, started);
-  }
-  std::optional<sim::ProgramReply> OnControl(sim::ParameterTable& table,
-                                             const std::vector<std::string_view>& words) override {
-    return program_->OnControl(table, words);
-  }
   std::atomic<int> dataReady{0};
-
- private:
-  std::shared_ptr<sim::WindingProgram> program_;
 };
 
 // A station on the paced simulator with a recipe of 8 coils and 9 rows in its coil list.

@@ -50,35 +50,20 @@ inline std::array<std::string, ASSOCIATION_COUNT> StationAddresses() {
 
 // The winding program behind a drive whose writes can be made slow: a transfer then lasts long
 // enough for a test to act in the middle of it, without any fault on the line.
-class SlowableProgram final : public sim::DriveProgram {
+class SlowableProgram final : public sim::ForwardingProgram {
  public:
-  explicit SlowableProgram(std::shared_ptr<sim::WindingProgram> program)
-      : program_(std::move(program)) {}
+  using ForwardingProgram::ForwardingProgram;
 
   void OnWrite(sim::ParameterTable& table, sim::ParameterId id) override {
-    program_->OnWrite(table, id);
+    ForwardingProgram::OnWrite(table, id);
     ++writes;
     const int delay = writeDelayMs.load();
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-  }
-  std::chrono::milliseconds TickPeriod() const override { return program_->TickPeriod(); }
-  void Tick(sim::ParameterTable& table, std::chrono::steady_clock::time_point now) override {
-    program_->Tick(table, now);
-  }
-  void OnStart(sim::ParameterTable& table, std::chrono::steady_clock::time_point started) override {
-    program_->OnStart(table, started);
-  }
-  std::optional<sim::ProgramReply> OnControl(sim::ParameterTable& table,
-                                             const std::vector<std::string_view>& words) override {
-    return program_->OnControl(table, words);
   }
 
   // Each accepted write holds the drive's answer back this long.
   std::atomic<int> writeDelayMs{0};
   std::atomic<int> writes{0};
-
- private:
-  std::shared_ptr<sim::WindingProgram> program_;
 };
 
 // The station's link, counting the exchanges it puts on the line, so that a test reads the
