@@ -40,7 +40,7 @@ std::string QtOne(const std::string& description, const std::string& patterns) {
     if (!qtPatterns.empty()) qtPatterns += ' ';
     qtPatterns += pattern;
   }
-  if (qtPatterns.empty()) qtPatterns = "*";
+  if (qtPatterns.empty()) qtPatterns = '*';
   return words.empty() ? "(" + qtPatterns + ")" : words + " (" + qtPatterns + ")";
 }
 

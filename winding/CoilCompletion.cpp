@@ -3,6 +3,7 @@
 #include "DebugCheck.h"
 #include "DriveParameters.h"
 #include "DriveTick.h"
+#include "DriveValueText.h"
 #include "ReplyNormalise.h"
 
 namespace windrel {
@@ -71,7 +72,7 @@ PulseResult PulsePass(const DriveAccess& access, CycleState& state) {
   DebugLogSuspend();
   const std::int32_t pulse = 1 - state.ProgramPulse;
   state.ProgramPulse = pulse;
-  result.pulseWritten = WRITE_REGISTER(access, PROGRAM_PULSE_REGISTER, "+" + std::to_string(pulse));
+  result.pulseWritten = WRITE_REGISTER(access, PROGRAM_PULSE_REGISTER, SignedText(pulse));
 
   if (Stopping(access)) {
     DebugLogResume();

@@ -2,6 +2,7 @@
 
 #include "DebugCheck.h"
 #include "DriveParameters.h"
+#include "DriveValueText.h"
 
 namespace windrel {
 
@@ -19,7 +20,7 @@ const char* JogParameter(int controlId, int direction) {
 int JogWrite(DriveLink& link, int controlId, int direction, int value) {
   DebugLogSuspend();
   if (const char* parameter = JogParameter(controlId, direction)) {
-    const std::string data = "+" + std::to_string(value);
+    const std::string data = SignedText(value);
     const bool ok = link.Write(SPINDLE_ADDRESS, parameter, data).Ok();
     DebugCheck(
         ok ? 1 : 0,

@@ -18,7 +18,10 @@ Status RecipeToCsv(const CoilRecipe& recipe, std::string& csv) {
   csv += "layers," + std::to_string(recipe.NumberOfLayers) + "\nhome,";
   csv += ShortestText(recipe.HomePosition);
   csv += "\ndirection," + std::to_string(recipe.Direction) + "\ntensions";
-  for (int32_t i = 0; i < recipe.NumCoils; ++i) csv += "," + std::to_string(recipe.Tension[i]);
+  for (int32_t i = 0; i < recipe.NumCoils; ++i) {
+    csv += ',';
+    csv += std::to_string(recipe.Tension[i]);
+  }
   csv += "\n";
   csv += CSV_ROW_HEADER;
   csv += "\n";

@@ -17,6 +17,7 @@
 
 #include "BenchStation.h"
 #include "DriveSimulator.h"
+#include "DriveValueText.h"
 #include "LineTiming.h"
 
 namespace {
@@ -71,7 +72,7 @@ void BM_InlineDriveTick(benchmark::State& state) {
   for (auto _ : state) {
     // The drive moved on by one row since the last tick, so this tick streams one.
     state.PauseTiming();
-    station.simulator->SetValue(currentRow, "+" + std::to_string(++row));
+    station.simulator->SetValue(currentRow, SignedText(++row));
     const std::size_t from = station.TraceSize();
     state.ResumeTiming();
     const auto start = Clock::now();

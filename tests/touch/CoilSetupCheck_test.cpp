@@ -87,7 +87,7 @@ TEST(CoilSetupCheck, RefusesValuesAboveTheirLimitsWithTheFieldsMessage) {
 TEST(CoilSetupCheck, StopsAtTheFirstFailingFieldInIndexOrder) {
   Texts texts = kGood;
   texts[4] = "-40";
-  texts[1] = "5";
+  texts[1] = '5';
   CoilSetupCheck check = CheckCoilSetupFields(texts);
   EXPECT_EQ(check.outcome, CoilSetupOutcome::OutOfRange);
   EXPECT_EQ(check.message, "The range of Pitch is [-3.2000, +3.2000].");

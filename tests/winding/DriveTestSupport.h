@@ -15,6 +15,7 @@
 #include "DebugCheck.h"
 #include "DriveAccess.h"
 #include "MessageSink.h"
+#include "PlusText.h"
 #include "ScriptedDriveLink.h"
 #include "TempDir.h"
 
@@ -116,8 +117,7 @@ class DriveTest : public ::testing::Test {
   // The five writes of row r (as SetRows made it) into queue slot r mod 4.
   static std::vector<std::string> RowInSlot(int r) {
     static const char* const kSlots[4] = {"06.01", "06.06", "06.11", "06.16"};
-    return RowWrites(kSlots[r % 4],
-                     {"+" + std::to_string((10 + r) * 10), "+156", "+1000", "+200", "+1500"});
+    return RowWrites(kSlots[r % 4], {Plus((10 + r) * 10), "+156", "+1000", "+200", "+1500"});
   }
   // The writes of several rows, in order.
   static std::vector<std::string> RowsInSlots(std::initializer_list<int> rows) {

@@ -7,6 +7,7 @@
 
 #include "DebugCheck.h"
 #include "DriveWorkers.h"
+#include "PlusText.h"
 #include "SharedInt.h"
 #include "TempDir.h"
 #include "WorkerTestSupport.h"
@@ -89,11 +90,11 @@ TEST_F(DriveWorkersTest, ModeWorkerSendsTheModeTakenWhenPressed) {
   Gate holding, release;
   HoldLockWithTransfer(holding, release);
   ASSERT_TRUE(workers.ModeThread(SharedLoad(ManualMode), [&](int mode, std::stop_token) {
-    link.Write("1.1", "control11", "+" + std::to_string(mode));
+    link.Write("1.1", "control11", Plus(mode));
   }));
   SharedStore(ManualMode, 0);
   ASSERT_TRUE(workers.ModeThread(SharedLoad(ManualMode), [&](int mode, std::stop_token) {
-    link.Write("1.1", "control11", "+" + std::to_string(mode));
+    link.Write("1.1", "control11", Plus(mode));
   }));
 
   release.Open();

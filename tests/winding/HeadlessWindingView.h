@@ -37,7 +37,9 @@ class HeadlessWindingView : public WindingView, public MessageSink {
   void ApplyButtons(std::span<const ButtonChange> changes) override {
     std::string line = "buttons";
     for (const ButtonChange& change : changes) {
-      line += " " + std::string(change.button) + (change.enabled ? "+" : "-");
+      line += ' ';
+      line += change.button;
+      line += change.enabled ? '+' : '-';
       enabled[std::string(change.button)] = change.enabled;
     }
     Note(line);

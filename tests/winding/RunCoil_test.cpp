@@ -49,8 +49,7 @@ TEST_F(RunCoilTest, ShortRecipesFillOnlyTheirSlots) {
     link.ClearExchanges();
     SetRows(rows);
     RunCoilTransfer(access, recipe);
-    auto expected =
-        Join(GroupWrite(), {W(kRows, "+" + std::to_string(rows)), W(kCurrentRow, "+0")});
+    auto expected = Join(GroupWrite(), {W(kRows, Plus(rows)), W(kCurrentRow, "+0")});
     for (int r = 0; r < rows; ++r) expected = Join(expected, RowInSlot(r));
     expected.push_back(W(kDataReady, "+1"));
     EXPECT_EQ(link.Writes(), expected);

@@ -58,8 +58,7 @@ struct ControllerStation {
   // The five writes of grid row r (as SetGrid made it) into queue slot r mod 4.
   static std::vector<std::string> RowInSlot(int r, int first = 10) {
     static const char* const kSlots[4] = {"06.01", "06.06", "06.11", "06.16"};
-    return RowWrites(kSlots[r % 4],
-                     {"+" + std::to_string((first + r) * 10), "+5000", "+1000", "+200", "+1500"});
+    return RowWrites(kSlots[r % 4], {Plus((first + r) * 10), "+5000", "+1000", "+200", "+1500"});
   }
 
   // Runs what the workers posted until every worker has ended and nothing is queued.
