@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "DebugCheck.h"
+#include "WorkerPriority.h"
 
 namespace windrel {
 
@@ -140,6 +141,8 @@ Status DriveWorkers::RunBesideWorkers(const std::function<void()>& body,
 
 void DriveWorkers::Run(Kind kind, DriveLock::Ticket ticket,
                        std::chrono::steady_clock::time_point started, const Body& body) {
+  // Best effort: a station without the right to raise it runs its workers at normal priority.
+  RaiseWorkerPriority();
   const std::stop_token stop = stop_.get_token();
   if (!lock_.Acquire(ticket, stop)) return;
   const bool staleTick = kind == Kind::Tick && clock_() - started >= TICK_GIVE_UP;

@@ -4,12 +4,15 @@
 // is counted exactly once, every row reaches its slot before the drive takes it, and nothing
 // hangs.
 //
-// Time runs fast for the machine (rows of 300 ms, the drive timer every 50 ms, the port trying
+// Time runs fast for the machine (rows of 400 ms, the drive timer every 50 ms, the port trying
 // a vanished device again every 200 ms) but not for the line: its time-outs and the late
-// replies are the real ones, so a fault costs the station as long as on a real line, and the
-// rows are long enough that one fault does not make the drive wait for a row. The operator
-// presses RUN COIL and Cycle Start again when the machine did not start because the line lost
-// one of their commands, as someone standing at the machine would.
+// replies are the real ones, so a fault costs the station as long as on a real line. The rows
+// are long enough that neither one fault nor the device's absence with its reopening (up to
+// half a second, and longer on a loaded machine under a sanitizer) makes the drive wait for a
+// row: the queue is three rows ahead, so the first row that the device's absence keeps from
+// the drive is needed about three rows (1.2 s) later. The operator presses RUN COIL and Cycle
+// Start again when the machine did not start because the line lost one of their commands, as
+// someone standing at the machine would.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,7 +55,7 @@ class WindingFaultSoak : public WindingStation {
 
 TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEverySecondAndAHalf) {
   Start({.workers = true,
-         .rowTime = 300ms,
+         .rowTime = 400ms,
          .tickPeriod = 50ms,
          .followDevice = true,
          .reopenInterval = 200ms});

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DebugCheck.h"
@@ -10,6 +14,7 @@
 #include "PlusText.h"
 #include "SharedInt.h"
 #include "TempDir.h"
+#include "WorkerPriority.h"
 #include "WorkerTestSupport.h"
 
 namespace windrel::testing {
@@ -62,6 +67,29 @@ TEST_F(DriveWorkersTest, CommandPressedDuringPollGoesOutAfterIt) {
   finishPoll.Open();
   workers.WaitIdle();
   EXPECT_EQ(link.Exchanges(), (Strings{"18.01?", "18.16?", "control18=+1"}));
+}
+
+// Every worker runs one step above the window's thread, where the system lets it.
+TEST_F(DriveWorkersTest, WorkersRunOneStepAboveTheWindowsPriority) {
+  bool allowed = false;
+  std::thread probe([&] { allowed = RaiseWorkerPriority(); });
+  probe.join();
+  if (!allowed) GTEST_SKIP() << "this process may not raise a thread's priority";
+
+  errno = 0;
+  const int window = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  ASSERT_EQ(errno, 0);
+  std::vector<int> seen;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(workers.HomeThread([&](std::stop_token) {
+      seen.push_back(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+    }));
+    ASSERT_TRUE(workers.PollThread([&](std::stop_token) {
+      seen.push_back(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+    }));
+    workers.WaitIdle();
+  }
+  EXPECT_EQ(seen, std::vector<int>(4, window - 1));
 }
 
 // Commands queued on the lock go out in the order they were pressed, each whole.
