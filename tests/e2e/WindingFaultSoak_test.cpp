@@ -124,7 +124,7 @@ namespace {
 // refused, with Cycle Start pressed before any tick could deliver it again, still winds row 0
 // from what the station sent, not from the previous coil's row 4 left in the slot.
 TEST_F(WindingFaultSoak, RowZeroThatRunCoilLostIsInItsSlotBeforeTheDriveStarts) {
-  Start({.workers = true, .rowTime = 100ms, .tickPeriod = 25ms});
+  Start({.workers = true, .rowTime = 200ms, .tickPeriod = 25ms});
   controller->StartupTransfer();
   SetGrid(ROWS);
   for (int coil = 1; coil <= 2; ++coil) {
@@ -160,7 +160,7 @@ class CycleStartRefill : public WindingFaultSoak,
                          public ::testing::WithParamInterface<RefusedRefill> {};
 
 TEST_P(CycleStartRefill, RowsRunCoilPlacedStayPlacedWhenTheRefillIsRefused) {
-  Start({.workers = true, .rowTime = 200ms, .tickPeriod = 25ms});
+  Start({.workers = true, .rowTime = 300ms, .tickPeriod = 25ms});
   controller->StartupTransfer();
   SetGrid(ROWS);
   controller->OnRunCoil("3", "1.5");

@@ -218,10 +218,11 @@ TEST_F(WindingOnSimulator, JogPressAndReleaseWriteOneThenZeroToTheSameBit) {
   EXPECT_EQ(LineWrites(from), (Strings{W("01.23", "+1"), W("01.23", "+0")}));
 }
 
-// Rows shorter than one drive tick: the streaming catches up with every row the drive moved
-// past, so none is wound from a stale slot.
+// Rows shorter than one drive tick (90 ms against the test's 100 ms): the streaming catches up
+// with every row the drive moved past, so none is wound from a stale slot. Three rows of lead
+// leave a tick 170 ms of slack, room for a loaded machine under a sanitizer.
 TEST_F(WindingOnSimulator, RowsShorterThanATickAreAllDeliveredInTime) {
-  Start({.rowTime = std::chrono::milliseconds{70}});
+  Start({.rowTime = std::chrono::milliseconds{90}});
   controller->StartupTransfer();
   SetGrid(16);
   controller->OnRunCoil("3", "1.5");

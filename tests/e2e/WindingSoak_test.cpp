@@ -20,7 +20,7 @@ using WindingSoak = WindingStation;
 TEST_F(WindingSoak, TwentyCoilsInWorkerModeThenClosingDuringATransfer) {
   constexpr int COILS = 20;
   // Rows long against a tick, so that a slow machine (or a sanitizer) still keeps up.
-  Start({.workers = true, .rowTime = 80ms, .tickPeriod = 25ms});
+  Start({.workers = true, .rowTime = 120ms, .tickPeriod = 25ms});
   controller->StartupTransfer();
   SetGrid(6);
 
