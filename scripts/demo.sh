@@ -6,11 +6,21 @@
 # Without a display the station runs on a virtual one and winds a coil by itself (the coil named
 # by WINDREL_DEMO_AUTOWIND, Solenoid unless set): a picture is saved while it winds, and one of
 # the drive link's line while the simulator's adapter is pulled (its control command "vanish").
+#   scripts/demo.sh --atspi                   the same without a display, but the coil is wound
+#                                             through the accessibility bus (AT-SPI), each control
+#                                             found by its name; fails when it is not counted
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 
-bash scripts/setup.sh
+atspi=""
+[[ "${1:-}" == "--atspi" ]] && atspi=1
+
+if [[ -n "$atspi" ]]; then
+  bash scripts/setup.sh python3-pyatspi at-spi2-core dbus
+else
+  bash scripts/setup.sh
+fi
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target windrel windrel-drive-sim windrelctl >/dev/null
 
@@ -88,7 +98,26 @@ else
 fi
 
 cd "$demo"  # a debug log, when switched on, is written here
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+if [[ -n "$atspi" ]]; then
+  shot="$demo/windrel-atspi.png"
+  rm -f "$shot"
+  # The coil is wound from outside; the station must not wind it by itself as well.
+  coil="${WINDREL_DEMO_AUTOWIND:-Solenoid}"
+  unset WINDREL_DEMO_AUTOWIND
+  # A session bus of its own with the accessibility bus on it; Qt then serves its widgets there.
+  xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
+    /usr/libexec/at-spi-bus-launcher --launch-immediately & bus=$!
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$1" & station=$!
+    status=0
+    /usr/bin/python3 "$2" "$3" || status=$?
+    import -window root "$4"
+    kill -TERM "$station"
+    wait "$station"
+    kill "$bus" 2>/dev/null
+    exit "$status"' demo "$root/build/app/windrel" "$root/scripts/demo/wind_by_atspi.py" \
+    "$coil" "$shot"
+  echo "demo: the coil was wound through the accessibility bus; the window afterwards: $shot"
+elif [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   shot="$demo/windrel.png"
   pulled="$demo/windrel-link-pulled.png"
   rm -f "$shot" "$pulled"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the demo need.
+# Installs every Debian package that the build, the tests and the demo need, and the ones
+# named as arguments.
 # Idempotent: quiet and quick when everything is already there.
 set -euo pipefail
 
@@ -12,6 +13,8 @@ PACKAGES=(
   libcli11-dev libsqlite3-dev libsodium-dev
   xvfb xauth imagemagick
 )
+# A caller that needs more (the demo's accessibility run) names the packages.
+PACKAGES+=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Winds one coil on the demo station the way a screen reader or a UI-automation tool would:
+through the accessibility bus (AT-SPI), finding every control by the name the operator reads on
+it. Exits 0 once the station has counted the coil, 1 with the reason otherwise."""
+import sys
+import time
+
+import pyatspi
+
+APPLICATION = "KRM Windrel"
+PATIENCE_S = 120
+KEY_DOWN, KEY_RETURN = 0xFF54, 0xFF0D
+
+
+def fail(reason):
+    print(f"wind_by_atspi: {reason}", file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, probe, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.3)
+    fail(f"gave up waiting for {what}")
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    return next((a for a in desktop if a is not None and a.name == APPLICATION), None)
+
+
+def control(window, name, roles):
+    hits = pyatspi.findAllDescendants(window, lambda a: a.name == name and a.getRoleName() in roles)
+    return hits[0] if hits else None
+
+
+def press(window, name):
+    button = control(window, name, ("push button",))
+    if button is None:
+        fail(f'no button "{name}"')
+    if not button.getState().contains(pyatspi.STATE_ENABLED):
+        fail(f'"{name}" is not enabled')
+    actions = button.queryAction()
+    actions.doAction([actions.getName(i) for i in range(actions.nActions)].index("Press"))
+    print(f'pressed "{name}"')
+
+
+def field_text(window, name):
+    field = control(window, name, ("text",))
+    return field.queryText().getText(0, -1) if field is not None else None
+
+
+def choose_coil(window, coil):
+    # The list names itself by its current choice; before one, by its label.
+    chooser = control(window, "Select Coil To Run", ("combo box",))
+    if chooser is None:
+        fail('no "Select Coil To Run" list')
+    actions = chooser.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    for _ in range(10):
+        if chooser.name == coil:
+            print(f'chose "{coil}"')
+            return
+        # Open the list and step to the next coil, as a keyboard user would.
+        actions.doAction(names.index("Press"))
+        time.sleep(0.5)
+        for key in (KEY_DOWN, KEY_RETURN):
+            pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+            time.sleep(0.3)
+    fail(f'"{coil}" could not be chosen; the list shows "{chooser.name}"')
+
+
+def main():
+    coil = sys.argv[1] if len(sys.argv) > 1 else "Solenoid"
+    window = wait_for(f'the application "{APPLICATION}" on the accessibility bus', application)
+    wait_for("the window's controls", lambda: control(window, "Set Direction", ("push button",)))
+    counted = field_text(window, "Total Coil Count:")
+    if counted is None or not counted.isdigit():
+        fail(f'"Total Coil Count:" shows {counted!r}')
+    choose_coil(window, coil)
+    press(window, "Set Direction")
+    wait_for('"RUN COIL" to be enabled', lambda: control(window, "RUN COIL", ("push button",))
+             .getState().contains(pyatspi.STATE_ENABLED))
+    press(window, "RUN COIL")
+    wait_for('"Cycle Start" to be enabled', lambda: control(window, "Cycle Start", ("push button",))
+             .getState().contains(pyatspi.STATE_ENABLED))
+    press(window, "Cycle Start")
+    target = str(int(counted) + 1)
+    wait_for(f"the coil to be counted ({target})",
+             lambda: field_text(window, "Total Coil Count:") == target, PATIENCE_S)
+    print(f'"{coil}" wound and counted: Total Coil Count {target}')
+
+
+if __name__ == "__main__":
+    main()
