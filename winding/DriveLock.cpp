@@ -18,22 +18,18 @@ void DriveLock::Abandon(Ticket ticket) {
 bool DriveLock::Acquire(Ticket ticket, std::stop_token stop) {
   std::unique_lock lock(mutex_);
   ++waiting_;
-  const bool myTurn = turnChanged_.wait(lock, stop, [&] { return !held_ && serving_ == ticket; });
-  --waiting_;
-  if (!myTurn) {
-    // Only at shutdown: nobody takes the lock any more, but keep the line consistent anyway.
-    GiveUpLocked(ticket);
-    return false;
-  }
-  held_ = true;
-  return true;
+  // Stopped only at shutdown: nobody takes the lock any more, but the line stays consistent.
+  return EndWaitLocked(ticket, turnChanged_.wait(lock, stop, [&] { return IsTurnLocked(ticket); }));
 }
 
 bool DriveLock::AcquireUntil(Ticket ticket, std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
   ++waiting_;
-  const bool myTurn =
-      turnChanged_.wait_until(lock, deadline, [&] { return !held_ && serving_ == ticket; });
+  return EndWaitLocked(
+      ticket, turnChanged_.wait_until(lock, deadline, [&] { return IsTurnLocked(ticket); }));
+}
+
+bool DriveLock::EndWaitLocked(Ticket ticket, bool myTurn) {
   --waiting_;
   if (!myTurn) {
     GiveUpLocked(ticket);

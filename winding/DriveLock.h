@@ -43,6 +43,10 @@ class DriveLock {
   void SkipAbandonedLocked();
   // A waiter that gave up leaves its place; the caller holds mutex_.
   void GiveUpLocked(Ticket ticket);
+  bool IsTurnLocked(Ticket ticket) const { return !held_ && serving_ == ticket; }
+  // After a wait for `ticket`'s turn: takes the lock when the turn came, gives the ticket up
+  // when it did not.
+  bool EndWaitLocked(Ticket ticket, bool myTurn);
 
   mutable std::mutex mutex_;
   std::condition_variable_any turnChanged_;

@@ -62,15 +62,6 @@ QLabel* FieldLabel(const char* text, QWidget* parent) {
   return label;
 }
 
-QPushButton* MakeButton(const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  NameControl(button, button->text());
-  button->setMinimumHeight(TOUCH_ROW_HEIGHT);
-  button->setMinimumWidth(TOUCH_BUTTON_WIDTH);
-  button->setAutoDefault(false);
-  return button;
-}
-
 std::string WithoutColon(std::string label) {
   if (!label.empty() && label.back() == ':') label.pop_back();
   return label;
@@ -195,10 +186,10 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
   talkDelayList_->setMaxVisibleItems(15);
   talk_label->setBuddy(talkDelayList_);
 
-  QPushButton* export_button = MakeButton("Export Settings", this);
-  QPushButton* import_button = MakeButton("Import Settings", this);
-  QPushButton* apply = MakeButton("Apply Settings", this);
-  QPushButton* cancel = MakeButton("Cancel", this);
+  QPushButton* export_button = MakeTouchButton("Export Settings", this);
+  QPushButton* import_button = MakeTouchButton("Import Settings", this);
+  QPushButton* apply = MakeTouchButton("Apply Settings", this);
+  QPushButton* cancel = MakeTouchButton("Cancel", this);
   apply->setDefault(true);
   connect(export_button, &QPushButton::clicked, this, [this] { OnExportSettings(); });
   connect(import_button, &QPushButton::clicked, this, [this] { OnImportSettings(); });

@@ -21,20 +21,6 @@
 
 namespace windrel {
 
-namespace {
-
-QPushButton* MakeButton(const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-  NameControl(button, button->text());
-  button->setMinimumHeight(TOUCH_ROW_HEIGHT);
-  button->setMinimumWidth(TOUCH_BUTTON_WIDTH);
-  // Enter must not close the dialog past its checks.
-  button->setAutoDefault(false);
-  return button;
-}
-
-}  // namespace
-
 CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& questions, QWidget* parent)
     : QDialog(parent), setup_(setup), questions_(questions) {
   setWindowTitle(SYSTEM_ADMIN_CAPTION);
@@ -104,9 +90,9 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
   switches->addWidget(multithreading_);
   switches->addStretch();
 
-  QPushButton* advanced = MakeButton("Advanced", this);
-  QPushButton* cancel = MakeButton("Cancel", this);
-  QPushButton* save = MakeButton("Save and Apply", this);
+  QPushButton* advanced = MakeTouchButton("Advanced", this);
+  QPushButton* cancel = MakeTouchButton("Cancel", this);
+  QPushButton* save = MakeTouchButton("Save and Apply", this);
   connect(advanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(save, &QPushButton::clicked, this, [this] { OnSaveAndApply(); });

@@ -1,6 +1,7 @@
 // Sizes that keep the administrator dialogs usable by a finger on the station's screen.
 #pragma once
 
+class QPushButton;
 class QWidget;
 
 namespace windrel {
@@ -14,5 +15,9 @@ inline constexpr int TOUCH_SCROLL_BAR_WIDTH = 32;
 
 // A font large enough to read at arm's length.
 void UseTouchFont(QWidget* dialog);
+
+// A command button of the administrator dialogs, sized for a finger and named by its caption.
+// It is never the dialog's default: Enter must not close a dialog past its checks.
+QPushButton* MakeTouchButton(const char* caption, QWidget* parent);
 
 }  // namespace windrel

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,31 +46,14 @@ inline constexpr const char* kCurrentRow = "06.30";
 inline constexpr const char* kCoilComplete = "71.65";
 
 inline ControlDataRecord TestAssociations() {
+  const char* const addresses[] = {
+      kPolled[0],   kPolled[1], kPolled[2], kPolled[3],   kPolled[4],  kCycleStart, kCycleStop,
+      kCycleResume, "01.23",    "01.25",    kMode,        kLayers,     kHome,       kTensionStart,
+      kDirection,   kRows,      kDataReady, kHomeCommand, "02.19",     "02.20",     kMinPos,
+      kMaxPos,      kPulse,     kError,     kTensionEnd,  kQueueStart, kQueueEnd,   kCurrentRow};
+  static_assert(std::size(addresses) == ASSOCIATION_COUNT);
   ControlDataRecord data{};
-  for (int i = 0; i < 5; ++i) data.SetRegister(static_cast<std::size_t>(i), kPolled[i]);
-  data.SetRegister(5, kCycleStart);
-  data.SetRegister(6, kCycleStop);
-  data.SetRegister(7, kCycleResume);
-  data.SetRegister(8, "01.23");
-  data.SetRegister(9, "01.25");
-  data.SetRegister(10, kMode);
-  data.SetRegister(11, kLayers);
-  data.SetRegister(12, kHome);
-  data.SetRegister(13, kTensionStart);
-  data.SetRegister(14, kDirection);
-  data.SetRegister(15, kRows);
-  data.SetRegister(16, kDataReady);
-  data.SetRegister(17, kHomeCommand);
-  data.SetRegister(18, "02.19");
-  data.SetRegister(19, "02.20");
-  data.SetRegister(20, kMinPos);
-  data.SetRegister(21, kMaxPos);
-  data.SetRegister(22, kPulse);
-  data.SetRegister(23, kError);
-  data.SetRegister(24, kTensionEnd);
-  data.SetRegister(25, kQueueStart);
-  data.SetRegister(26, kQueueEnd);
-  data.SetRegister(27, kCurrentRow);
+  for (std::size_t i = 0; i < std::size(addresses); ++i) data.SetRegister(i, addresses[i]);
   return data;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,18 @@ struct ControllerStation {
   static std::vector<std::string> RowInSlot(int r, int first = 10) {
     static const char* const kSlots[4] = {"06.01", "06.06", "06.11", "06.16"};
     return RowWrites(kSlots[r % 4], {Plus((first + r) * 10), "+5000", "+1000", "+200", "+1500"});
+  }
+
+  // The first exchange of `kind` (on `parameter`, when one is named) waits for `release` to
+  // open; the exchanges after it go through. The flag returned is set once it is held.
+  std::shared_ptr<const std::atomic<bool>> HoldFirst(Gate& release, ExchangeKind kind,
+                                                     std::string parameter = {}) {
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    link.SetAfterExchange([&release, kind, parameter, held](const Exchange& e) {
+      if (e.kind != kind || (!parameter.empty() && e.parameter != parameter)) return;
+      if (!held->exchange(true)) release.Wait();
+    });
+    return held;
   }
 
   // Runs what the workers posted until every worker has ended and nothing is queued.

@@ -106,10 +106,7 @@ TEST(WindingControllerWorkers, RunCoilReturnsAtOnceAndTheWritesFollowInOrder) {
   ControllerStation s(true);
   s.SetGrid(9);
   Gate release;
-  std::atomic<int> writes{0};
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Write && writes++ == 0) release.Wait();
-  });
+  s.HoldFirst(release, ExchangeKind::Write);
 
   s.controller.OnRunCoil("12", "2.5");
   EXPECT_LE(s.Writes().size(), 1u);
@@ -133,10 +130,7 @@ TEST(WindingControllerWorkers, TicksThatWaitedAPeriodGiveUpDuringALongTransfer) 
   ControllerStation s(true);
   s.SetGrid(9);
   Gate release;
-  std::atomic<int> writes{0};
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Write && writes++ == 0) release.Wait();
-  });
+  s.HoldFirst(release, ExchangeKind::Write);
   s.controller.OnRunCoil("12", "2.5");
   s.controller.OnDriveTimer();
   s.clock.Advance(milliseconds(600));
@@ -163,10 +157,7 @@ TEST(WindingControllerWorkers, HomePressedDuringAPollGoesOutAfterIt) {
   s.UseWorkers(true);
   s.link.ClearExchanges();
   Gate release;
-  std::atomic<int> reads{0};
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Read && e.parameter == kPolled[0] && reads++ == 0) release.Wait();
-  });
+  s.HoldFirst(release, ExchangeKind::Read, kPolled[0]);
 
   s.controller.OnDriveTimer();
   s.controller.OnHome();
@@ -194,12 +185,7 @@ TEST(WindingControllerWorkers, JogPressAndReleaseFasterThanTheWorkerLeaveTheBitA
   EXPECT_TRUE(s.Writes().empty());
 
   Gate release;
-  std::atomic<int> modeWrites{0};
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Write && e.parameter == kMode && modeWrites++ == 0) {
-      release.Wait();
-    }
-  });
+  s.HoldFirst(release, ExchangeKind::Write, kMode);
   s.controller.OnAutoManual();
   EXPECT_EQ(s.view.modeCaption, "Manual Mode");
   EXPECT_TRUE(s.view.jogEnabled);
@@ -228,15 +214,10 @@ TEST(WindingControllerWorkers, RunCoilDuringAStreamedRowLeavesTheTableToThePoll)
   s.link.SetValue(kCurrentRow, "1");
   s.link.ClearExchanges();
   Gate release;
-  std::atomic<int> queueWrites{0};
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Write && e.parameter == kQueueStart && queueWrites++ == 0) {
-      release.Wait();
-    }
-  });
+  const auto held = s.HoldFirst(release, ExchangeKind::Write, kQueueStart);
 
   s.controller.OnDriveTimer();
-  ASSERT_TRUE(WaitUntil([&] { return queueWrites.load() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return held->load(); }));
   s.SetGrid(9, {}, 50);
   s.controller.OnRunCoil("12", "2.5");
   release.Open();
@@ -263,10 +244,7 @@ TEST(WindingControllerWorkers, StopLineSeenOnTheWindowThreadATickLater) {
   s.link.SetValue(kCurrentRow, "5");
   // The first poll to read row 5 is held until the window's check of its tick is done.
   Gate release;
-  std::atomic<int> reads{0};
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Read && e.parameter == kPolled[0] && reads++ == 0) release.Wait();
-  });
+  s.HoldFirst(release, ExchangeKind::Read, kPolled[0]);
   s.controller.OnDriveTimer();
   EXPECT_EQ(s.controller.State().StopLineReached.load(), 0);
   release.Open();
