@@ -69,10 +69,9 @@ void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
   WRITE_REGISTER(access, ROWS_REGISTER, SignedText(std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY)));
   SharedStore(recipe.CurrentRow, 0);
   WRITE_REGISTER(access, CURRENT_ROW_REGISTER, "+0");
-  InitialQueueFill(access, recipe);
   // The refill sends the same rows again: one the drive refuses now is still in its slot from
   // before, so it stays counted as delivered and is neither sent again nor reported as lost.
-  if (SharedLoad(recipe.RowsSent) < placed) SharedStore(recipe.RowsSent, placed);
+  InitialQueueFill(access, recipe, placed);
   DebugLogResume();
 }
 

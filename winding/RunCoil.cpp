@@ -27,8 +27,8 @@ ButtonStep RunCoilStart(CycleState& state, CoilRecipe& recipe, const GridRows& g
   return step;
 }
 
-void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe) {
-  SharedStore(recipe.RowsSent, 0);
+void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe, int alreadyPlaced) {
+  SharedStore(recipe.RowsSent, alreadyPlaced);
   SharedStore(recipe.RowToSend, 0);
   SharedStore(recipe.QueueSlot, 0);
   const int rows = std::clamp(recipe.NumRows, 0, ROW_QUEUE_ROWS);
@@ -42,7 +42,7 @@ void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe) {
     // Only delivered rows count; the drive tick sends this one again, and the rows after it
     // in order, before the drive reaches them.
     if (!sent) break;
-    SharedStore(recipe.RowsSent, i + 1);
+    SharedStore(recipe.RowsSent, std::max(i + 1, alreadyPlaced));
   }
 }
 

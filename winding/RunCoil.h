@@ -30,8 +30,10 @@ ButtonStep RunCoilStart(CycleState& state, CoilRecipe& recipe, const GridRows& g
 void RunCoilTransfer(const DriveAccess& access, CoilRecipe& recipe);
 
 // Rows 0..3 (fewer in a shorter recipe) into slots 0..3, in order, each a checked call, up to
-// the first row the drive did not acknowledge. RowsSent, RowToSend and QueueSlot start from 0;
-// RowsSent ends at the number of rows delivered. Shared by RUN COIL and Cycle Start.
-void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe);
+// the first row the drive did not acknowledge. RowToSend and QueueSlot start from 0. RowsSent
+// ends at the number of rows delivered, or at `alreadyPlaced` when more rows than that were in
+// their slots before: a refused copy of a row leaves the same row there. Shared by RUN COIL
+// (nothing placed) and Cycle Start.
+void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe, int alreadyPlaced = 0);
 
 }  // namespace windrel
