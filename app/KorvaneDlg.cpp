@@ -37,7 +37,6 @@
 #include "Passwords.h"
 #include "RecipeGridView.h"
 #include "RegistryStore.h"
-#include "SharedInt.h"
 #include "TouchField.h"
 #include "TouchSpin.h"
 #include "TouchStyle.h"
@@ -280,9 +279,7 @@ void CWinderDlg::OnDestroy() {
   // Lets a drive exchange that is under way end before the program pulse is dropped.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (SystemAdminSetup.ControlDataLoaded == 1) {
-    // Last in line: whatever exchange was started before goes out first.
-    const windrel::DriveLock::Ticket ticket = DriveLock.TakeTicket();
-    DriveLock.Acquire(ticket, std::stop_token());
+    // The drive thread has ended above, so this is the line's last exchange.
     const unsigned char value[] = "+0";
     DebugCheck(
         DriveController.WriteValue(SPINDLE_ADDRESS, SystemAdminSetup.ControlData.Register[22].Data,
@@ -296,12 +293,11 @@ void CWinderDlg::OnDestroy() {
 }
 
 void CWinderDlg::EnableControls(int enable) {
-  // A poll worker may be storing the traverse motion at the same moment.
   if (enable == 0) {
-    rememberedTraverseMotion_ = SharedLoad(krmdata.TraverseMotion);
-    SharedStore(krmdata.TraverseMotion, 2);
+    rememberedTraverseMotion_ = krmdata.TraverseMotion;
+    krmdata.TraverseMotion = 2;
   } else {
-    SharedStore(krmdata.TraverseMotion, rememberedTraverseMotion_);
+    krmdata.TraverseMotion = rememberedTraverseMotion_;
   }
   ApplyControlStates(controls::EnableControlsTable(enable != 0));
   ControlsEnabled = enable == 0 ? 0 : 1;

@@ -23,7 +23,6 @@
 #include "ControlRegistry.h"
 #include "DebugLogOwner.h"
 #include "DriveControllerLink.h"
-#include "DriveLock.h"
 #include "DriveTick.h"
 #include "GridRows.h"
 #include "GridRules.h"
@@ -157,7 +156,6 @@ class CWinderDlg : public QDialog,
   void ShowArrows(ArrowVisibility arrows) override;
   void SelectGridRow(int row) override;
   void ApplyButtons(std::span<const ButtonChange> changes) override;
-  void SetRecipeEditable(int editable) override;
   void ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) override;
   void ShowCoilStart(const std::string& text) override;
   void ShowMode(std::string_view caption, bool jogButtonsEnabled) override;
@@ -176,7 +174,6 @@ class CWinderDlg : public QDialog,
 
   // Members in the documented construction order.
   SystemSetup SystemAdminSetup;
-  windrel::DriveLock DriveLock;
   CoilRecipe krmdata;
   CSerialPort RS232;
   CDriveController DriveController;
@@ -189,7 +186,6 @@ class CWinderDlg : public QDialog,
 
   // Window state; the state of the winding cycle is the controller's (Winding().State()).
   int ControlsEnabled = 1;
-  int RecipeEditable = 1;
   History Counters;
 
   WindingController& Winding() { return winding_; }
@@ -238,7 +234,6 @@ class CWinderDlg : public QDialog,
   void ShowTension(int coilIndex);
   bool CaptureAndSave(const std::string& name);
   // A write of the recipe the controller refused (a transfer under way): the operator hears why.
-  bool RecipeEdited(const Status& edited);
   std::string CoilFolder() const;
   std::string ControlName(int k) const;
   template <typename Call>
@@ -249,6 +244,8 @@ class CWinderDlg : public QDialog,
   OperatorQuestions& questions_;
   ControlRegistry controls_;
   std::vector<std::string> coilNames_;
+  // The coil whose recipe the grid and fields show (last loaded or saved); empty for none.
+  std::string shownCoil_;
   // The folder the coil list was last read from; none before the first listing.
   std::optional<std::string> listedCoilFolder_;
 
@@ -273,7 +270,6 @@ class CWinderDlg : public QDialog,
   QTimer driveTimer_;
   int rememberedTraverseMotion_ = -1;
   bool tensionChangeSeen_ = false;
-  bool restoringTension_ = false;
   bool initialised_ = false;
   bool destroyed_ = false;
   bool recentring_ = false;

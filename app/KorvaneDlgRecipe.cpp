@@ -62,22 +62,14 @@ void CWinderDlg::ShowCoilNumbers(const QStringList& numbers) {
   list->setCurrentIndex(numbers.isEmpty() ? -1 : 0);
 }
 
-bool CWinderDlg::RecipeEdited(const Status& edited) {
-  if (!edited) ShowMessage("The recipe was not changed: " + edited.Reason() + ".");
-  return static_cast<bool>(edited);
-}
-
 bool CWinderDlg::CaptureAndSave(const std::string& name) {
-  int saved = 0;
-  // The capture writes the recipe that the drive's workers stream from.
-  const Status edited = winding_.EditRecipe([&] {
-    CaptureWorkingCopy(Grid, Std(coilSetup_->NumberOfLayers->text()),
-                       Std(coilSetup_->HomePosition->text()), krmdata);
-    saved = krmdata.SaveAs(CoilFolder(), name);
-  });
-  if (saved == 1) return true;
-  const std::string reason = edited ? krmdata.LastError() : edited.Reason();
-  questions_.MessageBox("File Save Failed.\n\n" + reason, CoilFolder() + name);
+  CaptureWorkingCopy(Grid, Std(coilSetup_->NumberOfLayers->text()),
+                     Std(coilSetup_->HomePosition->text()), krmdata);
+  if (krmdata.SaveAs(CoilFolder(), name) == 1) {
+    shownCoil_ = name;
+    return true;
+  }
+  questions_.MessageBox("File Save Failed.\n\n" + krmdata.LastError(), CoilFolder() + name);
   return false;
 }
 
@@ -124,6 +116,7 @@ void CWinderDlg::OnDeleteCoil() {
     questions_.MessageBox(deleted.Reason(), WINDOW_TITLE);
     return;
   }
+  if (name == shownCoil_) shownCoil_.clear();
   coilNames_.erase(coilNames_.begin() + index);
   list->removeItem(index);
   list->setCurrentIndex(-1);
@@ -133,16 +126,15 @@ void CWinderDlg::OnSelectCoil() {
   const int index = coilSelection_->CoilList->currentIndex();
   if (index < 0) return;
   const std::string name = coilNames_[static_cast<std::size_t>(index)];
-  int loaded = 0;
-  const Status edited = winding_.EditRecipe([&] { loaded = krmdata.LoadFrom(CoilFolder(), name); });
-  if (!edited) {
-    // Nothing was loaded: the grid and the fields keep what the operator sees.
-    questions_.MessageBox("File Load Failed.\n\n" + edited.Reason(), CoilFolder() + name);
-    return;
-  }
-  if (loaded != 1) {
-    // The recipe is unchanged; what follows shows it as it stands.
+  if (krmdata.LoadFrom(CoilFolder(), name) == 1) {
+    shownCoil_ = name;
+  } else {
+    // The recipe is unchanged; what follows shows it as it stands, under its own name, so that
+    // Save Coil never offers the refused name for the rows of another coil.
     questions_.MessageBox("File Load Failed.\n\n" + krmdata.LastError(), CoilFolder() + name);
+    const auto shown = std::find(coilNames_.begin(), coilNames_.end(), shownCoil_);
+    coilSelection_->CoilList->setCurrentIndex(
+        shown == coilNames_.end() ? -1 : static_cast<int>(shown - coilNames_.begin()));
   }
   if (krmdata.NumCoils != SystemAdminSetup.MaxNumCoils) {
     ShowMessage(COIL_COUNT_ADJUSTED);
@@ -160,14 +152,14 @@ void CWinderDlg::OnSelectCoil() {
 }
 
 void CWinderDlg::OnAddRow() {
-  const AddRowResult added = AddRow(Grid, RecipeEditable == 1);
+  const AddRowResult added = AddRow(Grid, winding_.State().RecipeEditable == 1);
   if (!added.Message().empty()) ShowMessage(std::string(added.Message()));
   if (added.row >= 0) coilSetup_->Grid->ShowRow(added.row);
   if (added.RecipeChanged()) ApplyControlStates(RecipeChangedStep());
 }
 
 void CWinderDlg::OnDeleteRow() {
-  if (DeleteRow(Grid, RecipeEditable == 1) == DeleteRowOutcome::Deleted) {
+  if (DeleteRow(Grid, winding_.State().RecipeEditable == 1) == DeleteRowOutcome::Deleted) {
     ApplyControlStates(RecipeChangedStep());
   }
 }
@@ -176,7 +168,7 @@ void CWinderDlg::OnEditRow() {
   std::array<std::string, GRID_COLUMNS> captions;
   for (int c = 0; c < GRID_COLUMNS; ++c) captions[c] = ControlName(controls::FIRST_COLUMN_NAME + c);
   const EditRowOutcome outcome =
-      EditRow(Grid, RecipeEditable == 1, [this, &captions](RecipeRow& row) {
+      EditRow(Grid, winding_.State().RecipeEditable == 1, [this, &captions](RecipeRow& row) {
         return questions_.EditRow(EDIT_ROW_PROMPT, row, captions) == 1;
       });
   if (outcome == EditRowOutcome::Edited) ApplyControlStates(RecipeChangedStep());
@@ -198,7 +190,7 @@ void CWinderDlg::OnNumberOfLayers() {
     ShowMessage("The entered value must be between 0 and 32000.");
     return;
   }
-  if (!RecipeEdited(winding_.EditRecipeSettings([&] { krmdata.NumberOfLayers = layers; }))) return;
+  krmdata.NumberOfLayers = layers;
   field->setText(QString::number(layers));
   coilSetup_->Grid->setFocus();
 }
@@ -224,10 +216,7 @@ void CWinderDlg::OnHomePosition() {
     return;
   }
   const std::string shown = FixedText(value, 3);
-  if (!RecipeEdited(
-          winding_.EditRecipeSettings([&] { krmdata.HomePosition = LeadingFloat(shown); }))) {
-    return;
-  }
+  krmdata.HomePosition = LeadingFloat(shown);
   field->setText(QString::fromStdString(shown));
   coilSetup_->Grid->setFocus();
 }
@@ -247,21 +236,15 @@ void CWinderDlg::OnTensionChanged() {
     tensionChangeSeen_ = true;
     return;
   }
-  if (restoringTension_) return;
   const int coil = coilSetup_->CoilNumber->currentIndex();
   if (coil < 0 || coil >= RECIPE_CAPACITY) return;
   const std::int32_t tension = LeadingInteger(Std(coilSetup_->Tension->text()));
-  if (RecipeEdited(winding_.EditRecipeSettings([&] { krmdata.Tension[coil] = tension; }))) return;
-  // The field goes back to the tension the recipe holds.
-  restoringTension_ = true;
-  ShowTension(coil);
-  restoringTension_ = false;
+  krmdata.Tension[coil] = tension;
 }
 
 void CWinderDlg::OnSetDirection() {
   const std::int32_t direction = coilSetup_->TopComing->isChecked() ? 0 : 1;
-  // Refused while a transfer runs: RUN COIL stays as it is until the direction is stored.
-  if (!RecipeEdited(winding_.EditRecipeSettings([&] { krmdata.Direction = direction; }))) return;
+  krmdata.Direction = direction;
   ApplyControlStates(SetDirectionStep());
 }
 

@@ -58,10 +58,6 @@ void CWinderDlg::ApplyButtons(std::span<const ButtonChange> changes) {
   ApplyControlStates(changes);
 }
 
-void CWinderDlg::SetRecipeEditable(int editable) {
-  RecipeEditable = editable == 0 ? 0 : 1;
-}
-
 void CWinderDlg::ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) {
   counts_->CoilCount->setText(Text(coilCount));
   counts_->TotalCoilCount->setText(Text(totalCoilCount));

@@ -12,8 +12,8 @@ namespace windrel {
 
 // The station's drive link. ReadValue and WriteValue give 1 for success and 0 for failure
 // (LastFault and LastResult say why); Read and Write give the result itself. Nothing is thrown.
-// One frame buffer serves every exchange, so exchanges must not overlap (callers hold
-// DriveLock).
+// One frame buffer serves every exchange, so exchanges must not overlap (the station
+// makes them on its drive thread only).
 class CDriveController : public DriveLink {
  public:
   explicit CDriveController(CSerialPort* port);

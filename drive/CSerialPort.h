@@ -11,7 +11,7 @@
 namespace windrel {
 
 // Results follow the station's convention: 1 for success, 0 for failure; nothing is thrown.
-// Not thread-safe: callers serialise exchanges (see DriveLock).
+// Not thread-safe: callers serialise exchanges (the station's drive thread).
 class CSerialPort {
  public:
   CSerialPort() = default;

@@ -25,7 +25,7 @@ struct LinkResult {
   }
 };
 
-// Exchanges must not overlap: callers serialise them (DriveLock in the station).
+// Exchanges must not overlap: callers serialise them (the station's drive thread).
 class DriveLink {
  public:
   virtual ~DriveLink() = default;

@@ -30,17 +30,16 @@ Flag ReadCoilComplete(const DriveAccess& access) {
   }
 }
 
-void Count(CycleState& state, PulseResult& result) {
+void Count(PulseState& state, PulseResult& result) {
   state.CoilCompletionPending = 0;
   result.coilCounted = true;
   result.buttons = ButtonStepFor(ButtonEvent::CoilComplete);
-  state.RecipeEditable = result.buttons.recipeEditable;
 }
 
 // The flag read 1: clear it, and count the coil once the clear is known to have arrived. A
 // clear that was not acknowledged may still have arrived, so the flag is read again: 0 counts,
 // 1 waits for the next tick's clear, no answer leaves the completion pending.
-void ClearAndCount(const DriveAccess& access, CycleState& state, PulseResult& result) {
+void ClearAndCount(const DriveAccess& access, PulseState& state, PulseResult& result) {
   const std::string code = CodeText(
       "DriveController.WriteValue(SPINDLE_ADDRESS, (const UCHAR *) \"71.65\", data, "
       "strlen((char *)data))",
@@ -67,7 +66,7 @@ void ClearAndCount(const DriveAccess& access, CycleState& state, PulseResult& re
 
 }  // namespace
 
-PulseResult PulsePass(const DriveAccess& access, CycleState& state) {
+PulseResult PulsePass(const DriveAccess& access, PulseState& state) {
   PulseResult result;
   DebugLogSuspend();
   const std::int32_t pulse = 1 - state.ProgramPulse;

@@ -8,7 +8,6 @@
 #include "RowStreaming.h"
 #include "RunCoil.h"
 #include "SendGridRow.h"
-#include "SharedInt.h"
 
 namespace windrel {
 
@@ -26,7 +25,7 @@ constexpr int CURRENT_ROW_REGISTER = 27;
 // has taken a slot over. After RUN COIL that lost row 0, or when a cycle stopped on a later row
 // starts again from row 0, none is.
 int RowsInTheirSlots(const CoilRecipe& recipe) {
-  const int sent = SharedLoad(recipe.RowsSent);
+  const int sent = recipe.RowsSent;
   return sent >= 1 && sent <= ROW_QUEUE_ROWS ? sent : 0;
 }
 
@@ -67,7 +66,7 @@ void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
   const bool started = WRITE_REGISTER(access, CYCLE_START_REGISTER, CYCLE_START_VALUE);
   if (started && !rowZeroPlaced) ReportMissedRows(access, {0});
   WRITE_REGISTER(access, ROWS_REGISTER, SignedText(std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY)));
-  SharedStore(recipe.CurrentRow, 0);
+  recipe.CurrentRow = 0;
   WRITE_REGISTER(access, CURRENT_ROW_REGISTER, "+0");
   // The refill sends the same rows again: one the drive refuses now is still in its slot from
   // before, so it stays counted as delivered and is neither sent again nor reported as lost.
@@ -101,15 +100,20 @@ ButtonStep CycleResumeStep(CycleState& state) {
   return Apply(ButtonEvent::CycleResume, state);
 }
 
-void CycleResumeWrites(const DriveAccess& access, CycleState& state) {
+std::optional<std::int32_t> TakeStopLineForResume(CycleState& state) {
+  if (state.StopLineReached != 1) return std::nullopt;
+  const std::int32_t stopLine = state.LastRecipeStopLine;
+  if (stopLine >= 0) state.StopLineReached = 0;
+  return stopLine;
+}
+
+void CycleResumeWrites(const DriveAccess& access, std::optional<std::int32_t> stopLine) {
   DebugLogSuspend();
-  if (state.StopLineReached == 1) {
-    const std::int32_t stopLine = state.LastRecipeStopLine;
-    if (stopLine < 0) {
+  if (stopLine) {
+    if (*stopLine < 0) {
       access.messages.ShowMessage(std::string(NEGATIVE_STOP_LINE_MESSAGE));
     } else {
-      WRITE_REGISTER(access, CURRENT_ROW_REGISTER, SignedText(stopLine));
-      state.StopLineReached = 0;
+      WRITE_REGISTER(access, CURRENT_ROW_REGISTER, SignedText(*stopLine));
     }
   }
   WRITE_REGISTER(access, CYCLE_RESUME_REGISTER, CYCLE_RESUME_VALUE);
@@ -118,7 +122,7 @@ void CycleResumeWrites(const DriveAccess& access, CycleState& state) {
 
 ButtonStep OnCycleResume(const DriveAccess& access, CycleState& state) {
   const ButtonStep step = CycleResumeStep(state);
-  CycleResumeWrites(access, state);
+  CycleResumeWrites(access, TakeStopLineForResume(state));
   return step;
 }
 

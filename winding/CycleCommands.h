@@ -1,13 +1,14 @@
 // The dynamic-write commands of the operator window: Cycle Start, Cycle Stop, Cycle Resume,
 // Auto/Manual, Home and the coil counter's Reset.
 //
-// Each command has a step for the user-interface thread (the window state, returned as what the
-// window must change) and a drive part (its writes, with success logging suspended). The
-// On... functions are the inline mode: both parts, one after the other. The worker mode runs the
-// step on the user-interface thread and the drive part on a worker under DriveLock.
+// Each command has a step for the window's thread (the window state, returned as what the
+// window must change) and a drive part (its writes, with success logging suspended) that gets
+// what it needs of the window's state as values. The On... functions run both parts, one after
+// the other.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "ButtonStates.h"
@@ -40,9 +41,12 @@ void CycleStopWrites(const DriveAccess& access);
 ButtonStep OnCycleStop(const DriveAccess& access, CycleState& state);
 
 ButtonStep CycleResumeStep(CycleState& state);
-// After a stop line, the row it was seen at goes back to the current-row register first (or the
-// operator is told that it was lost); then "+4" to control 8.
-void CycleResumeWrites(const DriveAccess& access, CycleState& state);
+// After a stop line, the row it was seen at, for the resume's writes; the stop line then counts
+// as handled (a negative row stays reached: the operator is told instead).
+std::optional<std::int32_t> TakeStopLineForResume(CycleState& state);
+// With a stop line, its row goes back to the current-row register first (or, when negative,
+// the operator is told that it was lost); then "+4" to control 8.
+void CycleResumeWrites(const DriveAccess& access, std::optional<std::int32_t> stopLine);
 ButtonStep OnCycleResume(const DriveAccess& access, CycleState& state);
 
 // Auto/Manual toggles ManualMode; the caption names the mode now in force and the jog buttons

@@ -8,7 +8,6 @@
 #include "DriveValueText.h"
 #include "ReplyNormalise.h"
 #include "RowStreaming.h"
-#include "SharedInt.h"
 
 namespace windrel {
 
@@ -33,36 +32,36 @@ class ReplyBuffer {
   std::array<unsigned char, 100> data_{};
 };
 
-void ShowLiveValue(int control, double v, CycleState& state, PollResult& result) {
+void ShowLiveValue(int control, double v, PollResult& result) {
   switch (control) {
     case 0: {
       const float speed = static_cast<float>(v / SPINDLE_SPEED_SCALE);
-      state.SpindleSpeed = speed;
+      result.values[0] = speed;
       result.fields[0] = FixedText(speed, 1);
       break;
     }
     case 1: {
       const float position = static_cast<float>(v / SPINDLE_POSITION_SCALE);
-      state.SpindlePosition = position;
+      result.values[1] = position;
       result.fields[1] = FixedText(position, 1);
       break;
     }
     case 2: {
       const float layer = static_cast<float>(v / LAYER_SCALE);
-      state.Layer = layer;
+      result.values[2] = layer;
       result.fields[2] = std::to_string(TruncateToInt32(layer));
       break;
     }
     case 3: {
       const float position = static_cast<float>(v / TRAVERSE_POSITION_SCALE);
-      state.TraversePosition = position;
+      result.values[3] = position;
       result.sliderPosition = TruncateToInt32(position * 100.0f);
       result.fields[3] = FixedText(position, 3);
       break;
     }
     case 4: {
       const float speed = static_cast<float>(v / TRAVERSE_SPEED_SCALE);
-      state.TraverseSpeed = speed;
+      result.values[4] = speed;
       result.traverseMotion = speed < 0.0f ? 0 : speed > 0.0f ? 1 : -1;
       result.fields[4] = FixedText(speed, 2);
       break;
@@ -71,16 +70,16 @@ void ShowLiveValue(int control, double v, CycleState& state, PollResult& result)
 }
 
 void ReadLiveValues(const DriveAccess& access, ReplyBuffer& buffer, CoilRecipe& recipe,
-                    CycleState& state, PollResult& result) {
+                    PollResult& result) {
   for (int control = 0; control < 5 && !Stopping(access); ++control) {
     if (buffer.Read(access, control).Ok()) {
-      ShowLiveValue(control, ReplyValue(buffer.Text()), state, result);
+      ShowLiveValue(control, ReplyValue(buffer.Text()), result);
     } else {
       result.fields[static_cast<std::size_t>(control)] = FIELD_ERROR_TEXT;
       if (control == 4) result.traverseMotion = -1;
     }
   }
-  SharedStore(recipe.TraverseMotion, result.traverseMotion);
+  recipe.TraverseMotion = result.traverseMotion;
 }
 
 void WatchErrorRegister(const DriveAccess& access, ReplyBuffer& buffer, PollResult& result) {
@@ -115,7 +114,8 @@ void FollowCurrentRow(const DriveAccess& access, ReplyBuffer& buffer, CoilRecipe
     if (row < -1 || row >= rows) {
       result.ignoredCurrentRow = row;
     } else {
-      SharedStore(recipe.CurrentRow, row);
+      recipe.CurrentRow = row;
+      result.currentRow = row;
       if (row >= 0) result.selectRow = row;
       StreamingResult streamed = StreamRows(access, recipe);
       result.rowsDelivered = std::move(streamed.delivered);
@@ -131,10 +131,10 @@ std::string SyptErrorMessage(std::int32_t code) {
   return "The Unidrive SYPT program has reported error code: " + std::to_string(code) + ".";
 }
 
-PollResult PollPass(const DriveAccess& access, CoilRecipe& recipe, CycleState& state) {
+PollResult PollPass(const DriveAccess& access, CoilRecipe& recipe) {
   PollResult result;
   ReplyBuffer buffer;
-  ReadLiveValues(access, buffer, recipe, state, result);
+  ReadLiveValues(access, buffer, recipe, result);
   if (!Stopping(access)) WatchErrorRegister(access, buffer, result);
   if (!Stopping(access)) FollowCurrentRow(access, buffer, recipe, result);
   return result;

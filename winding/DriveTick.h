@@ -4,10 +4,11 @@
 // program pulse and counts finished coils (PulsePass). The 750 ms tick blinks the traverse
 // arrows (ArrowBlink).
 //
-// Each pass is a plain function: the inline mode calls DriveTick; the worker mode calls PollPass
-// and PulsePass on workers under DriveLock and StopLineCheck on the user-interface thread. Each
-// pass brackets its own exchanges with DebugLogSuspend / DebugLogResume where the drive tick
-// keeps successes out of the log.
+// Each pass is a plain function over the recipe RUN COIL sent and the drive side's pulse state;
+// the window's controller runs PollPass and PulsePass as drive jobs (on the drive thread, or on
+// the window's thread in the inline mode) and StopLineCheck on the window's thread. Each pass
+// brackets its own exchanges with DebugLogSuspend / DebugLogResume where the drive tick keeps
+// successes out of the log.
 #pragma once
 
 #include <array>
@@ -42,10 +43,13 @@ struct PollResult {
   // Edits 1006, 1014, 1015, 1016 and 1017: the value in its format, or "error" when its read
   // failed (the stored value then stays as it was).
   std::array<std::string, 5> fields;
+  // The same values in their units, for the window's status texts; empty where the read failed.
+  std::array<std::optional<float>, 5> values;
   std::optional<int> sliderPosition;  // traverse slider 1025, when control 4 was read
   std::int32_t traverseMotion = -1;
   std::int32_t syptErrorCode = 0;  // > 0: reported to the operator and reset in the drive
   bool currentRowRead = false;
+  std::optional<std::int32_t> currentRow;  // stored into the recipe: -1 .. NumRows-1
   // A current row the drive reported outside -1 .. NumRows-1 (or the table): not used at all.
   std::optional<std::int32_t> ignoredCurrentRow;
   int selectRow = -1;              // grid row to scroll into view and select; -1 none
@@ -55,16 +59,17 @@ struct PollResult {
 };
 
 // Steps A3 to A6. Every read gets a freshly cleared reply buffer.
-PollResult PollPass(const DriveAccess& access, CoilRecipe& recipe, CycleState& state);
+PollResult PollPass(const DriveAccess& access, CoilRecipe& recipe);
+// A poll's live values into the window's state (those that were read).
+void TakeLiveValues(const PollResult& poll, CycleState& state);
 
-// Step A7, on the user-interface thread, with the CurrentRow last stored.
+// Step A7, on the window's thread, with the CurrentRow last stored.
 struct StopLineResult {
   bool stopped = false;
   ButtonStep buttons;  // when stopped
 };
 StopLineResult StopLineCheck(const CoilRecipe& recipe, CycleState& state);
-// The same over rows the user-interface thread keeps of its own (the worker mode's copy of the
-// recipe that RUN COIL captured), so that it never reads the table a worker may be rewriting.
+// The same over the rows RUN COIL sent and the current row a poll reported.
 StopLineResult StopLineCheck(const RecipeRow* rows, std::int32_t numRows, std::int32_t currentRow,
                              CycleState& state);
 
@@ -76,7 +81,7 @@ struct PulseResult {
   bool coilCounted = false;
   ButtonStep buttons;  // when counted
 };
-PulseResult PulsePass(const DriveAccess& access, CycleState& state);
+PulseResult PulsePass(const DriveAccess& access, PulseState& pulse);
 
 struct DriveTickResult {
   bool polled = false;  // part A ran (polling enabled)
@@ -85,10 +90,11 @@ struct DriveTickResult {
   PulseResult pulse;
 };
 
-// The whole drive tick as the inline mode runs it: nothing without associations; part A only
-// while polling is enabled (output flushed first); part B always.
+// The whole drive tick in one go: nothing without associations; part A only while polling is
+// enabled (output flushed first), its live values and stop line taken into `state`; part B
+// always.
 DriveTickResult DriveTick(const DriveAccess& access, bool controlDataLoaded, CoilRecipe& recipe,
-                          CycleState& state);
+                          CycleState& state, PulseState& pulse);
 
 // The traverse direction arrows at the two ends of the slider.
 struct ArrowVisibility {

@@ -52,11 +52,10 @@ class JogButtonFields {
 // JogWrite bound to the window's drive link: (control id, direction, value).
 using JogWriteFunction = std::function<int(int controlId, int jogDirection, int value)>;
 
-// The body of TraverseJogThread and SpindleJogThread, run under DriveLock. It writes the fields
-// its press or release produced, not the button's fields when the worker gets the lock: the
-// workers go out in the order of the presses and releases, so every release writes "+0" to the
-// direction it released, even when the operator already pressed the other direction while the
-// worker was waiting behind a drive tick.
+// The drive job of a jog press or release. It writes the fields its press or release produced,
+// not the button's fields when the job runs: the jobs go out in the order of the presses and
+// releases, so every release writes "+0" to the direction it released, even when the operator
+// already pressed the other direction while the job was waiting behind a drive tick.
 void RunJogWorker(JogButtonFields& button, JogFields taken, const JogWriteFunction& jogWrite);
 
 }  // namespace windrel

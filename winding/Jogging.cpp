@@ -56,12 +56,12 @@ std::optional<std::string> JogCounterStep(int controlId, int delta, const System
     const float position = state.TraversePosition;
     if (delta < 0 && limits.TraverseMaxPos > position) ++state.TraverseJogCount;
     if (delta > 0 && limits.TraverseMinPos < position) --state.TraverseJogCount;
-    return std::to_string(state.TraverseJogCount.load());
+    return std::to_string(state.TraverseJogCount);
   }
   if (controlId == SPINDLE_JOG_ID) {
     if (delta < 0) ++state.SpindleJogCount;
     if (delta > 0) --state.SpindleJogCount;
-    return std::to_string(state.SpindleJogCount.load());
+    return std::to_string(state.SpindleJogCount);
   }
   return std::nullopt;
 }

@@ -3,7 +3,7 @@
 //
 // Every change is saved at once (not only at a confirmed close), so a crash, a power cut or a
 // run ended by the debug log loses no coil. The functions are not synchronised: the window calls
-// them on one thread at a time (worker threads under DriveLock, or posted to its own thread).
+// them on one thread at a time (the window's thread, or the history saver's).
 #pragma once
 
 #include <cstdint>

@@ -11,26 +11,18 @@ void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
   const int rows = std::min(grid.RowCount(), RECIPE_CAPACITY);
   for (int i = 0; i < rows; ++i) recipe.RowData[i] = grid.ReadRow(i);
   recipe.NumRows = rows;
-  CaptureFields(layers_text, home_text, recipe);
-}
-
-void CaptureFields(std::string_view layers_text, std::string_view home_text, CoilRecipe& recipe) {
   recipe.NumberOfLayers = LeadingInteger(layers_text);
   recipe.HomePosition = LeadingFloat(home_text);
 }
 
-std::vector<RecipeRow> ReadGridRows(const GridRows& grid) {
-  const int rows = std::min(grid.RowCount(), RECIPE_CAPACITY);
-  std::vector<RecipeRow> read;
-  read.reserve(static_cast<std::size_t>(rows));
-  for (int i = 0; i < rows; ++i) read.push_back(grid.ReadRow(i));
-  return read;
-}
-
-void StoreRows(std::span<const RecipeRow> rows, CoilRecipe& recipe) {
-  const std::size_t count = std::min(rows.size(), static_cast<std::size_t>(RECIPE_CAPACITY));
-  std::copy_n(rows.begin(), count, recipe.RowData.get());
-  recipe.NumRows = static_cast<std::int32_t>(count);
+void CopyRecipe(const CoilRecipe& from, CoilRecipe& to) {
+  to.NumberOfLayers = from.NumberOfLayers;
+  to.HomePosition = from.HomePosition;
+  to.Direction = from.Direction;
+  to.NumCoils = std::clamp(from.NumCoils, 0, RECIPE_CAPACITY);
+  std::copy_n(from.Tension.get(), to.NumCoils, to.Tension.get());
+  to.NumRows = std::clamp(from.NumRows, 0, RECIPE_CAPACITY);
+  std::copy_n(from.RowData.get(), to.NumRows, to.RowData.get());
 }
 
 void FillGridFromRecipe(const CoilRecipe& recipe, GridRows& grid) {

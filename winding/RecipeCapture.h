@@ -2,10 +2,8 @@
 // and home position edits).
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "CoilRecipe.h"
 #include "GridRows.h"
@@ -17,11 +15,9 @@ namespace windrel {
 // Direction and Tension are already current and stay as they are.
 void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
                         std::string_view home_text, CoilRecipe& recipe);
-// The same in steps, for a copy taken on one thread and stored on another: the fields alone,
-// the grid's rows as read back (at most RECIPE_CAPACITY), and rows into NumRows and RowData.
-void CaptureFields(std::string_view layers_text, std::string_view home_text, CoilRecipe& recipe);
-std::vector<RecipeRow> ReadGridRows(const GridRows& grid);
-void StoreRows(std::span<const RecipeRow> rows, CoilRecipe& recipe);
+// What RUN COIL sends of a recipe (layers, home position, direction, tensions, rows), copied
+// into another whose streaming fields are untouched.
+void CopyRecipe(const CoilRecipe& from, CoilRecipe& to);
 
 // Fills the grid with the recipe's rows in recipe order, nothing selected. A row count outside
 // 0..RECIPE_CAPACITY is clamped into it by the grid.

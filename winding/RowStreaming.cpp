@@ -5,7 +5,6 @@
 #include "DebugCheck.h"
 #include "DriveParameters.h"
 #include "SendGridRow.h"
-#include "SharedInt.h"
 
 namespace windrel {
 
@@ -52,12 +51,12 @@ std::string MissedRowsMessage(const std::vector<int>& rows) {
 StreamingResult StreamRows(const DriveAccess& access, CoilRecipe& recipe) {
   StreamingResult result;
   const int numRows = std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY);
-  const int current = SharedLoad(recipe.CurrentRow);
-  int sent = SharedLoad(recipe.RowsSent);
+  const int current = recipe.CurrentRow;
+  int sent = recipe.RowsSent;
   while (sent < numRows && Reached(sent, current)) {
     ReportMissed(access, sent);
     result.missed.push_back(sent);
-    SharedStore(recipe.RowsSent, ++sent);
+    recipe.RowsSent = ++sent;
   }
   const int last = std::min(std::max(current, 0) + 3, numRows - 1);
   const std::string queueStart = access.associations.RegisterText(25);
@@ -67,14 +66,14 @@ StreamingResult StreamRows(const DriveAccess& access, CoilRecipe& recipe) {
   while (sent <= last && !Stopping(access)) {
     const int row = sent;
     const int slot = row % ROW_QUEUE_ROWS;
-    SharedStore(recipe.RowToSend, row);
-    SharedStore(recipe.QueueSlot, slot);
+    recipe.RowToSend = row;
+    recipe.QueueSlot = slot;
     const std::string mem_addr = QueueSlotAddress(queueStart, slot);
     const int acknowledged = SendGridRow(access.link, mem_addr, recipe.RowData[row]);
     DebugCheck(acknowledged, code, __FILE__, __LINE__);
     if (!acknowledged) break;
     result.delivered.push_back(row);
-    SharedStore(recipe.RowsSent, ++sent);
+    recipe.RowsSent = ++sent;
   }
   if (!result.missed.empty()) access.messages.ShowMessage(MissedRowsMessage(result.missed));
   return result;

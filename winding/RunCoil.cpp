@@ -7,7 +7,6 @@
 #include "DriveValueText.h"
 #include "RecipeCapture.h"
 #include "SendGridRow.h"
-#include "SharedInt.h"
 #include "TensionList.h"
 
 namespace windrel {
@@ -28,9 +27,9 @@ ButtonStep RunCoilStart(CycleState& state, CoilRecipe& recipe, const GridRows& g
 }
 
 void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe, int alreadyPlaced) {
-  SharedStore(recipe.RowsSent, alreadyPlaced);
-  SharedStore(recipe.RowToSend, 0);
-  SharedStore(recipe.QueueSlot, 0);
+  recipe.RowsSent = alreadyPlaced;
+  recipe.RowToSend = 0;
+  recipe.QueueSlot = 0;
   const int rows = std::clamp(recipe.NumRows, 0, ROW_QUEUE_ROWS);
   const std::string queueStart = access.associations.RegisterText(25);
   const std::string code =
@@ -42,7 +41,7 @@ void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe, int already
     // Only delivered rows count; the drive tick sends this one again, and the rows after it
     // in order, before the drive reaches them.
     if (!sent) break;
-    SharedStore(recipe.RowsSent, std::max(i + 1, alreadyPlaced));
+    recipe.RowsSent = std::max(i + 1, alreadyPlaced);
   }
 }
 
@@ -54,7 +53,7 @@ void RunCoilTransfer(const DriveAccess& access, CoilRecipe& recipe) {
   const std::int32_t numCoils = std::clamp(recipe.NumCoils, 0, RECIPE_CAPACITY);
   WriteTensionList(access, numCoils, [&recipe](std::int32_t coil) { return recipe.Tension[coil]; });
   WRITE_REGISTER(access, 15, SignedText(std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY)));
-  SharedStore(recipe.CurrentRow, 0);
+  recipe.CurrentRow = 0;
   WRITE_REGISTER(access, 27, "+0");
   InitialQueueFill(access, recipe);
   WRITE_REGISTER(access, 16, "+1");

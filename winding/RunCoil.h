@@ -16,11 +16,11 @@ namespace windrel {
 // the button changes.
 ButtonStep RunCoilStep(CycleState& state);
 
-// The part on the user-interface thread: RunCoilStep, then layers and home position from their
-// field texts and the grid's rows (never more than the recipe's table holds) into the recipe.
+// The part on the window's thread: RunCoilStep, then layers and home position from their field
+// texts and the grid's rows (never more than the recipe's table holds) into the window's recipe.
 // Returns the button changes; the window also sets and shows the start time (CoilStarted and
-// CoilStartText). The worker mode runs RunCoilStep and CaptureFields here and leaves the rows
-// to its worker (CaptureRows), so that no poll worker streams from a half-copied table.
+// CoilStartText). The transfer then works on a copy of that recipe (CopyRecipe), which the drive
+// side streams from whatever the window loads or edits meanwhile.
 ButtonStep RunCoilStart(CycleState& state, CoilRecipe& recipe, const GridRows& grid,
                         std::string_view layersText, std::string_view homeText);
 

@@ -4,7 +4,6 @@
 #include "DriveParameters.h"
 #include "DriveValueText.h"
 #include "SendGridRow.h"
-#include "SharedInt.h"
 #include "TensionList.h"
 
 namespace windrel {
@@ -45,9 +44,9 @@ void StartupTransfer(const DriveAccess& access, const SystemSetup& setup, CoilRe
   WRITE_REGISTER(access, 15, "+0");  // rows
   WRITE_REGISTER(access, 27, "-1");  // no row running
 
-  SharedStore(recipe.RowsSent, 0);
-  SharedStore(recipe.RowToSend, 0);
-  SharedStore(recipe.QueueSlot, 0);
+  recipe.RowsSent = 0;
+  recipe.RowToSend = 0;
+  recipe.QueueSlot = 0;
 
   const RecipeRow default_row{};
   const std::string queueStart = access.associations.RegisterText(25);

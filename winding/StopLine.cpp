@@ -2,7 +2,6 @@
 
 #include "DriveTick.h"
 #include "DriveValueText.h"
-#include "SharedInt.h"
 
 namespace windrel {
 
@@ -12,7 +11,7 @@ bool IsStopLine(const RecipeRow& row) {
 
 StopLineResult StopLineCheck(const CoilRecipe& recipe, CycleState& state) {
   return StopLineCheck(recipe.RowData.get(), std::min(recipe.NumRows, RECIPE_CAPACITY),
-                       SharedLoad(recipe.CurrentRow), state);
+                       recipe.CurrentRow, state);
 }
 
 StopLineResult StopLineCheck(const RecipeRow* rows, std::int32_t numRows, std::int32_t current,

@@ -1,4 +1,4 @@
-// How a worker thread has the window show something: it posts a piece of work that the window
+// How the drive thread has the window show something: it posts a piece of work that the window
 // runs later on its own (user-interface) thread, in the order posted. The window's Qt side
 // queues each one with a queued invocation on itself; tests drain a plain queue.
 #pragma once

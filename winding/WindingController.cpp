@@ -6,14 +6,13 @@
 #include "CycleCommands.h"
 #include "RecipeCapture.h"
 #include "RunCoil.h"
-#include "SharedInt.h"
 #include "StartupTransfer.h"
 #include "StatusTexts.h"
 
 namespace windrel {
 
 WindingController::WindingController(WindingParts parts, WindingView& view, UiSink& ui,
-                                     DriveWorkers::Clock clock)
+                                     DriveQueue::Clock clock)
     : setup_(parts.setup),
       recipe_(parts.recipe),
       grid_(parts.grid),
@@ -21,25 +20,38 @@ WindingController::WindingController(WindingParts parts, WindingView& view, UiSi
       history_(parts.history),
       store_(parts.store),
       view_(view),
-      workers_(ui, view.Messages(), std::move(clock)),
+      queue_(ui, view.Messages(), std::move(clock)),
       saver_(store_.Path(), [this](const std::string& reason) {
-        PostToView([this, reason] { view_.HistoryNotSaved(reason); });
+        queue_.Post([open = open_, this, reason] {
+          if (*open) view_.HistoryNotSaved(reason);
+        });
       }) {}
 
 WindingController::~WindingController() {
   Shutdown();
 }
 
-DriveAccess WindingController::InlineAccess() {
-  return {link_, setup_.ControlData, view_.Messages(), false, {}};
+void WindingController::Dispatch(const char* name, DriveQueue::Kind kind, DriveJob job) {
+  if (!queue_.UseDriveThread(setup_.MultithreadState)) {
+    job(DriveAccess{link_, setup_.ControlData, view_.Messages(), false, {}});
+    return;
+  }
+  // The job sends the associations as they are now: an administrator's Apply counts from the
+  // next job on, never half-way through this one.
+  auto associations = std::make_shared<const ControlDataRecord>(setup_.ControlData);
+  Queued(queue_.Queue(name, kind, [this, associations, job = std::move(job)](std::stop_token stop) {
+    job(DriveAccess{link_, *associations, queue_.Messages(), true, std::move(stop)});
+  }));
 }
 
-DriveAccess WindingController::WorkerAccess(std::stop_token stop) {
-  return {link_, setup_.ControlData, workers_.Messages(), true, std::move(stop)};
-}
-
-bool WindingController::OnWorker() const {
-  return workers_.UseWorker(setup_.MultithreadState);
+void WindingController::Deliver(const DriveAccess& access, std::function<void()> update) {
+  if (!access.onWorker) {
+    if (*open_) update();
+    return;
+  }
+  queue_.Post([open = open_, update = std::move(update)] {
+    if (*open) update();
+  });
 }
 
 JogButtonFields* WindingController::JogButton(int controlId) {
@@ -48,138 +60,95 @@ JogButtonFields* WindingController::JogButton(int controlId) {
   return nullptr;
 }
 
-template <typename Update>
-void WindingController::PostToView(Update update) {
-  workers_.Post([open = open_, update = std::move(update)]() mutable {
-    if (*open) update();
-  });
-}
-
-void WindingController::Started(const Status& started) {
-  // Only a thread the system could not start lands here while the window is open.
-  if (!started && *open_) view_.Messages().ShowMessage(started.Reason());
+void WindingController::Queued(const Status& queued) {
+  // Only a closing window refuses a job, and then nobody is left to tell.
+  if (!queued && *open_) view_.Messages().ShowMessage(queued.Reason());
 }
 
 void WindingController::StartupTransfer() {
   if (!*open_) return;
-  windrel::StartupTransfer(InlineAccess(), setup_, recipe_);
+  // Nothing else uses the line yet, so it runs here whatever the setting.
+  windrel::StartupTransfer(DriveAccess{link_, setup_.ControlData, view_.Messages(), false, {}},
+                           setup_, recipe_);
 }
 
 void WindingController::OnRunCoil(std::string_view layersText, std::string_view homeText) {
   if (!*open_) return;
-  if (!OnWorker()) {
-    ShowStep(RunCoilStart(state_, recipe_, grid_, layersText, homeText));
-    capturedRows_ = std::make_shared<const std::vector<RecipeRow>>(
-        recipe_.RowData.get(), recipe_.RowData.get() + recipe_.NumRows);
-    ShowCoilStart();
-    RunCoilTransfer(InlineAccess(), recipe_);
-    return;
-  }
-  // The rows are read from the grid here and stored into the recipe by the worker under the
-  // lock: a poll worker of an earlier tick may be streaming from the table right now.
-  const ButtonStep step = RunCoilStep(state_);
-  CaptureFields(layersText, homeText, recipe_);
-  auto rows = std::make_shared<const std::vector<RecipeRow>>(ReadGridRows(grid_));
-  capturedRows_ = rows;
-  ShowStep(step);
+  ShowStep(RunCoilStart(state_, recipe_, grid_, layersText, homeText));
+  auto sent = std::make_shared<CoilRecipe>();
+  CopyRecipe(recipe_, *sent);
+  sentRows_ = std::make_shared<const std::vector<RecipeRow>>(sent->RowData.get(),
+                                                             sent->RowData.get() + sent->NumRows);
+  polledRow_ = 0;
   ShowCoilStart();
-  Started(workers_.RunCoilThread([this, rows = std::move(rows)](std::stop_token stop) {
-    StoreRows(*rows, recipe_);
-    RunCoilTransfer(WorkerAccess(std::move(stop)), recipe_);
-  }));
+  Dispatch("RUN COIL", DriveQueue::Kind::Command, [this, sent](const DriveAccess& access) {
+    drive_.sent = sent;
+    RunCoilTransfer(access, *drive_.sent);
+  });
 }
 
 void WindingController::OnDriveTimer() {
   if (!*open_ || setup_.ControlDataLoaded != 1) return;
-  if (!OnWorker()) {
-    const DriveTickResult tick = DriveTick(InlineAccess(), true, recipe_, state_);
-    if (tick.polled) {
-      ShowPoll(tick.poll);
-      ShowStopLine(tick.stopLine);
-    }
-    if (tick.pulse.coilCounted) ++coilsCounted_;
-    ShowPulse(tick.pulse);
-    return;
-  }
   if (state_.DrivePollingEnabled == 1) {
-    link_.Flush();
-    Started(workers_.PollThread([this](std::stop_token stop) {
-      PollResult poll = PollPass(WorkerAccess(std::move(stop)), recipe_, state_);
-      PostToView([this, poll = std::move(poll)] { ShowPoll(poll); });
-    }));
-    // With the row an earlier tick stored, over the rows this thread keeps.
-    if (const auto rows = capturedRows_) {
-      ShowStopLine(StopLineCheck(rows->data(), static_cast<std::int32_t>(rows->size()),
-                                 SharedLoad(recipe_.CurrentRow), state_));
+    Dispatch("The drive poll", DriveQueue::Kind::Poll, [this](const DriveAccess& access) {
+      access.link.Flush();
+      PollResult poll = PollPass(access, *drive_.sent);
+      Deliver(access, [this, poll = std::move(poll)] { ShowPoll(poll); });
+    });
+    // On the drive thread this is an earlier tick's row; inline it is this tick's.
+    if (const auto rows = sentRows_) {
+      ShowStopLine(
+          StopLineCheck(rows->data(), static_cast<std::int32_t>(rows->size()), polledRow_, state_));
     }
   }
-  Started(workers_.PulseThread([this](std::stop_token stop) {
-    const PulseResult pulse = PulsePass(WorkerAccess(std::move(stop)), state_);
-    // Counted here, so that a coil whose update never runs (the window closed) is not lost.
+  Dispatch("The program pulse", DriveQueue::Kind::Pulse, [this](const DriveAccess& access) {
+    const PulseResult pulse = PulsePass(access, drive_.pulse);
     if (pulse.coilCounted) ++coilsCounted_;
-    PostToView([this, pulse] { ShowPulse(pulse); });
-  }));
+    Deliver(access, [this, pulse] { ShowPulse(pulse); });
+  });
 }
 
 void WindingController::OnArrowTimer() {
   if (!*open_) return;
-  view_.ShowArrows(arrows_.Tick(SharedLoad(recipe_.TraverseMotion)));
+  view_.ShowArrows(arrows_.Tick(recipe_.TraverseMotion));
 }
 
 void WindingController::OnCycleStart() {
   if (!*open_) return;
   ShowStep(CycleStartStep(state_));
-  if (!OnWorker()) {
-    CycleStartWrites(InlineAccess(), recipe_);
-    return;
-  }
-  Started(workers_.CycleStartThread(
-      [this](std::stop_token stop) { CycleStartWrites(WorkerAccess(std::move(stop)), recipe_); }));
+  Dispatch("Cycle Start", DriveQueue::Kind::Command,
+           [this](const DriveAccess& access) { CycleStartWrites(access, *drive_.sent); });
 }
 
 void WindingController::OnCycleStop() {
   if (!*open_) return;
   ShowStep(CycleStopStep(state_));
-  if (!OnWorker()) {
-    CycleStopWrites(InlineAccess());
-    return;
-  }
-  Started(workers_.CycleStopThread(
-      [this](std::stop_token stop) { CycleStopWrites(WorkerAccess(std::move(stop))); }));
+  Dispatch("Cycle Stop", DriveQueue::Kind::Command,
+           [](const DriveAccess& access) { CycleStopWrites(access); });
 }
 
 void WindingController::OnCycleResume() {
   if (!*open_) return;
   ShowStep(CycleResumeStep(state_));
-  if (!OnWorker()) {
-    CycleResumeWrites(InlineAccess(), state_);
-    return;
-  }
-  Started(workers_.CycleResumeThread(
-      [this](std::stop_token stop) { CycleResumeWrites(WorkerAccess(std::move(stop)), state_); }));
+  const std::optional<std::int32_t> stopLine = TakeStopLineForResume(state_);
+  Dispatch("Cycle Resume", DriveQueue::Kind::Command,
+           [stopLine](const DriveAccess& access) { CycleResumeWrites(access, stopLine); });
 }
 
 void WindingController::OnAutoManual() {
   if (!*open_) return;
   const ModeStep step = AutoManualStep(state_);
   view_.ShowMode(step.caption, step.jogButtonsEnabled);
-  if (!OnWorker()) {
-    AutoManualWrites(InlineAccess(), step.manualMode);
-    return;
-  }
-  Started(workers_.ModeThread(step.manualMode, [this](int manualMode, std::stop_token stop) {
-    AutoManualWrites(WorkerAccess(std::move(stop)), manualMode);
-  }));
+  Dispatch("Auto/Manual", DriveQueue::Kind::Command,
+           [manualMode = step.manualMode](const DriveAccess& access) {
+             AutoManualWrites(access, manualMode);
+           });
 }
 
 void WindingController::OnHome() {
   if (!*open_) return;
-  if (!OnWorker()) {
-    windrel::OnHome(InlineAccess());
-    return;
-  }
-  Started(workers_.HomeThread(
-      [this](std::stop_token stop) { windrel::OnHome(WorkerAccess(std::move(stop))); }));
+  Dispatch("Home", DriveQueue::Kind::Command,
+           [](const DriveAccess& access) { windrel::OnHome(access); });
 }
 
 void WindingController::OnReset() {
@@ -196,14 +165,14 @@ void WindingController::JogPress(int controlId, int x) {
   JogButtonFields* button = JogButton(controlId);
   // The buttons are disabled in Auto Mode; a press that comes through anyway starts no jog.
   if (button == nullptr || state_.ManualMode == 0) return;
-  StartJogWorker(*button, windrel::JogPress(*button, x));
+  DispatchJog(*button, windrel::JogPress(*button, x));
 }
 
 void WindingController::JogPressInDirection(int controlId, int direction) {
   if (!*open_) return;
   JogButtonFields* button = JogButton(controlId);
   if (button == nullptr || state_.ManualMode == 0 || (direction != -1 && direction != 1)) return;
-  StartJogWorker(*button, button->Press(direction));
+  DispatchJog(*button, button->Press(direction));
 }
 
 void WindingController::JogRelease(int controlId) {
@@ -211,19 +180,14 @@ void WindingController::JogRelease(int controlId) {
   JogButtonFields* button = JogButton(controlId);
   // A release without its press (made in Auto Mode) has no jog bit to clear.
   if (button == nullptr || button->Load() == JogFields{}) return;
-  StartJogWorker(*button, button->Release());
+  DispatchJog(*button, button->Release());
 }
 
-void WindingController::StartJogWorker(JogButtonFields& button, JogFields fields) {
-  if (!OnWorker()) {
-    RunJogWorker(button, fields, JogWriteTo(link_));
-    return;
-  }
-  DriveWorkers::Body body = [this, &button, fields](std::stop_token) {
-    RunJogWorker(button, fields, JogWriteTo(link_));
-  };
-  Started(button.ControlId() == TRAVERSE_JOG_ID ? workers_.TraverseJogThread(std::move(body))
-                                                : workers_.SpindleJogThread(std::move(body)));
+void WindingController::DispatchJog(JogButtonFields& button, JogFields fields) {
+  Dispatch(button.ControlId() == TRAVERSE_JOG_ID ? "Traverse Jog" : "Spindle Jog",
+           DriveQueue::Kind::Command, [&button, fields](const DriveAccess& access) {
+             RunJogWorker(button, fields, JogWriteTo(access.link));
+           });
 }
 
 void WindingController::JogDelta(int controlId, int delta) {
@@ -233,28 +197,17 @@ void WindingController::JogDelta(int controlId, int delta) {
   }
 }
 
-Status WindingController::EditRecipe(const std::function<void()>& edit) {
-  if (!*open_) return Status::Failure("the window is closing");
-  return workers_.RunBesideWorkers(edit, RECIPE_EDIT_PATIENCE);
-}
-
-Status WindingController::EditRecipeSettings(const std::function<void()>& edit) {
-  if (!*open_) return Status::Failure("the window is closing");
-  return workers_.RunBesideTransfers(edit);
-}
-
 void WindingController::Shutdown() {
   if (!*open_) return;
   *open_ = false;
-  workers_.Shutdown();
-  // The workers are gone: what they counted goes into the history now, and onto the disk.
+  queue_.Shutdown();
+  // The drive thread is gone: what it counted goes into the history now, and onto the disk.
   TakeCountedCoils(false);
   saver_.Flush();
 }
 
 void WindingController::ShowStep(const ButtonStep& step) {
   view_.ApplyButtons(step.changes);
-  if (step.recipeEditable >= 0) view_.SetRecipeEditable(step.recipeEditable);
 }
 
 void WindingController::ShowCoilStart() {
@@ -264,6 +217,9 @@ void WindingController::ShowCoilStart() {
 }
 
 void WindingController::ShowPoll(const PollResult& poll) {
+  TakeLiveValues(poll, state_);
+  recipe_.TraverseMotion = poll.traverseMotion;
+  if (poll.currentRow) polledRow_ = *poll.currentRow;
   for (std::size_t i = 0; i < poll.fields.size(); ++i) {
     // A pass cut short by the window closing leaves the rest of the fields empty.
     if (!poll.fields[i].empty()) view_.ShowLiveField(static_cast<LiveField>(i), poll.fields[i]);
@@ -278,7 +234,9 @@ void WindingController::ShowStopLine(const StopLineResult& result) {
 
 void WindingController::ShowPulse(const PulseResult& pulse) {
   TakeCountedCoils(true);
-  if (pulse.coilCounted) ShowStep(pulse.buttons);
+  if (!pulse.coilCounted) return;
+  state_.RecipeEditable = pulse.buttons.recipeEditable;
+  ShowStep(pulse.buttons);
 }
 
 void WindingController::TakeCountedCoils(bool show) {

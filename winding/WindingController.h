@@ -1,12 +1,16 @@
 // The one object the operator window calls for everything that talks to the drive: the start-up
-// transfer, RUN COIL, the two timers, the cycle commands, Home, Reset and jogging. It binds the
-// winding core's functions to the drive link in both modes of the "Use Multithreading" setting,
-// read at every command and tick: inline on the calling (user-interface) thread, or on the
-// drive workers under DriveLock, with the window state changed at once and what the workers
-// found posted back to the user-interface thread. Either way the view is called only on the
-// user-interface thread, and the drive sees the same exchanges in the same order.
+// transfer, RUN COIL, the two timers, the cycle commands, Home, Reset and jogging. Each command
+// and tick changes the window's state at once and hands its drive exchanges, as a job, to the
+// drive thread ("Use Multithreading" on) or runs the same job on the calling thread (off); the
+// setting is read at every command and tick. What a job found comes back to the window's thread
+// as a posted result. Either way the view is called only on the window's thread, and the drive
+// sees the same exchanges in the same order.
 //
-// Construct, call and shut down on the user-interface thread. The parts must outlive it.
+// A job works on values, never on what the window edits: the register associations as they
+// were when it was queued, and the copy of the recipe RUN COIL sent, which the drive side keeps
+// streaming from whatever the window loads or edits meanwhile.
+//
+// Construct, call and shut down on the window's thread. The parts must outlive it.
 #pragma once
 
 #include <atomic>
@@ -21,8 +25,8 @@
 #include "CycleState.h"
 #include "DriveAccess.h"
 #include "DriveLink.h"
+#include "DriveQueue.h"
 #include "DriveTick.h"
-#include "DriveWorkers.h"
 #include "GridRows.h"
 #include "HistorySaver.h"
 #include "JogButtonFields.h"
@@ -39,7 +43,7 @@ namespace windrel {
 // What the window owns and the controller works on.
 struct WindingParts {
   SystemSetup& setup;  // associations, limits, MultithreadState, ControlDataLoaded
-  CoilRecipe& recipe;  // krmdata
+  CoilRecipe& recipe;  // krmdata, the window's
   GridRows& grid;      // RUN COIL's rows
   DriveLink& link;
   History& history;      // counters, saved at every change
@@ -48,11 +52,11 @@ struct WindingParts {
 
 class WindingController {
  public:
-  // `ui` runs posted updates on the user-interface thread; `clock` measures how long a drive
-  // tick's worker waited for the lock.
+  // `ui` runs posted updates on the window's thread; `clock` measures how long a drive tick's
+  // job waited.
   WindingController(
       WindingParts parts, WindingView& view, UiSink& ui,
-      DriveWorkers::Clock clock = [] { return std::chrono::steady_clock::now(); });
+      DriveQueue::Clock clock = [] { return std::chrono::steady_clock::now(); });
   WindingController(const WindingController&) = delete;
   WindingController& operator=(const WindingController&) = delete;
   // Shuts down if the window did not.
@@ -61,9 +65,9 @@ class WindingController {
   // Once, before the timers start; always inline (nothing else uses the line yet).
   void StartupTransfer();
 
-  // RUN COIL with the texts of the number-of-layers and home-position fields. In the worker
-  // mode it returns at once: the buttons, the start time and RecipeEditable are shown, and the
-  // transfer follows on RunCoilThread.
+  // RUN COIL with the texts of the number-of-layers and home-position fields. With the drive
+  // thread it returns at once: the buttons, the start time and RecipeEditable are shown, and the
+  // transfer follows there.
   void OnRunCoil(std::string_view layersText, std::string_view homeText);
   // DRIVE_TIMER_ID, every 500 ms.
   void OnDriveTimer();
@@ -87,53 +91,41 @@ class WindingController {
   // The spin button's position-change notification.
   void JogDelta(int controlId, int delta);
 
-  // How long a recipe edit waits for the drive tick's workers ahead of it.
-  static constexpr std::chrono::milliseconds RECIPE_EDIT_PATIENCE{1000};
-  // The window's own writes of the recipe (Save Coil's capture, a loaded coil, the coil set-up
-  // fields, Set Direction): `edit` runs on the user-interface thread when no worker can be
-  // reading the recipe, or not at all, and the reason tells the operator why (RUN COIL's or
-  // Cycle Start's transfer under way, the line busy, the window closing).
-  Status EditRecipe(const std::function<void()>& edit);
-  // The same for an edit of what only RUN COIL's transfer reads (NumberOfLayers, HomePosition,
-  // Direction, Tension), never the rows a drive tick streams: it never waits for the line.
-  Status EditRecipeSettings(const std::function<void()>& edit);
-
   // Returns when the counters handed to the store so far are written, for a caller that writes
   // the store itself next (the confirmed close).
   void FlushHistory() { saver_.Flush(); }
 
-  // The window is closing: no worker is left running or waiting when it returns (a running one
-  // ends after its exchange), coils counted meanwhile are saved, and nothing reaches the view
-  // any more. The destroy steps (program pulse "+0", port closed) may follow. A second call
-  // does nothing.
+  // The window is closing: the drive thread has ended when it returns (a running job ends after
+  // its exchange), coils counted meanwhile are saved, and nothing reaches the view any more. The
+  // destroy steps (program pulse "+0", port closed) may follow. A second call does nothing.
   void Shutdown();
 
   CycleState& State() { return state_; }
   const CycleState& State() const { return state_; }
   // For tests and tools that need every queued exchange out.
-  DriveWorkers& Workers() { return workers_; }
+  DriveQueue& Queue() { return queue_; }
 
  private:
-  DriveAccess InlineAccess();
-  DriveAccess WorkerAccess(std::stop_token stop);
-  // Whether this command or tick goes to a worker (the setting, or workers still busy).
-  bool OnWorker() const;
+  // One command's or tick's drive exchanges, given where they run.
+  using DriveJob = std::function<void(const DriveAccess& access)>;
+  // Hands `job` to the drive thread with a snapshot of the associations, or runs it here.
+  void Dispatch(const char* name, DriveQueue::Kind kind, DriveJob job);
+  // From a job: `update` runs on the window's thread (at once when the job runs there), unless
+  // the controller has shut down by then.
+  void Deliver(const DriveAccess& access, std::function<void()> update);
   JogButtonFields* JogButton(int controlId);
-  // Runs `update` on the user-interface thread unless the controller has shut down by then.
-  template <typename Update>
-  void PostToView(Update update);
-  // A worker that could not start: the operator hears why.
-  void Started(const Status& started);
+  // A job that could not be queued: the operator hears why.
+  void Queued(const Status& queued);
 
   void ShowStep(const ButtonStep& step);
   void ShowPoll(const PollResult& poll);
   void ShowStopLine(const StopLineResult& result);
   void ShowPulse(const PulseResult& pulse);
-  // Coils a pulse worker counted, into the history (handed to the saver) and onto the counters.
+  // Coils the drive side counted, into the history (handed to the saver) and onto the counters.
   void TakeCountedCoils(bool show);
   // Saves and shows the start time of RUN COIL.
   void ShowCoilStart();
-  void StartJogWorker(JogButtonFields& button, JogFields fields);
+  void DispatchJog(JogButtonFields& button, JogFields fields);
 
   SystemSetup& setup_;
   CoilRecipe& recipe_;
@@ -143,21 +135,30 @@ class WindingController {
   RegistryStore& store_;
   WindingView& view_;
 
+  // The window's side.
   CycleState state_;
   ArrowBlink arrows_;
   JogButtonFields traverseJog_{TRAVERSE_JOG_ID};
   JogButtonFields spindleJog_{SPINDLE_JOG_ID};
-  // The rows RUN COIL captured, as the user-interface thread keeps them for its stop-line check
-  // (the recipe's table belongs to the workers while they run).
-  std::shared_ptr<const std::vector<RecipeRow>> capturedRows_;
-  // Coils counted on a worker and not yet taken into the history.
-  std::atomic<int> coilsCounted_{0};
-  // Read and written on the user-interface thread only; posted updates check it.
+  // The rows RUN COIL sent and the current row last polled, for the stop-line check.
+  std::shared_ptr<const std::vector<RecipeRow>> sentRows_;
+  std::int32_t polledRow_ = 0;
+  // Read and written on the window's thread only; posted updates check it.
   std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 
-  // Its workers use everything above, and its destructor joins them first.
-  DriveWorkers workers_;
-  // The counters are saved on a thread of its own; it reports a failure through the workers'
+  // The drive side: touched only by jobs, which never run two at a time.
+  struct DriveSide {
+    std::shared_ptr<CoilRecipe> sent = std::make_shared<CoilRecipe>();
+    PulseState pulse;
+  };
+  DriveSide drive_;
+  // Coils counted by a job and not yet taken into the history; kept here rather than only in
+  // the posted result, so that a coil whose update never runs (the window closed) is not lost.
+  std::atomic<int> coilsCounted_{0};
+
+  // Its jobs use everything above, and its destructor joins the drive thread first.
+  DriveQueue queue_;
+  // The counters are saved on a thread of its own; it reports a failure through the queue's
   // posting, so it goes first.
   HistorySaver saver_;
 };

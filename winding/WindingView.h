@@ -1,5 +1,5 @@
 // Everything the operator window shows of the winding: WindingController calls it, always on the
-// user-interface thread (in the worker mode what a worker found is posted there first). The
+// window's thread (what a job on the drive thread found is posted there first). The
 // window implements it over its controls; tests implement it headless.
 #pragma once
 
@@ -37,8 +37,6 @@ class WindingView {
   virtual void SelectGridRow(int row) = 0;
   // Enables and disables controls by the button table; the others stay as they are.
   virtual void ApplyButtons(std::span<const ButtonChange> changes) = 0;
-  // The window's RecipeEditable (0 or 1), which its grid and coil rules read.
-  virtual void SetRecipeEditable(int editable) = 0;
   // Edits 1018 and 1028.
   virtual void ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) = 0;
   // Edit 1036, "Last Coil Started At:: ".

@@ -113,7 +113,7 @@ SoakResult Soak(bool faulty) {
       }
       if (coil > 0 && program.Snapshot().phase == sim::WindingPhase::Idle &&
           program.Counters().coilsCompleted < static_cast<unsigned>(coil) &&
-          controller.Workers().Idle() && now - pressed > OPERATOR_PATIENCE) {
+          controller.Queue().Idle() && now - pressed > OPERATOR_PATIENCE) {
         press();
         ++result.pressedAgain;
       }

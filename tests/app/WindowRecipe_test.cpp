@@ -103,7 +103,7 @@ class WindowRecipeTest : public QObject {
   void whileACycleRunsRowsStayAsTheyAre() {
     Station station;
     CWinderDlg& window = station.Start();
-    window.RecipeEditable = 0;
+    window.Winding().State().RecipeEditable = 0;
     station.Press(controls::ADD_ROW);
     QCOMPARE(window.Grid.RowCount(), 1);
     station.questions.rowAnswers.push_back(RecipeRow{1, 2, 3, 4, 5});

@@ -47,7 +47,7 @@ class WindingFaultSoak : public WindingStation {
     const sim::WindingSnapshot machine = program->Snapshot();
     return machine.phase == sim::WindingPhase::Idle &&
            program->Counters().coilsCompleted < static_cast<unsigned>(coil) &&
-           controller->Workers().Idle() && Clock::now() - pressed_ > 1s;
+           controller->Queue().Idle() && Clock::now() - pressed_ > 1s;
   }
 
   Clock::time_point pressed_;
@@ -132,7 +132,7 @@ TEST_F(WindingFaultSoak, RowZeroThatRunCoilLostIsInItsSlotBeforeTheDriveStarts) 
     const sim::ParameterId queueStart{4, 90};
     if (coil == 2) simulator->InjectFault({sim::FaultKind::Nak, 1, queueStart});
     controller->OnRunCoil("3", "1.5");
-    controller->Workers().WaitIdle();
+    controller->Queue().WaitIdle();
     simulator->ClearFaults();
     controller->OnCycleStart();
     ASSERT_TRUE(TickUntil([&] { return view.totalCoilCountText == std::to_string(coil); }));
@@ -164,10 +164,10 @@ TEST_P(CycleStartRefill, RowsRunCoilPlacedStayPlacedWhenTheRefillIsRefused) {
   controller->StartupTransfer();
   SetGrid(ROWS);
   controller->OnRunCoil("3", "1.5");
-  controller->Workers().WaitIdle();
+  controller->Queue().WaitIdle();
   simulator->InjectFault({sim::FaultKind::Nak, 1, GetParam().slot});
   controller->OnCycleStart();
-  controller->Workers().WaitIdle();
+  controller->Queue().WaitIdle();
   simulator->ClearFaults();
   ASSERT_TRUE(
       WaitUntil([&] { return program->Snapshot().currentRow >= GetParam().driveRowBeforeTick; }));

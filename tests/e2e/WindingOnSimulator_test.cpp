@@ -110,12 +110,12 @@ TEST_P(WindingModes, CoilWithAStopLineIsWoundToTheEndAndCountedOnce) {
   Settle();
   controller->OnCycleStart();
   ASSERT_TRUE(TickUntil([&] { return controller->State().StopLineReached == 1; }));
-  EXPECT_EQ(controller->State().LastRecipeStopLine.load(), 5);
+  EXPECT_EQ(controller->State().LastRecipeStopLine, 5);
   EXPECT_TRUE(program->Snapshot().heldAtStopLine);
   EXPECT_TRUE(view.enabled.at("Cycle Resume"));
   EXPECT_TRUE(view.enabled.at("Cycle Start"));
   EXPECT_FALSE(view.enabled.at("Cycle Stop"));
-  EXPECT_EQ(view.recipeEditable, 1);
+  EXPECT_EQ(controller->State().RecipeEditable, 1);
 
   Settle();
   const std::size_t beforeResume = TraceSize();
@@ -166,7 +166,7 @@ TEST_P(WindingModes, CycleStopAndResumeWithoutAStopLine) {
   EXPECT_EQ(LineWrites(beforeStop), Strings{W(A(6), "+2")});
   EXPECT_EQ(program->Snapshot().phase, sim::WindingPhase::Held);
   EXPECT_TRUE(view.enabled.at("Cycle Resume"));
-  EXPECT_EQ(view.recipeEditable, 1);
+  EXPECT_EQ(controller->State().RecipeEditable, 1);
 
   const std::size_t beforeResume = TraceSize();
   controller->OnCycleResume();

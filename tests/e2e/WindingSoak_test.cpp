@@ -78,7 +78,7 @@ TEST_F(WindingSoak, TwentyCoilsInWorkerModeThenClosingDuringATransfer) {
   EXPECT_EQ(view.log.size(), shown);
   const Strings writes = LineWrites();
   EXPECT_EQ(std::count(writes.begin(), writes.end(), A(16) + "=+1"), COILS);
-  EXPECT_TRUE(controller->Workers().Idle());
+  EXPECT_TRUE(controller->Queue().Idle());
   EXPECT_EQ(history.TotalCoilCount, COILS);
 }
 

@@ -181,7 +181,7 @@ class WindingStation : public ::testing::Test {
   void Settle() {
     ASSERT_TRUE(WaitUntil([&] {
       ui.RunPending();
-      return controller->Workers().Idle() && ui.Queued() == 0;
+      return controller->Queue().Idle() && ui.Queued() == 0;
     }));
   }
 

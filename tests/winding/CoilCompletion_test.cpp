@@ -14,7 +14,7 @@ class CoilCompletionTest : public DriveTest {
   int Count(int ticks = 1) {
     int counted = 0;
     for (int i = 0; i < ticks; ++i) {
-      last = PulsePass(access, state);
+      last = PulsePass(access, pulse);
       counted += last.coilCounted ? 1 : 0;
     }
     return counted;
@@ -32,10 +32,9 @@ TEST_F(CoilCompletionTest, AFinishedCoilCountsOnceAndTheFlagIsCleared) {
   for (const char* flag : {"1", "1.0000", "+01"}) {
     SCOPED_TRACE(flag);
     link.SetValue(kCoilComplete, flag);
-    state.RecipeEditable = 1;
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(link.Value(kCoilComplete), "+0");
-    EXPECT_EQ(state.RecipeEditable, 0);
+    EXPECT_EQ(last.buttons.recipeEditable, 0);
     // Coil complete: RUN COIL and the cycle buttons off, the recipe buttons on.
     ASSERT_EQ(last.buttons.changes.size(), 11u);
     EXPECT_EQ(last.buttons.changes[0].button, "RUN COIL");
@@ -79,7 +78,7 @@ TEST_P(FailedClearTest, TheCoilCountsOnceTheClearIsKnown) {
   // In the end the flag is clear and exactly one coil was counted.
   EXPECT_EQ(link.Value(kCoilComplete), "+0");
   EXPECT_EQ(c.countedAtFirstTick + c.countedAfterwards, 1);
-  EXPECT_EQ(state.CoilCompletionPending, 0);
+  EXPECT_EQ(pulse.CoilCompletionPending, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,11 +101,11 @@ TEST_F(CoilCompletionTest, APendingCompletionWaitsForADecidingRead) {
   link.Fail(FailRule::Write(kCoilComplete).TakingEffect());
   link.QueueReplies(kCoilComplete, {"1", std::nullopt, std::nullopt, std::nullopt});
   EXPECT_EQ(Count(), 0);
-  EXPECT_EQ(state.CoilCompletionPending, 1);
+  EXPECT_EQ(pulse.CoilCompletionPending, 1);
   EXPECT_EQ(Count(2), 0);  // reads fail: still pending, never counted twice
-  EXPECT_EQ(state.CoilCompletionPending, 1);
+  EXPECT_EQ(pulse.CoilCompletionPending, 1);
   EXPECT_EQ(Count(), 1);  // the flag reads "+0"
-  EXPECT_EQ(state.CoilCompletionPending, 0);
+  EXPECT_EQ(pulse.CoilCompletionPending, 0);
 }
 
 TEST_F(CoilCompletionTest, TheClearIsLoggedAsAFailureWithItsCodeText) {

@@ -16,7 +16,11 @@ class DrivePollTest : public DriveTest {
     link.SetValue(kCurrentRow, "-1");
     link.SetValue(kCoilComplete, "0");
   }
-  PollResult Poll() { return PollPass(access, recipe, state); }
+  PollResult Poll() {
+    PollResult result = PollPass(access, recipe);
+    TakeLiveValues(result, state);
+    return result;
+  }
 };
 
 struct FieldCase {
@@ -84,7 +88,7 @@ TEST_F(DrivePollTest, EveryReadGetsAClearedBuffer) {
   RunCoilTransfer(access, recipe);
   link.ClearExchanges();
   state.DrivePollingEnabled = 1;
-  DriveTick(access, true, recipe, state);
+  DriveTick(access, true, recipe, state, pulse);
   int reads = 0;
   for (const Exchange& e : link.Exchanges()) {
     if (e.kind != ExchangeKind::Read) continue;
@@ -134,7 +138,7 @@ TEST_F(DrivePollTest, TickOrderWithPollingOn) {
   SetRows(10);
   recipe.RowsSent = 4;
   link.SetValue(kCurrentRow, "1");
-  DriveTick(access, true, recipe, state);
+  DriveTick(access, true, recipe, state, pulse);
   std::vector<std::string> order;
   for (const Exchange& e : link.Exchanges()) {
     switch (e.kind) {
@@ -168,17 +172,17 @@ TEST_F(DrivePollTest, TickOrderWithPollingOn) {
 }
 
 TEST_F(DrivePollTest, BeforeRunCoilOnlyThePulseRuns) {
-  DriveTick(access, true, recipe, state);
+  DriveTick(access, true, recipe, state, pulse);
   EXPECT_EQ(link.Reads(), std::vector<std::string>{kCoilComplete});
   EXPECT_EQ(link.Writes(), std::vector<std::string>{W(kPulse, "+1")});
 }
 
 TEST_F(DrivePollTest, WithoutAssociationsTheTickDoesNothing) {
   state.DrivePollingEnabled = 1;
-  const DriveTickResult result = DriveTick(access, false, recipe, state);
+  const DriveTickResult result = DriveTick(access, false, recipe, state, pulse);
   EXPECT_TRUE(link.Exchanges().empty());
   EXPECT_FALSE(result.polled);
-  EXPECT_EQ(state.ProgramPulse, 0);
+  EXPECT_EQ(pulse.ProgramPulse, 0);
 }
 
 struct ArrowCase {

@@ -90,6 +90,7 @@ class DriveTest : public ::testing::Test {
   DriveAccess access{link, associations, sink};
   CoilRecipe recipe;
   CycleState state;
+  PulseState pulse;
 
   // Rows told apart by their Position, 10 + r turns.
   void SetRows(int count) {

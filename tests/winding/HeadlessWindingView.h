@@ -44,10 +44,6 @@ class HeadlessWindingView : public WindingView, public MessageSink {
     }
     Note(line);
   }
-  void SetRecipeEditable(int editable) override {
-    Note("editable " + std::to_string(editable));
-    recipeEditable = editable;
-  }
   void ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) override {
     Note("counters " + coilCount + " " + totalCoilCount);
     coilCountText = coilCount;
@@ -92,7 +88,6 @@ class HeadlessWindingView : public WindingView, public MessageSink {
   ArrowVisibility arrows;
   int selectedRow = -1;
   std::map<std::string, bool> enabled;
-  int recipeEditable = -1;
   std::string coilCountText, totalCoilCountText, coilStart, modeCaption;
   bool jogEnabled = false;
   std::map<int, std::string> jogCounters;

@@ -21,7 +21,7 @@ class RowStreamingTest : public DriveTest {
   std::vector<std::string> Tick(const std::string& currentRow) {
     link.ClearExchanges();
     link.SetValue(kCurrentRow, currentRow);
-    last = PollPass(access, recipe, state);
+    last = PollPass(access, recipe);
     std::vector<std::string> rowWrites;
     for (const std::string& w : link.Writes()) {
       if (w.rfind("06.", 0) == 0) rowWrites.push_back(w);

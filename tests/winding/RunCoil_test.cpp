@@ -119,7 +119,7 @@ TEST_F(RunCoilTest, AnUnacknowledgedFirstRowIsSentAgainByTheNextTick) {
 
   link.ClearExchanges();
   link.SetValue(kCurrentRow, "0");
-  const PollResult poll = PollPass(access, recipe, state);
+  const PollResult poll = PollPass(access, recipe);
   EXPECT_EQ(poll.rowsDelivered, (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(poll.rowsMissed.empty());
   EXPECT_EQ(recipe.RowsSent, 4);

@@ -23,7 +23,7 @@ class StopLineTest : public DriveTest {
   // One inline drive tick with the drive on `row`.
   DriveTickResult TickAt(int row) {
     link.SetValue(kCurrentRow, std::to_string(row));
-    return DriveTick(access, true, recipe, state);
+    return DriveTick(access, true, recipe, state, pulse);
   }
   std::map<std::string, bool> Buttons(const ButtonStep& step) {
     std::map<std::string, bool> buttons;

@@ -79,7 +79,7 @@ struct ControllerStation {
   bool Settle() {
     return WaitUntil([&] {
       ui.RunPending();
-      return controller.Workers().Idle() && ui.Queued() == 0;
+      return controller.Queue().Idle() && ui.Queued() == 0;
     });
   }
 

@@ -114,14 +114,13 @@ TEST(WindingControllerWorkers, RunCoilReturnsAtOnceAndTheWritesFollowInOrder) {
   EXPECT_TRUE(s.view.enabled.at("Cycle Start"));
   EXPECT_FALSE(s.view.enabled.at("Cycle Stop"));
   EXPECT_FALSE(s.view.enabled.at("Cycle Resume"));
-  EXPECT_EQ(s.view.recipeEditable, 1);
+  EXPECT_EQ(s.controller.State().RecipeEditable, 1);
   EXPECT_FALSE(s.view.coilStart.empty());
 
   release.Open();
   ASSERT_TRUE(s.Settle());
   EXPECT_EQ(s.Writes(), RunCoilWrites());
   EXPECT_EQ(s.recipe.NumRows, 9);
-  EXPECT_EQ(s.recipe.RowsSent, 4);
 }
 
 // Ticks behind a long transfer: the one that waited 500 ms or more makes no exchange, the one
@@ -136,7 +135,8 @@ TEST(WindingControllerWorkers, TicksThatWaitedAPeriodGiveUpDuringALongTransfer) 
   s.clock.Advance(milliseconds(600));
   s.controller.OnDriveTimer();
   s.clock.Advance(milliseconds(100));
-  ASSERT_TRUE(WaitUntil([&] { return s.controller.Workers().WaitingForLock() == 4; }));
+  // The second tick took the places of the first.
+  ASSERT_TRUE(WaitUntil([&] { return s.controller.Queue().Waiting() == 2; }));
   release.Open();
   ASSERT_TRUE(s.Settle());
 
@@ -161,7 +161,7 @@ TEST(WindingControllerWorkers, HomePressedDuringAPollGoesOutAfterIt) {
 
   s.controller.OnDriveTimer();
   s.controller.OnHome();
-  ASSERT_TRUE(WaitUntil([&] { return s.controller.Workers().WaitingForLock() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return s.controller.Queue().Waiting() == 2; }));
   EXPECT_EQ(IndexOf(s.Writes(), W(kHomeCommand, "+1")),
             static_cast<std::ptrdiff_t>(s.Writes().size()));
   release.Open();
@@ -193,7 +193,7 @@ TEST(WindingControllerWorkers, JogPressAndReleaseFasterThanTheWorkerLeaveTheBitA
   s.controller.JogRelease(1130);
   s.controller.JogPressInDirection(1131, -1);
   s.controller.JogRelease(1131);
-  ASSERT_TRUE(WaitUntil([&] { return s.controller.Workers().WaitingForLock() == 4; }));
+  ASSERT_TRUE(WaitUntil([&] { return s.controller.Queue().Waiting() == 4; }));
   release.Open();
   ASSERT_TRUE(s.Settle());
   // A second release has nothing left to clear.
@@ -246,17 +246,17 @@ TEST(WindingControllerWorkers, StopLineSeenOnTheWindowThreadATickLater) {
   Gate release;
   s.HoldFirst(release, ExchangeKind::Read, kPolled[0]);
   s.controller.OnDriveTimer();
-  EXPECT_EQ(s.controller.State().StopLineReached.load(), 0);
+  EXPECT_EQ(s.controller.State().StopLineReached, 0);
   release.Open();
   ASSERT_TRUE(s.Settle());
-  EXPECT_EQ(s.controller.State().StopLineReached.load(), 0);
+  EXPECT_EQ(s.controller.State().StopLineReached, 0);
 
   s.controller.OnDriveTimer();
-  EXPECT_EQ(s.controller.State().StopLineReached.load(), 1);
-  EXPECT_EQ(s.controller.State().LastRecipeStopLine.load(), 5);
+  EXPECT_EQ(s.controller.State().StopLineReached, 1);
+  EXPECT_EQ(s.controller.State().LastRecipeStopLine, 5);
   EXPECT_TRUE(s.view.enabled.at("Cycle Resume"));
   EXPECT_FALSE(s.view.enabled.at("Cycle Stop"));
-  EXPECT_EQ(s.view.recipeEditable, 1);
+  EXPECT_EQ(s.controller.State().RecipeEditable, 1);
   ASSERT_TRUE(s.Settle());
 
   s.link.ClearExchanges();
@@ -276,7 +276,7 @@ TEST(WindingControllerWorkers, CountedCoilsAreSavedEvenWhenTheWindowClosesFirst)
 
   s.link.SetValue(kCoilComplete, "1");
   s.controller.OnDriveTimer();
-  s.controller.Workers().WaitIdle();
+  s.controller.Queue().WaitIdle();
   s.controller.Shutdown();
   s.ui.RunPending();
   EXPECT_EQ(s.view.coilCountText, "1");
@@ -317,7 +317,7 @@ TEST(WindingControllerWorkers, ShutdownInTheMiddleOfALongRunCoilIsClean) {
   EXPECT_LT(written.size(), RunCoilWrites().size());
   EXPECT_EQ(IndexOf(written, W(kDataReady, "+1")), static_cast<std::ptrdiff_t>(written.size()));
   EXPECT_EQ(IndexOf(written, W(kHomeCommand, "+1")), static_cast<std::ptrdiff_t>(written.size()));
-  EXPECT_TRUE(s.controller.Workers().Idle());
+  EXPECT_TRUE(s.controller.Queue().Idle());
   EXPECT_EQ(s.view.log.size(), shown);
   for (const LoggedEvent& event : log.Events()) EXPECT_TRUE(event.succeeded) << event.code;
   EXPECT_EQ(log.quitRequests, 0);
@@ -394,108 +394,56 @@ TEST(WindingControllerWorkers, NoHandlerWaitsForAnExchangeThatHangs) {
 namespace windrel::testing {
 namespace {
 
-// The window's own writes of the recipe never meet a worker reading it: refused while RUN
-// COIL's transfer runs, made after a poll that was streaming, refused when the line stays busy,
-// and made at once when no worker runs.
-TEST(WindingControllerRecipeEdits, RefusedDuringATransferAndMadeAfterAPoll) {
+// Loading or editing a coil while the drive winds never waits for the line and never reaches
+// the drive: the rows streamed are those RUN COIL sent.
+TEST(WindingControllerSnapshots, StreamingGoesOnFromTheRecipeRunCoilSent) {
   ControllerStation s(true);
   s.SetGrid(9);
-  bool edited = false;
-  ASSERT_TRUE(s.controller.EditRecipe([&] { edited = true; }));
-  EXPECT_TRUE(edited);
-
-  Gate transfer;
-  std::atomic<int> writes{0};
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Write && writes++ == 0) transfer.Wait();
-  });
   s.controller.OnRunCoil("12", "2.5");
-  edited = false;
-  const Status during = s.controller.EditRecipe([&] { edited = true; });
-  EXPECT_FALSE(during);
-  EXPECT_FALSE(edited);
-  EXPECT_NE(during.Reason().find("being sent to the drive"), std::string::npos) << during.Reason();
-  transfer.Open();
+  ASSERT_TRUE(s.Settle());
+  // The operator loads another coil while the drive holds the line.
+  Gate release;
+  const auto held = s.HoldFirst(release, ExchangeKind::Read, kPolled[0]);
+  s.controller.OnDriveTimer();
+  ASSERT_TRUE(WaitUntil([&] { return held->load(); }));
+  s.SetGrid(9, {}, 70);
+  for (int r = 0; r < 9; ++r) s.recipe.RowData[r].Position = 70.0f + static_cast<float>(r);
+  s.link.ClearExchanges();
+  release.Open();
   ASSERT_TRUE(s.Settle());
 
-  // A poll holds the line: the edit waits its turn, behind the tick's pulse too.
-  Gate poll;
-  std::atomic<int> reads{0};
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Read && e.parameter == kPolled[0] && reads++ == 0) poll.Wait();
-  });
+  s.link.SetValue(kCurrentRow, "2");
+  s.link.ClearExchanges();
   s.controller.OnDriveTimer();
-  ASSERT_TRUE(WaitUntil([&] { return s.controller.Workers().WaitingForLock() == 1; }));
-  std::thread opener([&] {
-    WaitUntil([&] { return s.controller.Workers().WaitingForLock() == 2; });
-    poll.Open();
-  });
-  Strings seenByEdit;
-  const Status after = s.controller.EditRecipe([&] { seenByEdit = s.Exchanges(); });
-  opener.join();
-  ASSERT_TRUE(after) << after.Reason();
-  EXPECT_LT(IndexOf(seenByEdit, std::string(kCurrentRow) + "?"),
-            static_cast<std::ptrdiff_t>(seenByEdit.size()));
-  EXPECT_LT(IndexOf(seenByEdit, std::string(kCoilComplete) + "?"),
-            static_cast<std::ptrdiff_t>(seenByEdit.size()));
   ASSERT_TRUE(s.Settle());
-  EXPECT_EQ(s.view.offThreadCalls, 0);
+  const Strings writes = s.Writes();
+  for (int r : {4, 5}) {
+    const Strings row = ControllerStation::RowInSlot(r);
+    EXPECT_NE(std::search(writes.begin(), writes.end(), row.begin(), row.end()), writes.end())
+        << "row " << r;
+  }
 }
 
-// What only RUN COIL's transfer reads (the direction, the tensions, layers and home position) is
-// changed at once while a drive tick holds the line, and refused while a transfer runs.
-TEST(WindingControllerRecipeEdits, SettingsWaitForNoTickButNeverMeetATransfer) {
+// An administrator's Apply in the middle of a RUN COIL transfer: the transfer ends with the
+// addresses it began with, and the next job uses the new ones.
+TEST(WindingControllerSnapshots, AnApplyDuringATransferCountsFromTheNextJob) {
   ControllerStation s(true);
   s.SetGrid(9);
-  Gate pulse;
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Write && e.parameter == kPulse) pulse.Wait();
-  });
-  s.controller.OnDriveTimer();
-  ASSERT_TRUE(WaitUntil([&] { return s.link.Writes().size() == 1; }));
-  ASSERT_TRUE(s.controller.EditRecipeSettings([&] { s.recipe.Direction = 0; }));
-  EXPECT_EQ(s.recipe.Direction, 0);
-  pulse.Open();
-  ASSERT_TRUE(s.Settle());
-
-  Gate transfer;
-  std::atomic<int> writes{0};
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Write && writes++ == 0) transfer.Wait();
-  });
+  Gate release;
+  const auto held = s.HoldFirst(release, ExchangeKind::Write, kQueueStart);
   s.controller.OnRunCoil("12", "2.5");
-  const Status during = s.controller.EditRecipeSettings([&] { s.recipe.Direction = 1; });
-  EXPECT_FALSE(during);
-  transfer.Open();
-  ASSERT_TRUE(s.Settle());
-  EXPECT_EQ(s.recipe.Direction, 0);
-  // The transfer sent the direction it found.
-  EXPECT_EQ(
-      IndexOf(s.Writes(), W(kDirection, "+0")) < static_cast<std::ptrdiff_t>(s.Writes().size()),
-      true);
-}
-
-TEST(WindingControllerRecipeEdits, RefusedWhenTheLineStaysBusy) {
-  ControllerStation s(true);
-  Gate pulse;
-  s.link.SetAfterExchange([&](const Exchange& e) {
-    if (e.kind == ExchangeKind::Write && e.parameter == kPulse) pulse.Wait();
-  });
-  s.controller.OnDriveTimer();
-  ASSERT_TRUE(WaitUntil([&] { return s.link.Writes().size() == 1; }));
-  bool edited = false;
-  const Status busy = s.controller.EditRecipe([&] { edited = true; });
-  EXPECT_FALSE(busy);
-  EXPECT_FALSE(edited);
-  EXPECT_NE(busy.Reason().find("busy"), std::string::npos) << busy.Reason();
-  pulse.Open();
-  ASSERT_TRUE(s.Settle());
-  // The place it gave up does not hold the line.
+  ASSERT_TRUE(WaitUntil([&] { return held->load(); }));
+  // Control 18 (Home) and the data-ready register move elsewhere, as Apply would store them.
+  s.setup.ControlData.SetRegister(17, "09.18");
+  s.setup.ControlData.SetRegister(16, "09.17");
   s.controller.OnHome();
+  release.Open();
   ASSERT_TRUE(s.Settle());
-  EXPECT_EQ(s.Writes().back(), W(kHomeCommand, "+1"));
-  EXPECT_TRUE(s.controller.EditRecipe([&] { edited = true; }));
-  EXPECT_TRUE(edited);
+
+  const Strings writes = s.Writes();
+  EXPECT_NE(IndexOf(writes, W(kDataReady, "+1")), static_cast<std::ptrdiff_t>(writes.size()));
+  EXPECT_EQ(IndexOf(writes, W("09.17", "+1")), static_cast<std::ptrdiff_t>(writes.size()));
+  EXPECT_EQ(writes.back(), W("09.18", "+1"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "DriveWorkers.h"
+#include "DriveQueue.h"
 #include "JogButtonFields.h"
 #include "WorkerTestSupport.h"
 
@@ -26,21 +26,21 @@ struct JogCase {
   friend void PrintTo(const JogCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class JogWorkersTest : public ::testing::TestWithParam<JogCase> {
+class JogJobsTest : public ::testing::TestWithParam<JogCase> {
  protected:
   QueuedUi ui;
   RecordingMessages messages;
   RecordingLink link;
   JogButtonFields traverse{1130};
-  DriveWorkers workers{ui, messages};
+  DriveQueue queue{ui, messages};
 };
 
-// The operator's presses and releases all happen while a poll worker holds the lock, so every
-// jog worker runs only after all of them. Every release still leaves its jog bit at "+0", and
+// The operator's presses and releases all happen while a poll runs, so every jog job runs only
+// after all of them. Every release still leaves its jog bit at "+0", and
 // the button ends with no direction.
-TEST_P(JogWorkersTest, ReleasesFasterThanTheWorkersLeaveTheBitAtZero) {
+TEST_P(JogJobsTest, ReleasesFasterThanTheJobsLeaveTheBitAtZero) {
   Gate polling, finishPoll;
-  ASSERT_TRUE(workers.PollThread([&](std::stop_token) {
+  ASSERT_TRUE(queue.Queue("The drive poll", DriveQueue::Kind::Poll, [&](std::stop_token) {
     polling.Open();
     finishPoll.Wait();
   }));
@@ -49,21 +49,21 @@ TEST_P(JogWorkersTest, ReleasesFasterThanTheWorkersLeaveTheBitAtZero) {
   for (const JogAction& action : GetParam().actions) {
     const JogFields taken =
         action.what == JogAction::Press ? traverse.Press(action.direction) : traverse.Release();
-    ASSERT_TRUE(workers.TraverseJogThread([&, taken](std::stop_token) {
+    ASSERT_TRUE(queue.Queue("Traverse Jog", DriveQueue::Kind::Command, [&, taken](std::stop_token) {
       RunJogWorker(traverse, taken, [&](int controlId, int direction, int value) {
         return TestJogWrite(link, controlId, direction, value);
       });
     }));
   }
   finishPoll.Open();
-  workers.WaitIdle();
+  queue.WaitIdle();
 
   EXPECT_EQ(link.Exchanges(), GetParam().writes);
   EXPECT_EQ(traverse.Load(), (JogFields{0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sequences, JogWorkersTest,
+    Sequences, JogJobsTest,
     ::testing::Values(JogCase{"PressAndRelease",
                               {{JogAction::Press, 1}, {JogAction::Release}},
                               {"01.23=+1", "01.23=+0"}},
