@@ -15,8 +15,8 @@ enum class LineDirection { Sent, Received };
 
 struct LineEvent {
   LineDirection direction = LineDirection::Sent;
-  // What this attempt moved: the start of a request, or the reply read so far. Valid only
-  // during the call to the observer.
+  // What this attempt moved: the request (only its start when the write was cut short) or what
+  // the read received. Valid only during the call to the observer.
   std::string_view bytes;
   unsigned requested = 0;  // bytes the attempt was asked to move (a read's room, not its need)
   int attempt = 1;         // 1 for the first try; a refused transfer is tried again
