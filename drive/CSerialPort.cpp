@@ -80,11 +80,14 @@ void CSerialPort::NoteFailure(const char* what, const IoResult& result) {
   lastError_ = std::string(what) + " " + device_ + " failed: " + std::strerror(result.error);
 }
 
-int CSerialPort::Transfer(const char* what, unsigned count, unsigned& transferred,
-                          const std::function<IoResult()>& once) {
+int CSerialPort::Transfer(LineDirection direction, const unsigned char* buffer, unsigned count,
+                          unsigned& transferred, const std::function<IoResult()>& once) {
+  const char* what = direction == LineDirection::Sent ? "writing to" : "reading from";
   transferred = 0;
   if (!EnsureOpen()) return 0;
-  const IoResult result = RetryTransfer(once);
+  const IoResult result =
+      observer_ ? RetryTransfer(ReportingEachAttempt(direction, buffer, count, once, observer_))
+                : RetryTransfer(once);
   transferred = result.bytes;
   switch (result.status) {
     case IoStatus::Ok:
@@ -105,7 +108,8 @@ int CSerialPort::Transfer(const char* what, unsigned count, unsigned& transferre
 
 int CSerialPort::WriteCom(const unsigned char* buffer, unsigned count) {
   unsigned written = 0;  // the count is never compared with the request
-  return Transfer("writing to", count, written, [&] { return WriteTimed(fd_, buffer, count); });
+  return Transfer(LineDirection::Sent, buffer, count, written,
+                  [&] { return WriteTimed(fd_, buffer, count); });
 }
 
 int CSerialPort::ReadCom(unsigned char* buffer, unsigned count) {
@@ -113,7 +117,7 @@ int CSerialPort::ReadCom(unsigned char* buffer, unsigned count) {
 }
 
 int CSerialPort::ReadCom(unsigned char* buffer, unsigned count, const MessageComplete& complete) {
-  return Transfer("reading from", count, bytesRead_,
+  return Transfer(LineDirection::Received, buffer, count, bytesRead_,
                   [&] { return ReadTimed(fd_, buffer, count, complete); });
 }
 

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "LineObserver.h"
 #include "SerialTiming.h"
 #include "TtyIo.h"
 
@@ -50,6 +52,9 @@ class CSerialPort {
   unsigned InputWaiting() const;
 
   void SetReopenInterval(std::chrono::milliseconds interval) { reopenInterval_ = interval; }
+  // Told of every attempt of WriteCom and ReadCom, on the caller's thread; an empty function
+  // watches nothing.
+  void SetLineObserver(LineObserver observer) { observer_ = std::move(observer); }
 
  private:
   bool OpenDevice();
@@ -57,8 +62,8 @@ class CSerialPort {
   void DeviceGone(const IoResult& result);
   void NoteFailure(const char* what, const IoResult& result);
   // Reads and writes alike, by the scheme of TransferRetry.h.
-  int Transfer(const char* what, unsigned count, unsigned& transferred,
-               const std::function<IoResult()>& once);
+  int Transfer(LineDirection direction, const unsigned char* buffer, unsigned count,
+               unsigned& transferred, const std::function<IoResult()>& once);
 
   int fd_ = -1;
   std::string name_;    // as given to OpenCom, so that a reopen follows the same name or link
@@ -68,6 +73,7 @@ class CSerialPort {
   bool reopenWanted_ = false;
   std::chrono::steady_clock::time_point lastOpenAttempt_{};
   std::chrono::milliseconds reopenInterval_ = REOPEN_INTERVAL;
+  LineObserver observer_;
 };
 
 }  // namespace windrel

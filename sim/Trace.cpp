@@ -3,47 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "DriveProtocol.h"
+#include "LineBytes.h"
 
 namespace windrel::sim {
-
-std::string ShowLineBytes(std::string_view bytes) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string text;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (byte) {
-      case EOT:
-        text += "<EOT>";
-        break;
-      case ENQ:
-        text += "<ENQ>";
-        break;
-      case STX:
-        text += "<STX>";
-        break;
-      case ETX:
-        text += "<ETX>";
-        break;
-      case ACK:
-        text += "<ACK>";
-        break;
-      case NAK:
-        text += "<NAK>";
-        break;
-      default:
-        if (byte < 32 || byte > 126) {
-          text += "<x";
-          text += HEX[byte >> 4];
-          text += HEX[byte & 0x0F];
-          text += '>';
-        } else {
-          text += c;
-        }
-    }
-  }
-  return text;
-}
 
 std::string JsonEscape(std::string_view text) {
   std::string escaped;

@@ -14,9 +14,6 @@ struct TraceEntry {
   std::string reply;  // empty when the drive kept quiet
 };
 
-// Line bytes as readable text: the protocol's control characters as <EOT>, <ENQ>, <STX>,
-// <ETX>, <ACK>, <NAK>, any other byte below 32 or above 126 as <xNN>.
-std::string ShowLineBytes(std::string_view bytes);
 // Escapes text for a JSON string: quote and backslash (ShowLineBytes leaves no other byte
 // that JSON needs escaped).
 std::string JsonEscape(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "CDriveController.h"
 #include "DriveParameters.h"
+#include "Frames.h"
 #include "PtyPeer.h"
 
 namespace windrel {
@@ -65,6 +66,50 @@ TEST_F(SerialPortTest, PortClosedOnPurposeIsNotReopened) {
   EXPECT_EQ(drive.ReadValue(SPINDLE_ADDRESS, "01.23", data, DATA_SIZE), 0);
   EXPECT_EQ(drive.LastFault(), DriveFault::PortNotOpen);
   EXPECT_FALSE(port.IsOpen());
+}
+
+// What an observer of the line keeps: the direction and bytes of each attempt, and its times.
+struct SeenAttempt {
+  LineDirection direction;
+  std::string bytes;
+  int attempt;
+  std::chrono::steady_clock::time_point began, ended;
+};
+
+TEST_F(SerialPortTest, ObserverSeesEachFrameOfAnExchangeInOrder) {
+  const std::string reply = test::ReadReplyFrame("01.23", "+1");
+  struct Case {
+    const char* name;
+    std::vector<test::Chunk> answer;
+    std::string received;
+  };
+  // The reply in two pieces is still one received frame: what the read gathered.
+  for (const Case& c : {Case{"whole", {{reply}}, reply},
+                        Case{"in pieces", {{reply.substr(0, 3)}, {reply.substr(3)}}, reply},
+                        Case{"silent", {}, ""}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<SeenAttempt> seen;
+    port.SetLineObserver([&](const LineEvent& event) {
+      seen.push_back(
+          {event.direction, std::string(event.bytes), event.attempt, event.began, event.ended});
+    });
+    peer.Serve({{10, c.answer}});
+    CDriveController drive(&port);
+    unsigned char data[DATA_SIZE] = {};
+    drive.ReadValue(SPINDLE_ADDRESS, "01.23", data, DATA_SIZE);
+    peer.Requests();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].direction, LineDirection::Sent);
+    EXPECT_EQ(seen[0].bytes, test::ReadRequestFrame("01.23"));
+    EXPECT_EQ(seen[1].direction, LineDirection::Received);
+    EXPECT_EQ(seen[1].bytes, c.received);
+    for (const SeenAttempt& attempt : seen) {
+      EXPECT_EQ(attempt.attempt, 1);
+      EXPECT_LE(attempt.began, attempt.ended);
+    }
+    EXPECT_LE(seen[0].ended, seen[1].began);
+  }
 }
 
 TEST(SerialPortOpenTest, SomethingThatIsNoTerminalIsRefusedAndLeftClosed) {

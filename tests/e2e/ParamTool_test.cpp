@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -86,6 +88,7 @@ TEST_F(ParamTool, WritesAndReadsBackNegativeAndDecimalValues) {
   r = Param({"read", "01.23", "--port", link});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "-1\n");
+  EXPECT_EQ(r.err, "") << "a trace without --trace";
 
   r = Param({"write", "--port", link, "04.04", "-34.5"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -147,6 +150,105 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& param) {
       return std::string(param.param.name);
     });
+
+// Standard error split into lines, without their newlines.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// What a trace line must say, as a pattern: a time since the command began in milliseconds
+// with a fraction, the direction and the escaped frame; a reply also its delay.
+std::string SentPattern(const std::string& frame) {
+  return R"(trace +\d+\.\d{3} ms sent     )" + frame;
+}
+std::string ReceivedPattern(const std::string& frame) {
+  return R"(trace +\d+\.\d{3} ms received )" + frame + R"( after \d+\.\d{3} ms)";
+}
+
+// The time at the start of a trace line, in milliseconds.
+double TraceTime(const std::string& line) {
+  return std::stod(line.substr(std::string("trace").size()));
+}
+
+struct TraceCase {
+  const char* name;
+  const char* control;  // a command for the simulator first, or ""
+  std::vector<std::string> args;
+  int exitCode;
+  const char* out;
+  // Patterns of the lines on standard error, in order; frames escaped as the simulator's trace
+  // shows them. The protocol sends each request once; only a transfer that the driver refuses
+  // is tried again, and the drive link's own tests show each such attempt.
+  std::vector<std::string> err;
+  friend void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ParamToolTrace : public ParamTool, public ::testing::WithParamInterface<TraceCase> {};
+
+TEST_P(ParamToolTrace, ShowsEveryFrameOnStandardErrorAndKeepsTheValueOnStandardOutput) {
+  const TraceCase& c = GetParam();
+  if (*c.control != '\0') {
+    ASSERT_EQ(Control(c.control), "ok");
+  }
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"--port", link, "--trace"});
+  const RunResult r = Param(args);
+  EXPECT_EQ(r.exitCode, c.exitCode);
+  EXPECT_EQ(r.out, c.out);
+  const std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), c.err.size()) << r.err;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], std::regex(c.err[i])))
+        << lines[i] << "\ndoes not match\n"
+        << c.err[i];
+  }
+  // The reply cannot come before its request.
+  EXPECT_LE(TraceTime(lines.at(0)), TraceTime(lines.at(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ParamToolTrace,
+    ::testing::Values(
+        TraceCase{
+            "read",
+            "",
+            {"read", "05.05"},
+            0,
+            "+42\n",
+            {SentPattern("\"<EOT>11110505<ENQ>\""), ReceivedPattern(R"("<STX>0505\+42<ETX>\.")")}},
+        TraceCase{"write",
+                  "",
+                  {"write", "01.23", "+7"},
+                  0,
+                  "",
+                  {SentPattern(R"("<EOT>1111<STX>0123\+7<ETX>\?")"), ReceivedPattern("\"<ACK>\"")}},
+        TraceCase{"silent_drive",
+                  "fault silence 1",
+                  {"read", "01.23"},
+                  1,
+                  "",
+                  {SentPattern("\"<EOT>11110123<ENQ>\""), ReceivedPattern("nothing"),
+                   "windrelctl param read 01.23: no reply"}},
+        TraceCase{"refused_write",
+                  "fault nak 1",
+                  {"write", "01.23", "+1"},
+                  1,
+                  "",
+                  {SentPattern(R"("<EOT>1111<STX>0123\+1<ETX>9")"), ReceivedPattern("\"<NAK>\""),
+                   "windrelctl param write 01.23: negative acknowledge"}},
+        // Line noise: every byte that is no control character of the protocol in hex.
+        TraceCase{
+            "noise",
+            "fault garbage 1",
+            {"read", "01.23"},
+            1,
+            "",
+            {SentPattern("\"<EOT>11110123<ENQ>\""), ReceivedPattern(R"("<x7F>~<xFF>#<x80>\?")"),
+             "windrelctl param read 01.23: malformed reply"}}),
+    [](const ::testing::TestParamInfo<TraceCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ParamTool, MissingDeviceIsNamedInTheReason) {
   const std::string device = dir.File("no-such-tty");
