@@ -450,16 +450,18 @@ void CWinderDlg::OnUiThread(Call call) {
   if (QThread::currentThread() == thread()) {
     call();
   } else {
-    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+    // Queued, never waited for: a thread that waited here for a modal dialog could hold up
+    // the shutdown that joins it.
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
   }
 }
 
 void CWinderDlg::ShowMessage(const std::string& text) {
-  OnUiThread([this, &text] { questions_.ShowMessage(text); });
+  OnUiThread([this, text] { questions_.ShowMessage(text); });
 }
 
 void CWinderDlg::ShowMessageBox(const std::string& text, const std::string& caption) {
-  OnUiThread([this, &text, &caption] { questions_.MessageBox(text, caption); });
+  OnUiThread([this, text, caption] { questions_.MessageBox(text, caption); });
 }
 
 void CWinderDlg::Post(Update update) {

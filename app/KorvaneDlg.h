@@ -144,7 +144,8 @@ class CWinderDlg : public QDialog,
   void SetLogoClock(TickSource ticks);
 
   // MessageSink, DebugLogOwner and UiSink: the ways from the cores to the window, callable
-  // from any thread. Post queues the update on the window's thread and returns at once.
+  // from any thread. From another thread each is queued on the window's thread and returns at
+  // once; on the window's thread a message is shown before the call returns.
   void Post(Update update) override;
   void ShowMessage(const std::string& text) override;
   void ShowMessageBox(const std::string& text, const std::string& caption) override;
@@ -233,9 +234,9 @@ class CWinderDlg : public QDialog,
   void ListCoils();
   void ShowTension(int coilIndex);
   bool CaptureAndSave(const std::string& name);
-  // A write of the recipe the controller refused (a transfer under way): the operator hears why.
   std::string CoilFolder() const;
   std::string ControlName(int k) const;
+  // Runs `call` on the window's thread: at once when called there, else queued, never waited for.
   template <typename Call>
   void OnUiThread(Call call);
 

@@ -306,11 +306,18 @@ class WindowStartupTest : public QObject {
   void messagesFromOtherThreadsReachTheOperator() {
     Station station;
     CWinderDlg& window = station.Start();
-    std::thread worker([&window] { window.ShowMessage("from a worker"); });
-    // The worker waits for the window's thread to show the message.
-    QTRY_COMPARE(station.questions.messages.size(), std::size_t{1});
+    // The other thread does not wait for the dialog: the window's thread may be the one that
+    // waits for it (a shutdown joining the drive thread), and neither would ever go on.
+    std::thread worker([&window] {
+      window.ShowMessage("from a worker");
+      window.ShowMessageBox("Unable to open debug log!", "DORAZE");
+    });
     worker.join();
+    QCOMPARE(station.questions.messages.size(), std::size_t{0});
+    QTRY_COMPARE(station.questions.messages.size(), std::size_t{1});
     QCOMPARE(station.questions.messages[0], std::string("from a worker"));
+    QTRY_COMPARE(station.questions.messageBoxes.size(), std::size_t{1});
+    QCOMPARE(station.questions.messageBoxes[0].first, std::string("Unable to open debug log!"));
 
     // A posted update runs later, on the window's thread.
     Qt::HANDLE ranOn = nullptr;
