@@ -224,7 +224,6 @@ void CWinderDlg::OnInitDialog() {
       break;  // no port: every drive exchange will fail, and say so
   }
 
-  cycle_->RunCoil->setEnabled(false);
   // A station never set up names its elements as they read, and waits with its controls
   // disabled for an administrator's "Save and Apply".
   const bool setUp = SystemAdminSetup.SetupDone == 1;
@@ -244,13 +243,7 @@ void CWinderDlg::OnInitDialog() {
   jog_->TraverseJogCount->setText(QStringLiteral("0"));
   jog_->SpindleJogCount->setText(QStringLiteral("0"));
 
-  jog_->TraverseJog->setEnabled(false);
-  jog_->SpindleJog->setEnabled(false);
-  if (SystemAdminSetup.SetupDone == 1) {
-    cycle_->CycleStart->setEnabled(false);
-    cycle_->CycleStop->setEnabled(false);
-    cycle_->CycleResume->setEnabled(false);
-  }
+  ApplyControlStates(controls::StartupTable(setUp));
 
   StartupTransfer();
   ShowLinkStatus();
