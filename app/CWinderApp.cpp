@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "DebugLog.h"
-#include "DemoAutowind.h"
 #include "KorvaneDlg.h"
 #include "QtOperatorQuestions.h"
 #include "RegistryStore.h"
@@ -39,8 +38,6 @@ int CWinderApp::InitInstance() {
   });
   QObject::connect(&stop, &StopSignals::StopRequested, &window,
                    [&window] { window.EndRun(RunEnd::Terminated); });
-
-  ScheduleDemoAutowind(window);
 
   switch (window.DoModal()) {
     case RunEnd::DebugLogQuit:

@@ -222,36 +222,27 @@ void CWinderDlg::OnInitDialog() {
     default:
       break;  // no port: every drive exchange will fail, and say so
   }
-  DriveController.TalkDelay = static_cast<unsigned>(std::max(0, SystemAdminSetup.ComTalkDelay));
 
-  cycle_->RunCoil->setEnabled(false);
-  const float travel = SystemAdminSetup.TraverseMaxPos - SystemAdminSetup.TraverseMinPos;
-  live_->TraverseSlider->setRange(0, static_cast<int>(travel * 100.0f));
-  SetTensionRange(SystemAdminSetup.MaxTension);
+  // A station never set up names its elements as they read, and waits with its controls
+  // disabled for an administrator's "Save and Apply".
+  const bool setUp = SystemAdminSetup.SetupDone == 1;
+  if (setUp) {
+    ListCoils();
+  } else {
+    TakeNamesFromElements();
+  }
+  SettingsInForce startup;
+  startup.limits = true;
+  startup.controlsEnabled = setUp;
+  startup.names = true;
+  PutSettingsInForce(startup);
   coilSetup_->Tension->setText(QStringLiteral("0"));
-  FillCoilNumbers(SystemAdminSetup.MaxNumCoils);
-  krmdata.NumCoils = coilSetup_->CoilNumber->count();
   RefreshStatus();
   coilSetup_->TopComing->setChecked(true);
   jog_->TraverseJogCount->setText(QStringLiteral("0"));
   jog_->SpindleJogCount->setText(QStringLiteral("0"));
 
-  if (SystemAdminSetup.SetupDone == 1) {
-    ListCoils();
-    ApplyControlNames(SystemAdminSetup.ControlData);
-  } else {
-    TakeNamesFromElements();
-    EnableControls(0);
-  }
-  SetColumnHeadings(SystemAdminSetup.ControlData);
-
-  jog_->TraverseJog->setEnabled(false);
-  jog_->SpindleJog->setEnabled(false);
-  if (SystemAdminSetup.SetupDone == 1) {
-    cycle_->CycleStart->setEnabled(false);
-    cycle_->CycleStop->setEnabled(false);
-    cycle_->CycleResume->setEnabled(false);
-  }
+  ApplyControlStates(controls::StartupTable(setUp));
 
   StartupTransfer();
   ShowLinkStatus();

@@ -207,14 +207,7 @@ class CWinderDlg : public QDialog,
     explicit AdminSide(CWinderDlg& window) : window_(window) {}
     std::string GetColumnHeading(int column) override;
     int ShowSystemAdmin() override;
-    bool ControlsEnabled() override;
-    void EnableControls(int enable) override;
-    void SetTraverseSliderRange(int maximum) override;
-    void SetTensionRange(int maximum) override;
-    void SetCoilLimit(std::int32_t max_num_coils) override;
-    void SetCoilNumbers(const std::vector<std::string>& numbers) override;
-    void ApplyControlNames(const ControlDataRecord& data) override;
-    void SetTalkDelay(std::int32_t milliseconds) override;
+    void PutSettingsInForce(SettingsInForce parts) override;
     void Repaint() override;
 
    private:
@@ -225,6 +218,9 @@ class CWinderDlg : public QDialog,
   void Connect();
   void CentreOnScreen();
   void FitToScreen();
+  // The one way the settings come into force on the window: at start-up and after the
+  // administrator's "Save and Apply" or "Advanced".
+  void PutSettingsInForce(SettingsInForce parts);
   void ApplyControlNames(const ControlDataRecord& names);
   void TakeNamesFromElements();
   void SetColumnHeadings(const ControlDataRecord& names);

@@ -24,6 +24,26 @@ void CWinderDlg::SetLogoClock(TickSource ticks) {
   logoTicks_ = std::move(ticks);
 }
 
+void CWinderDlg::PutSettingsInForce(SettingsInForce parts) {
+  const SystemSetup& setup = SystemAdminSetup;
+  if (parts.limits) {
+    if ((ControlsEnabled != 0) != parts.controlsEnabled) {
+      EnableControls(parts.controlsEnabled ? 1 : 0);
+    }
+    QSlider* slider = live_->TraverseSlider;
+    slider->setRange(0, TraverseSliderMaximum(setup.TraverseMinPos, setup.TraverseMaxPos));
+    slider->update();
+    SetTensionRange(setup.MaxTension);
+    FillCoilNumbers(setup.MaxNumCoils);
+    krmdata.NumCoils = CoilNumberCount(setup.MaxNumCoils);
+  }
+  if (parts.names) {
+    ApplyControlNames(setup.ControlData);
+    SetColumnHeadings(setup.ControlData);
+    DriveController.TalkDelay = static_cast<unsigned>(std::max(0, setup.ComTalkDelay));
+  }
+}
+
 void CWinderDlg::SetTensionRange(std::int32_t maxTension) {
   // The whole limit: cut to 16 bits, 70000 would offer 4464 and 40000 a negative range.
   coilSetup_->TensionSpin->SetRange(0, std::max(0, maxTension));
@@ -37,43 +57,8 @@ int CWinderDlg::AdminSide::ShowSystemAdmin() {
   return windrel::ShowSystemAdmin(window_.SystemAdminSetup, window_.questions_, &window_);
 }
 
-bool CWinderDlg::AdminSide::ControlsEnabled() {
-  return window_.ControlsEnabled != 0;
-}
-
-void CWinderDlg::AdminSide::EnableControls(int enable) {
-  window_.EnableControls(enable);
-}
-
-void CWinderDlg::AdminSide::SetTraverseSliderRange(int maximum) {
-  QSlider* slider = window_.live_->TraverseSlider;
-  slider->setRange(0, maximum);
-  slider->update();
-}
-
-void CWinderDlg::AdminSide::SetTensionRange(int maximum) {
-  window_.SetTensionRange(maximum);
-}
-
-void CWinderDlg::AdminSide::SetCoilLimit(std::int32_t max_num_coils) {
-  // The recipe holds no more tensions than its capacity.
-  window_.krmdata.NumCoils = std::clamp(max_num_coils, 0, RECIPE_CAPACITY);
-}
-
-void CWinderDlg::AdminSide::SetCoilNumbers(const std::vector<std::string>& numbers) {
-  QStringList items;
-  items.reserve(static_cast<qsizetype>(numbers.size()));
-  for (const std::string& number : numbers) items << QString::fromStdString(number);
-  window_.ShowCoilNumbers(items);
-}
-
-void CWinderDlg::AdminSide::ApplyControlNames(const ControlDataRecord& data) {
-  window_.ApplyControlNames(data);
-  window_.SetColumnHeadings(data);
-}
-
-void CWinderDlg::AdminSide::SetTalkDelay(std::int32_t milliseconds) {
-  window_.DriveController.TalkDelay = static_cast<unsigned>(std::max(0, milliseconds));
+void CWinderDlg::AdminSide::PutSettingsInForce(SettingsInForce parts) {
+  window_.PutSettingsInForce(parts);
 }
 
 void CWinderDlg::AdminSide::Repaint() {

@@ -6,15 +6,6 @@ namespace windrel::controls {
 
 namespace {
 
-// The labels of the live values and of the two recipe edits, which take control names.
-constexpr std::string_view SPINDLE_SPEED_LABEL = "Spindle Speed Label";
-constexpr std::string_view SPINDLE_POSITION_LABEL = "Spindle Position Label";
-constexpr std::string_view LAYER_LABEL = "Layer Label";
-constexpr std::string_view TRAVERSE_POSITION_LABEL = "Traverse Position Label";
-constexpr std::string_view TRAVERSE_SPEED_LABEL = "Traverse Speed Label";
-constexpr std::string_view NUMBER_OF_LAYERS_LABEL = "Number Of Layers Label";
-constexpr std::string_view HOME_POSITION_LABEL = "Traverse Home Position Label";
-
 constexpr ButtonChange DISABLE_ALL[] = {
     {RIGHT_ARROW, false},       {LEFT_ARROW, false},
     {AUTO_MODE, false},         {TRAVERSE_JOG_COUNT, false},
@@ -68,31 +59,12 @@ constexpr ButtonChange ENABLE_AGAIN[] = {
     {DELETE_COIL, true},
 };
 
-}  // namespace
-
-const std::array<std::string_view, 21> NAME_ELEMENTS = {
-    SPINDLE_SPEED_LABEL,
-    SPINDLE_POSITION_LABEL,
-    LAYER_LABEL,
-    TRAVERSE_POSITION_LABEL,
-    TRAVERSE_SPEED_LABEL,
-    CYCLE_START,
-    CYCLE_STOP,
-    CYCLE_RESUME,
-    TRAVERSE_JOG_GROUP,
-    SPINDLE_JOG_GROUP,
-    NUMBER_OF_LAYERS_LABEL,
-    HOME_POSITION_LABEL,
-    {},
-    {},
-    {},
-    {},
-    {},
-    RUN_COIL,
-    HOME,
-    ADD_ROW,
-    DELETE_ROW,
+constexpr ButtonChange STARTUP_SET_UP[] = {
+    {RUN_COIL, false},    {TRAVERSE_JOG, false}, {SPINDLE_JOG, false},
+    {CYCLE_START, false}, {CYCLE_STOP, false},   {CYCLE_RESUME, false},
 };
+
+}  // namespace
 
 std::string LabelKey(std::string_view field) {
   return std::string(field) + " Label";
@@ -109,6 +81,11 @@ std::string ObjectNameFor(std::string_view key) {
 std::span<const ButtonChange> EnableControlsTable(bool enable) {
   if (enable) return ENABLE_AGAIN;
   return DISABLE_ALL;
+}
+
+std::span<const ButtonChange> StartupTable(bool setUp) {
+  // The first three are the whole table of a station that is not set up.
+  return std::span<const ButtonChange>(STARTUP_SET_UP).first(setUp ? 6 : 3);
 }
 
 }  // namespace windrel::controls

@@ -1,9 +1,11 @@
 #include "AdminAccess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
 
+#include "Limits.h"
 #include "OperatorQuestions.h"
 #include "Passwords.h"
 #include "SystemSetup.h"
@@ -44,11 +46,8 @@ int TraverseSliderMaximum(float traverse_min, float traverse_max) {
   return static_cast<int>(span);
 }
 
-std::vector<std::string> CoilNumberTexts(std::int32_t count) {
-  std::vector<std::string> numbers;
-  if (count > 0) numbers.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t n = 1; n <= count; ++n) numbers.push_back(std::to_string(n));
-  return numbers;
+int CoilNumberCount(std::int32_t max_num_coils) {
+  return std::clamp(max_num_coils, 0, RECIPE_CAPACITY);
 }
 
 void AdministerSettings(SystemSetup& setup, OperatorQuestions& questions, AdminWindow& window) {
@@ -56,24 +55,19 @@ void AdministerSettings(SystemSetup& setup, OperatorQuestions& questions, AdminW
     setup.ControlData.SetName(FIRST_HEADING_NAME + static_cast<std::size_t>(column),
                               window.GetColumnHeading(column));
   }
-  if (window.ShowSystemAdmin() != 0) {
-    if (setup.SaveSettings() == 0) {
-      questions.ShowMessage(
-          "The settings could not be saved. They are in force now, but only until the "
-          "program ends.\n\nReason: " +
-          setup.LastError());
-    }
-    if (!window.ControlsEnabled()) window.EnableControls(1);
-    window.SetTraverseSliderRange(
-        TraverseSliderMaximum(setup.TraverseMinPos, setup.TraverseMaxPos));
-    window.SetTensionRange(setup.MaxTension);
-    window.SetCoilLimit(setup.MaxNumCoils);
-    window.SetCoilNumbers(CoilNumberTexts(setup.MaxNumCoils));
+  const bool saved_and_applied = window.ShowSystemAdmin() != 0;
+  if (saved_and_applied && setup.SaveSettings() == 0) {
+    questions.ShowMessage(
+        "The settings could not be saved. They are in force now, but only until the "
+        "program ends.\n\nReason: " +
+        setup.LastError());
   }
-  if (setup.AdvancedApplied == 1) {
-    window.ApplyControlNames(setup.ControlData);
-    window.SetTalkDelay(setup.ComTalkDelay);
-  }
+  // Only what the administrator confirmed: a cancelled dialog leaves the limits as they were,
+  // but associations "Advanced" applied are in the record all the same.
+  SettingsInForce parts;
+  parts.limits = saved_and_applied;
+  parts.names = setup.AdvancedApplied == 1;
+  if (parts.limits || parts.names) window.PutSettingsInForce(parts);
   window.Repaint();
 }
 

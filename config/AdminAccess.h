@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "ControlData.h"
 #include "LogoClickCounter.h"
@@ -22,6 +21,16 @@ inline constexpr int ADMIN_PASSWORD_MODE = 23;
 inline constexpr const char* CREDITS_CODE_WORD = "coilwindingstationcredit";
 extern const char* const CREDITS_MESSAGE;
 
+// Which settings a call of AdminWindow::PutSettingsInForce puts into force on the window.
+struct SettingsInForce {
+  // The limits: the operator controls enabled or disabled as a group (as `controlsEnabled`
+  // says), the traverse slider's range, the tension range, the coil limit and coil numbers.
+  bool limits = false;
+  bool controlsEnabled = true;
+  // The associations' side: the element names, the grid headings and the talk delay.
+  bool names = false;
+};
+
 // What the operator window does for an administrator's login. Its handler hands the work to
 // AdminAccess and does only these steps on its panels.
 class AdminWindow {
@@ -32,20 +41,8 @@ class AdminWindow {
   // Shows the System Admin dialog modally over the live settings; 1 when it was closed with
   // "Save and Apply", 0 otherwise.
   virtual int ShowSystemAdmin() = 0;
-  virtual bool ControlsEnabled() = 0;
-  virtual void EnableControls(int enable) = 0;
-  // The traverse position slider's range becomes 0..maximum; redraw it.
-  virtual void SetTraverseSliderRange(int maximum) = 0;
-  // The tension spin button's range becomes 0..maximum.
-  virtual void SetTensionRange(int maximum) = 0;
-  // The window's coil limit (the recipe's number of coils).
-  virtual void SetCoilLimit(std::int32_t max_num_coils) = 0;
-  // The coil number list is emptied, refilled with these texts and its first entry selected.
-  virtual void SetCoilNumbers(const std::vector<std::string>& numbers) = 0;
-  // The 16 labels and buttons take their names, the five grid columns names M to Q.
-  virtual void ApplyControlNames(const ControlDataRecord& data) = 0;
-  // The drive link's talk delay.
-  virtual void SetTalkDelay(std::int32_t milliseconds) = 0;
+  // Puts the live settings into force on the window, the same way as at start-up.
+  virtual void PutSettingsInForce(SettingsInForce parts) = 0;
   // Invalidate, erase and repaint the whole window at once.
   virtual void Repaint() = 0;
 };
@@ -57,13 +54,15 @@ std::uint32_t SteadyTicks();
 // The traverse slider's maximum: (max - min) x 100 in 32-bit float, cut toward zero. A span
 // beyond the int range (or not a number) is held at the range's end (0 for not a number).
 int TraverseSliderMaximum(float traverse_min, float traverse_max);
-// "1" .. "count".
-std::vector<std::string> CoilNumberTexts(std::int32_t count);
+// How many coil numbers the window offers for a coil limit: no more than the recipe holds
+// tensions for, none for a negative limit.
+int CoilNumberCount(std::int32_t max_num_coils);
 
 // Everything after a matching password: names M to Q from the grid headings, the System Admin
-// dialog, and on "Save and Apply" the save and the new limits on the window; then the renaming
-// when "Advanced" applied associations, and the repaint. A failed save is told in the message
-// dialog with its reason: the settings are then in force only until the program ends.
+// dialog, and on "Save and Apply" the save and the new limits in force with the controls
+// enabled; the names and talk delay in force when "Advanced" applied associations; the repaint. A
+// failed save is told in the message dialog with its reason: the settings are then in force only
+// until the program ends.
 void AdministerSettings(SystemSetup& setup, OperatorQuestions& questions, AdminWindow& window);
 
 enum class LogoOutcome {

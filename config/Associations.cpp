@@ -47,6 +47,12 @@ const char* const ASSOCIATION_REFUSAL =
     "All fields must also be completed in the format mm.pp (where "
     "m is the menu and p is the parameter) before continuing.";
 
+const char* const INTEGER_LIST_REFUSAL =
+    "The register associations have not been properly configured. "
+    "Make sure control 14 ends its integer list at or after its start: "
+    "14-B (Integer List End) may not come before 14-A (Integer List Start), "
+    "as the tension list is written from 14-A to 14-B.";
+
 bool IsCheckedSlot(std::size_t slot) {
   return slot != 8 && slot != 9 && slot != 18 && slot != 19;
 }
@@ -61,18 +67,14 @@ double AddressNumber(const std::string& address) {
   return std::round(LeadingNumber(address) * 100.0);
 }
 
-bool PassesCheck(const std::array<std::string, ASSOCIATION_COUNT>& addresses) {
+Status CheckFormatAndQueue(const std::array<std::string, ASSOCIATION_COUNT>& addresses) {
   for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) {
-    if (IsCheckedSlot(i) && addresses[i].size() != 5) return false;
+    if (IsCheckedSlot(i) && addresses[i].size() != 5) return Status::Failure(ASSOCIATION_REFUSAL);
   }
   std::string address = addresses[SLOT_QUEUE_START];
   for (int step = 1; step < ROW_QUEUE_REGISTERS; ++step) address = NextAddress(address);
-  if (address != addresses[SLOT_QUEUE_END]) return false;
-  // An integer list ending before its start would never meet its end mark, and the tension
-  // values would run on into every drive parameter after the start.
-  // (A NaN compares false and is refused with the rest.)
-  return AddressNumber(addresses[SLOT_INTEGER_LIST_END]) >=
-         AddressNumber(addresses[SLOT_INTEGER_LIST_START]);
+  if (address != addresses[SLOT_QUEUE_END]) return Status::Failure(ASSOCIATION_REFUSAL);
+  return Status::Ok();
 }
 
 }  // namespace
@@ -86,7 +88,16 @@ AssociationFields FieldsFromControlData(const ControlDataRecord& data, std::int3
 }
 
 Status CheckAssociations(const std::array<std::string, ASSOCIATION_COUNT>& addresses) {
-  return PassesCheck(addresses) ? Status::Ok() : Status::Failure(ASSOCIATION_REFUSAL);
+  if (Status checked = CheckFormatAndQueue(addresses); !checked) return checked;
+  // An integer list ending before its start would never meet its end mark, and the tension
+  // values would run on into every drive parameter after the start. (A NaN compares false and
+  // is refused as well.) It has a message of its own, so that the administrator looks at
+  // control 14 rather than at the row queue.
+  if (!(AddressNumber(addresses[SLOT_INTEGER_LIST_END]) >=
+        AddressNumber(addresses[SLOT_INTEGER_LIST_START]))) {
+    return Status::Failure(INTEGER_LIST_REFUSAL);
+  }
+  return Status::Ok();
 }
 
 Status ApplyAssociations(const AssociationFields& fields, ControlDataRecord& data,

@@ -31,12 +31,14 @@ extern const std::array<const char*, ASSOCIATION_COUNT> ASSOCIATION_LABELS;
 bool IsCheckedSlot(std::size_t slot);
 
 extern const char* const ASSOCIATION_REFUSAL;
+// The refusal of an integer list (control 14's tension list) whose end comes before its start.
+extern const char* const INTEGER_LIST_REFUSAL;
 
 AssociationFields FieldsFromControlData(const ControlDataRecord& data, std::int32_t talk_delay);
 
-// Every checked field holds five characters; the row queue is 20 consecutive parameters;
-// the integer list does not end before it starts. A set that fails is refused with
-// ASSOCIATION_REFUSAL.
+// Every checked field holds five characters and the row queue is 20 consecutive parameters,
+// or the set is refused with ASSOCIATION_REFUSAL; then the integer list must not end before it
+// starts, or the set is refused with INTEGER_LIST_REFUSAL.
 Status CheckAssociations(const std::array<std::string, ASSOCIATION_COUNT>& addresses);
 
 // When the check passes: copies names and addresses (cut to 99 characters) and the talk delay

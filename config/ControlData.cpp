@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ControlNames.h"
+
 namespace windrel {
 
+// The buttons' names are their captions; the labels' captions are their own.
 const std::array<const char*, NAME_COUNT> DEFAULT_CONTROL_NAMES = {
     "Speed (RPM): ",
     "Position (Turns): ",
     "Layer: ",
     "Position (Inches): ",
     "Speed (In/Min): ",
-    "Cycle Start",
-    "Cycle Stop",
-    "Cycle Resume",
+    controls::CYCLE_START.data(),
+    controls::CYCLE_STOP.data(),
+    controls::CYCLE_RESUME.data(),
     "Traverse Jog",
     "Spindle Jog",
     "Number Of Layers:",
@@ -23,10 +26,10 @@ const std::array<const char*, NAME_COUNT> DEFAULT_CONTROL_NAMES = {
     "Spindle (RPM)",
     "#Turns/Layer",
     "Move/Position(IN.)",
-    "RUN COIL",
-    "Home",
-    "Add Row",
-    "Delete Row",
+    controls::RUN_COIL.data(),
+    controls::HOME.data(),
+    controls::ADD_ROW.data(),
+    controls::DELETE_ROW.data(),
 };
 
 std::string SlotText(const char* slot, std::size_t available) {

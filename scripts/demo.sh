@@ -3,12 +3,13 @@
 # own (build/demo), never the machine's. Closing the station stops the simulator.
 #   scripts/demo.sh                           window on this display
 #   WINDREL_COM1=/dev/ttyUSB0 scripts/demo.sh  the same station on a real drive, no simulator
-# Without a display the station runs on a virtual one and winds a coil by itself (the coil named
-# by WINDREL_DEMO_AUTOWIND, Solenoid unless set): a picture is saved while it winds, and one of
-# the drive link's line while the simulator's adapter is pulled (its control command "vanish").
-#   scripts/demo.sh --atspi                   the same without a display, but the coil is wound
-#                                             through the accessibility bus (AT-SPI), each control
-#                                             found by its name; fails when it is not counted
+# Without a display the station runs on a virtual one and only shows itself: a picture of its
+# window is saved, and one of the drive link's line while the simulator's adapter is pulled (its
+# control command "vanish"). The station never presses its own buttons.
+#   scripts/demo.sh --atspi                   without a display, a coil (DEMO_COIL, Solenoid
+#                                             unless set) is wound from outside, through the
+#                                             accessibility bus (AT-SPI), each control found by
+#                                             its name; fails when it is not counted
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -101,9 +102,7 @@ cd "$demo"  # a debug log, when switched on, is written here
 if [[ -n "$atspi" ]]; then
   shot="$demo/windrel-atspi.png"
   rm -f "$shot"
-  # The coil is wound from outside; the station must not wind it by itself as well.
-  coil="${WINDREL_DEMO_AUTOWIND:-Solenoid}"
-  unset WINDREL_DEMO_AUTOWIND
+  coil="${DEMO_COIL:-Solenoid}"
   # A session bus of its own with the accessibility bus on it; Qt then serves its widgets there.
   xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately & bus=$!
@@ -121,7 +120,6 @@ elif [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   shot="$demo/windrel.png"
   pulled="$demo/windrel-link-pulled.png"
   rm -f "$shot" "$pulled"
-  export WINDREL_DEMO_AUTOWIND="${WINDREL_DEMO_AUTOWIND-Solenoid}"
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     "$1" & station=$!
     sleep "${WINDREL_DEMO_SECONDS:-8}"
@@ -133,8 +131,8 @@ elif [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     fi
     kill -TERM "$station"
     wait "$station"' demo "$root/build/app/windrel" "$shot" "$pulled" "$control"
-  echo "demo: no display here, so the station ran on a virtual one and wound $WINDREL_DEMO_AUTOWIND"
-  echo "demo: its window while winding: $shot"
+  echo "demo: no display here, so the station ran on a virtual one (scripts/demo.sh --atspi winds a coil)"
+  echo "demo: its window: $shot"
   [[ -e "$pulled" ]] && echo "demo: the drive link with the adapter pulled: $pulled"
 else
   "$root/build/app/windrel"

@@ -10,9 +10,9 @@ namespace {
 enum Cell { E, D, U };  // enabled, disabled, unchanged
 
 constexpr std::array<std::string_view, 11> COLUMNS = {
-    RUN_COIL_BUTTON,    CYCLE_START_BUTTON, CYCLE_STOP_BUTTON,   CYCLE_RESUME_BUTTON,
-    HOME_BUTTON,        ADD_ROW_BUTTON,     DELETE_ROW_BUTTON,   SAVE_COIL_BUTTON,
-    DELETE_COIL_BUTTON, COIL_LIST,          SET_DIRECTION_BUTTON};
+    controls::RUN_COIL,    controls::CYCLE_START, controls::CYCLE_STOP,   controls::CYCLE_RESUME,
+    controls::HOME,        controls::ADD_ROW,     controls::DELETE_ROW,   controls::SAVE_COIL,
+    controls::DELETE_COIL, controls::COIL_LIST,   controls::SET_DIRECTION};
 
 struct Row {
   ButtonEvent event;

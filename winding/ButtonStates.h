@@ -10,14 +10,6 @@
 
 namespace windrel {
 
-// Controls the table switches besides those of GridRules.h, named by their default captions.
-inline constexpr std::string_view HOME_BUTTON = "Home";
-inline constexpr std::string_view ADD_ROW_BUTTON = "Add Row";
-inline constexpr std::string_view DELETE_ROW_BUTTON = "Delete Row";
-inline constexpr std::string_view SAVE_COIL_BUTTON = "Save Coil";
-inline constexpr std::string_view DELETE_COIL_BUTTON = "Delete Coil";
-inline constexpr std::string_view COIL_LIST = "Select Coil To Run";
-
 enum class ButtonEvent {
   SetDirection,
   RunCoil,
@@ -26,6 +18,12 @@ enum class ButtonEvent {
   CycleResume,
   StopLineSeen,
   CoilComplete,
+};
+
+inline constexpr ButtonEvent ALL_BUTTON_EVENTS[] = {
+    ButtonEvent::SetDirection, ButtonEvent::RunCoil,     ButtonEvent::CycleStart,
+    ButtonEvent::CycleStop,    ButtonEvent::CycleResume, ButtonEvent::StopLineSeen,
+    ButtonEvent::CoilComplete,
 };
 
 struct ButtonStep {

@@ -7,11 +7,11 @@
 namespace windrel {
 
 std::span<const ButtonChange> RecipeChangedStep() {
-  static constexpr std::array<ButtonChange, 5> CHANGES = {{{CYCLE_START_BUTTON, false},
-                                                           {CYCLE_STOP_BUTTON, false},
-                                                           {CYCLE_RESUME_BUTTON, false},
-                                                           {RUN_COIL_BUTTON, false},
-                                                           {SET_DIRECTION_BUTTON, true}}};
+  static constexpr std::array<ButtonChange, 5> CHANGES = {{{controls::CYCLE_START, false},
+                                                           {controls::CYCLE_STOP, false},
+                                                           {controls::CYCLE_RESUME, false},
+                                                           {controls::RUN_COIL, false},
+                                                           {controls::SET_DIRECTION, true}}};
   return CHANGES;
 }
 

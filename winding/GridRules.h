@@ -6,20 +6,15 @@
 #include <span>
 #include <string_view>
 
+#include "ControlNames.h"
 #include "GridRows.h"
 
 namespace windrel {
 
-inline constexpr std::string_view CYCLE_START_BUTTON = "Cycle Start";
-inline constexpr std::string_view CYCLE_STOP_BUTTON = "Cycle Stop";
-inline constexpr std::string_view CYCLE_RESUME_BUTTON = "Cycle Resume";
-inline constexpr std::string_view RUN_COIL_BUTTON = "RUN COIL";
-inline constexpr std::string_view SET_DIRECTION_BUTTON = "Set Direction";
-
 inline constexpr std::string_view RECIPE_FULL_MESSAGE = "The recipe holds at most 50000 rows.";
 
 struct ButtonChange {
-  std::string_view button;
+  std::string_view button;  // a name of ControlNames.h
   bool enabled;
 };
 

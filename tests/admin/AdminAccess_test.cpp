@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Limits.h"
 #include "Passwords.h"
 #include "RecordingWindow.h"
 #include "RegistryKeys.h"
@@ -156,13 +157,12 @@ TEST_F(AdminAccessTest, SaveAndApplyPutsTheNewLimitsOnTheWindow) {
   AdminTypes({"0.00", "12.50", "5", "80"});
   ASSERT_EQ(FirstSeries(), LogoOutcome::Administered);
 
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"ShowSystemAdmin", "EnableControls 1",
-                                                    "SetTraverseSliderRange", "SetTensionRange",
-                                                    "SetCoilLimit", "SetCoilNumbers", "Repaint"}));
-  EXPECT_EQ(window.slider_maximum, 1250);
-  EXPECT_EQ(window.tension_maximum, 80);
-  EXPECT_EQ(window.coil_limit, 5);
-  EXPECT_EQ(window.coil_numbers, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(window.calls,
+            (std::vector<std::string>{"ShowSystemAdmin", "PutSettingsInForce", "Repaint"}));
+  ASSERT_EQ(window.put_in_force.size(), 1u);
+  EXPECT_TRUE(window.put_in_force[0].limits);
+  EXPECT_TRUE(window.put_in_force[0].controlsEnabled);
+  EXPECT_FALSE(window.put_in_force[0].names);
   EXPECT_TRUE(questions.messages.empty());
 
   SystemSetup reloaded(&store);
@@ -175,14 +175,15 @@ TEST_F(AdminAccessTest, SaveAndApplyPutsTheNewLimitsOnTheWindow) {
   EXPECT_EQ(reloaded.ControlData.NameText(16), "Move");
 }
 
-TEST_F(AdminAccessTest, EnabledControlsAreLeftAlone) {
-  window.controls_enabled = true;
-  AdminTypes({"0", "1", "0", "0"});
+TEST_F(AdminAccessTest, SaveAndApplyAfterAdvancedPutsLimitsAndNamesInForceAtOnce) {
+  window.system_admin = [this] {
+    setup.AdvancedApplied = 1;
+    return 1;
+  };
   AdministerSettings(setup, questions, window);
-  EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "EnableControls 1"), 0);
-  // No coils: the list is emptied and stays empty.
-  EXPECT_TRUE(window.coil_numbers.empty());
-  EXPECT_EQ(window.slider_maximum, 100);
+  ASSERT_EQ(window.put_in_force.size(), 1u);
+  EXPECT_TRUE(window.put_in_force[0].limits);
+  EXPECT_TRUE(window.put_in_force[0].names);
 }
 
 TEST_F(AdminAccessTest, HeadingsBecomeNamesMToQBeforeTheDialogOpens) {
@@ -207,10 +208,11 @@ TEST_F(AdminAccessTest, CancelSavesNothingButAppliedAssociationsTakeEffect) {
     std::vector<std::string> calls;
   } cases[] = {
       {0, {"ShowSystemAdmin", "Repaint"}},
-      {1, {"ShowSystemAdmin", "ApplyControlNames", "SetTalkDelay", "Repaint"}},
+      {1, {"ShowSystemAdmin", "PutSettingsInForce", "Repaint"}},
   };
   for (const auto& c : cases) {
     window.calls.clear();
+    window.put_in_force.clear();
     window.system_admin = [&] {
       // "Advanced" applied (or not) a new set, then the administrator pressed "Cancel".
       setup.ControlData.SetName(5, "Go");
@@ -221,9 +223,11 @@ TEST_F(AdminAccessTest, CancelSavesNothingButAppliedAssociationsTakeEffect) {
     AdministerSettings(setup, questions, window);
     EXPECT_EQ(window.calls, c.calls) << c.advanced_applied;
     if (c.advanced_applied) {
-      EXPECT_EQ(window.applied_names.NameText(5), "Go");
-      EXPECT_EQ(window.applied_names.NameText(12), "Turns");
-      EXPECT_EQ(window.talk_delay, 250);
+      ASSERT_EQ(window.put_in_force.size(), 1u);
+      EXPECT_FALSE(window.put_in_force[0].limits);
+      EXPECT_TRUE(window.put_in_force[0].names);
+      EXPECT_EQ(setup.ControlData.NameText(5), "Go");
+      EXPECT_EQ(setup.ControlData.NameText(12), "Turns");
     }
     EXPECT_FALSE(KeyExists());
   }
@@ -239,8 +243,10 @@ TEST_F(AdminAccessTest, AFailedSaveIsToldWithItsReason) {
   EXPECT_NE(questions.messages[0].find("not a database"), std::string::npos)
       << questions.messages[0];
   // The settings are in force for this run all the same.
-  EXPECT_EQ(window.slider_maximum, 1250);
-  EXPECT_EQ(window.coil_numbers.size(), 5u);
+  ASSERT_EQ(window.put_in_force.size(), 1u);
+  EXPECT_TRUE(window.put_in_force[0].limits);
+  EXPECT_EQ(setup.TraverseMaxPos, 12.5f);
+  EXPECT_EQ(setup.MaxNumCoils, 5);
 }
 
 TEST(TraverseSliderMaximumTest, SpanTimesHundredCutTowardZero) {
@@ -256,6 +262,19 @@ TEST(TraverseSliderMaximumTest, SpanTimesHundredCutTowardZero) {
   for (const auto& c : cases) {
     EXPECT_EQ(TraverseSliderMaximum(c.min, c.max), c.maximum) << c.min << " .. " << c.max;
   }
+}
+
+TEST(CoilNumberCountTest, HeldBetweenNoneAndTheRecipesCapacity) {
+  const struct {
+    std::int32_t limit;
+    int count;
+  } cases[] = {{0, 0},
+               {5, 5},
+               {-3, 0},
+               {RECIPE_CAPACITY, RECIPE_CAPACITY},
+               {RECIPE_CAPACITY + 1, RECIPE_CAPACITY},
+               {INT32_MAX, RECIPE_CAPACITY}};
+  for (const auto& c : cases) EXPECT_EQ(CoilNumberCount(c.limit), c.count) << c.limit;
 }
 
 }  // namespace

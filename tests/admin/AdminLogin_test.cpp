@@ -89,11 +89,13 @@ TEST_F(AdminLoginTest, AdvancedAppliedThenCancelKeepsTheNewNamesAndDelayUnsaved)
   });
   ClickLogoThreeTimes();
 
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"ShowSystemAdmin", "ApplyControlNames",
-                                                    "SetTalkDelay", "Repaint"}));
-  EXPECT_EQ(window.applied_names.NameText(5), "Go");
-  EXPECT_EQ(window.applied_names.RegisterText(SLOT_QUEUE_END), "02.29");
-  EXPECT_EQ(window.talk_delay, 250);
+  EXPECT_EQ(window.calls,
+            (std::vector<std::string>{"ShowSystemAdmin", "PutSettingsInForce", "Repaint"}));
+  ASSERT_EQ(window.put_in_force.size(), 1u);
+  EXPECT_FALSE(window.put_in_force[0].limits);
+  EXPECT_TRUE(window.put_in_force[0].names);
+  EXPECT_EQ(setup.ControlData.NameText(5), "Go");
+  EXPECT_EQ(setup.ControlData.RegisterText(SLOT_QUEUE_END), "02.29");
   EXPECT_EQ(setup.ComTalkDelay, 250);
   EXPECT_EQ(setup.ControlDataLoaded, 1);
   EXPECT_FALSE(KeyExists());
@@ -121,10 +123,12 @@ TEST_F(AdminLoginTest, ANewStationIsSetUpByTouchAndSaved) {
   });
   ClickLogoThreeTimes();
 
-  EXPECT_EQ(window.slider_maximum, 1250);
-  EXPECT_EQ(window.coil_numbers, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-  EXPECT_TRUE(window.controls_enabled);
-  EXPECT_EQ(window.talk_delay, 250);
+  ASSERT_EQ(window.put_in_force.size(), 1u);
+  EXPECT_TRUE(window.put_in_force[0].limits);
+  EXPECT_TRUE(window.put_in_force[0].controlsEnabled);
+  EXPECT_TRUE(window.put_in_force[0].names);
+  EXPECT_EQ(setup.MaxNumCoils, 5);
+  EXPECT_EQ(setup.ComTalkDelay, 250);
   ASSERT_TRUE(questions.messages.empty()) << questions.messages[0];
 
   SystemSetup next_start(&store);

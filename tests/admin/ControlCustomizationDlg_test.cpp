@@ -122,10 +122,12 @@ TEST_F(ControlCustomizationDlgTest, RefusedSetShowsTheMessageAndKeepsEverything)
   const struct {
     std::size_t slot;
     const char* text;
+    const char* message;
   } cases[] = {
-      {7, ""},                    // control 8 must be filled
-      {SLOT_QUEUE_END, "02.30"},  // 21 registers
-      {0, "1.5"},                 // four characters
+      {7, "", ASSOCIATION_REFUSAL},                            // control 8 must be filled
+      {SLOT_QUEUE_END, "02.30", ASSOCIATION_REFUSAL},          // 21 registers
+      {0, "1.5", ASSOCIATION_REFUSAL},                         // four characters
+      {SLOT_INTEGER_LIST_END, "03.09", INTEGER_LIST_REFUSAL},  // ends before 14-A, 03.10
   };
   for (const auto& c : cases) {
     questions.messages.clear();
@@ -134,7 +136,7 @@ TEST_F(ControlCustomizationDlgTest, RefusedSetShowsTheMessageAndKeepsEverything)
     TalkDelayList()->setCurrentIndex(999);
     Press("Apply Settings");
     ASSERT_EQ(questions.messages.size(), 1u) << c.text;
-    EXPECT_EQ(questions.messages[0], ASSOCIATION_REFUSAL);
+    EXPECT_EQ(questions.messages[0], c.message);
     EXPECT_TRUE(dialog.isVisible()) << c.text;
     EXPECT_EQ(dialog.Applied(), 0);
     EXPECT_EQ(Address(c.slot)->text(), c.text);

@@ -14,14 +14,18 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "Associations.h"
 #include "CoilFolder.h"
 #include "CoilRecipe.h"
 #include "ControlCustomizationDlg.h"
+#include "Limits.h"
 #include "OperatorControls.h"
 #include "RegistryKeys.h"
 #include "StationFixture.h"
@@ -195,6 +199,43 @@ QString Caption(Station& station, std::string_view key) {
   return station.Find<QAbstractButton>(key)->text();
 }
 
+// What the window shows of the settings: the ranges, the coil numbers, the control group, the
+// names and the talk delay, as one text so that two windows compare in one line.
+QString SettingsShown(Station& station) {
+  CWinderDlg& window = *station.window;
+  const auto* slider = station.Find<QSlider>(controls::TRAVERSE_SLIDER);
+  const QStringList numbers = Items(*station.Find<QComboBox>(controls::COIL_NUMBER));
+  QString shown = QStringLiteral(
+                      "slider %1..%2, tension 0..%3, coil numbers %4 (%5..%6), "
+                      "coil limit %7, controls %8, talk delay %9")
+                      .arg(slider->minimum())
+                      .arg(slider->maximum())
+                      .arg(station.Find<TouchSpin>(controls::TENSION_SPIN)->Maximum())
+                      .arg(numbers.size())
+                      .arg(numbers.value(0), numbers.value(numbers.size() - 1))
+                      .arg(window.krmdata.NumCoils)
+                      .arg(window.ControlsEnabled)
+                      .arg(window.DriveController.TalkDelay);
+  for (const ButtonChange& change : controls::EnableControlsTable(false)) {
+    if (!station.Enabled(change.button)) shown += QStringLiteral(", off: ") + change.button.data();
+  }
+  shown += ", Cycle Start reads " + Caption(station, controls::CYCLE_START);
+  shown += ", column 1 reads " + Heading(station, 0);
+  return shown;
+}
+
+// Limits as an administrator's store may hold them, whether or not System Admin lets them
+// be typed, with the names and talk delay of an applied "Advanced".
+void StoreCase(SystemSetup& setup, float minimum, float maximum, int coils) {
+  setup.TraverseMinPos = minimum;
+  setup.TraverseMaxPos = maximum;
+  setup.MaxNumCoils = coils;
+  setup.MaxTension = 70000;
+  setup.ControlData.SetName(5, "Go");
+  setup.ControlData.SetName(12, "Turns");
+  setup.ComTalkDelay = 250;
+}
+
 // A recipe in the coil folder that a station never set up keeps beside its store.
 class RecipeInDefaultFolder {
  public:
@@ -348,6 +389,62 @@ class WindowAdminTest : public QObject {
       spin->Step(+1);
       QCOMPARE(station.Find<QLineEdit>(controls::TENSION)->text(), QStringLiteral("0"));
     }
+  }
+
+  // Start-up and "Save and Apply" put settings into force the same way, whatever the store
+  // holds: a span beyond the slider's int range, one below zero, one not a number, a coil
+  // limit beyond what a recipe holds, or below zero.
+  void startUpAndSaveAndApplyPutTheSameSettingsInForce_data() {
+    QTest::addColumn<float>("minimum");
+    QTest::addColumn<float>("maximum");
+    QTest::addColumn<int>("coils");
+    QTest::addColumn<int>("sliderMaximum");
+    QTest::addColumn<int>("coilNumbers");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("the demo machine") << 0.0f << 12.5f << 8 << 1250 << 8;
+    QTest::newRow("a maximum of 30000000") << 0.0f << 30000000.0f << 8 << INT_MAX << 8;
+    QTest::newRow("a negative maximum") << 5.0f << -3.0f << 8 << 0 << 8;
+    QTest::newRow("a maximum that is not a number") << 0.0f << nan << 8 << 0 << 8;
+    QTest::newRow("more coils than a recipe holds")
+        << 0.0f << 12.5f << RECIPE_CAPACITY + 1 << 1250 << RECIPE_CAPACITY;
+    QTest::newRow("a negative coil limit") << 0.0f << 12.5f << -4 << 1250 << 0;
+  }
+
+  void startUpAndSaveAndApplyPutTheSameSettingsInForce() {
+    QFETCH(float, minimum);
+    QFETCH(float, maximum);
+    QFETCH(int, coils);
+    QFETCH(int, sliderMaximum);
+    QFETCH(int, coilNumbers);
+
+    windrel::testing::SettingsSeed stored;
+    stored.adjust = [=](SystemSetup& setup) { StoreCase(setup, minimum, maximum, coils); };
+    Station started(stored);
+    started.Start();
+    const float loaded = started.window->SystemAdminSetup.TraverseMaxPos;
+    QVERIFY(loaded == maximum || (std::isnan(loaded) && std::isnan(maximum)));
+    QCOMPARE(started.Find<QSlider>(controls::TRAVERSE_SLIDER)->maximum(), sliderMaximum);
+    QCOMPARE(started.Find<QComboBox>(controls::COIL_NUMBER)->count(), coilNumbers);
+
+    // The same settings accepted by System Admin at a station that started with others. Not
+    // every case can be typed there, so the dialog is closed as "Save and Apply" closes it,
+    // over a record that holds them.
+    Station applied;
+    CWinderDlg& window = applied.Start();
+    std::uint32_t now = 50;
+    window.SetLogoClock([&now] { return now; });
+    applied.questions.keyboardAnswers = {kAdminPassword};
+    const auto admin =
+        WhenModal<CSystemAdminDlg>([&window, minimum, maximum, coils](CSystemAdminDlg* dialog) {
+          StoreCase(window.SystemAdminSetup, minimum, maximum, coils);
+          window.SystemAdminSetup.AdvancedApplied = 1;
+          dialog->done(QDialog::Accepted);
+        });
+    ClickLogo(applied, now, 3, 300);
+    QVERIFY(admin->shown);
+    QVERIFY(!admin->leftOpen);
+
+    QCOMPARE(SettingsShown(applied), SettingsShown(started));
   }
 
   void theLogoCountsClicksByTheWindowsClock_data() {

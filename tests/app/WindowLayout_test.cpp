@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "ButtonStates.h"
+#include "GridRules.h"
 #include "OperatorControls.h"
 #include "StationFixture.h"
 
@@ -31,6 +33,37 @@ class WindowLayoutTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Every name a state table switches, or a control name is shown on, is a control of the
+  // window: a table naming nothing would leave its control as it was, silently.
+  void everyNameOfEveryTableIsAControl() {
+    Station station;
+    CWinderDlg& window = station.Start();
+    std::vector<std::pair<std::string, std::span<const ButtonChange>>> tables = {
+        {"EnableControls 0", controls::EnableControlsTable(false)},
+        {"EnableControls 1", controls::EnableControlsTable(true)},
+        {"start-up, set up", controls::StartupTable(true)},
+        {"start-up, not set up", controls::StartupTable(false)},
+        {"recipe changed", RecipeChangedStep()},
+        {"Set Direction", SetDirectionStep()},
+    };
+    for (const ButtonEvent event : ALL_BUTTON_EVENTS) {
+      tables.emplace_back("button event " + std::to_string(static_cast<int>(event)),
+                          ButtonStepFor(event).changes);
+    }
+    for (const auto& [table, changes] : tables) {
+      QVERIFY2(!changes.empty(), table.c_str());
+      for (const ButtonChange& change : changes) {
+        const std::string what = table + ": " + std::string(change.button);
+        QVERIFY2(window.Controls().Find(change.button), what.c_str());
+      }
+    }
+    for (const std::string_view element : controls::NAME_ELEMENTS) {
+      if (element.empty()) continue;
+      QVERIFY2(window.Controls().Find(element), std::string(element).c_str());
+      QVERIFY2(!window.Controls().Text(element).isEmpty(), std::string(element).c_str());
+    }
+  }
+
   void everyControlIsShownWholeAndApart() {
     Station station;
     station.WriteRecipe("Sample", 8, 30);

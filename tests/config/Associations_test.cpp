@@ -121,6 +121,31 @@ TEST(AssociationCheckTest, QueueMustBeTwentyConsecutiveParameters) {
   }
 }
 
+// A list that ends before it starts sends the administrator to control 14, not to the queue;
+// a set that also fails the format or the queue is refused for those first.
+TEST(AssociationCheckTest, AnIntegerListEndingBeforeItsStartHasItsOwnRefusal) {
+  const struct {
+    const char* label;
+    const char* end;
+    const char* queueEnd;
+    const char* reason;
+  } cases[] = {
+      {"a parameter before", "05.09", "01.29", INTEGER_LIST_REFUSAL},
+      {"a menu before", "04.99", "01.29", INTEGER_LIST_REFUSAL},
+      {"letters, read as 0", "ab.cd", "01.29", INTEGER_LIST_REFUSAL},
+      {"and the queue too long", "05.09", "01.30", ASSOCIATION_REFUSAL},
+      {"and too short itself", "5.09", "01.29", ASSOCIATION_REFUSAL},
+  };
+  for (const auto& c : cases) {
+    auto addresses = GoodAddresses();
+    addresses[SLOT_INTEGER_LIST_END] = c.end;
+    addresses[SLOT_QUEUE_END] = c.queueEnd;
+    EXPECT_EQ(CheckAssociations(addresses).Reason(), c.reason) << c.label;
+  }
+  EXPECT_NE(std::string(INTEGER_LIST_REFUSAL).find("14-B"), std::string::npos);
+  EXPECT_EQ(std::string(INTEGER_LIST_REFUSAL).find("control 16"), std::string::npos);
+}
+
 // The refusal is what the dialog's message box shows: the text of the station, in one line.
 TEST(AssociationCheckTest, RefusalCarriesTheDialogText) {
   auto addresses = GoodAddresses();

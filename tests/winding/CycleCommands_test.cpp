@@ -135,37 +135,37 @@ TEST_F(CycleCommandsTest, ButtonsFollowTheCycle) {
   Buttons buttons;
   SetRows(5);
   buttons.Apply(SetDirectionStep());
-  EXPECT_TRUE(buttons(RUN_COIL_BUTTON));
-  EXPECT_FALSE(buttons(CYCLE_START_BUTTON));
+  EXPECT_TRUE(buttons(controls::RUN_COIL));
+  EXPECT_FALSE(buttons(controls::CYCLE_START));
 
   GridRows grid;
   grid.InsertRow(0);
   buttons.Apply(RunCoilStart(state, recipe, grid, "1", "0"));
-  EXPECT_FALSE(buttons(RUN_COIL_BUTTON));
-  EXPECT_TRUE(buttons(CYCLE_START_BUTTON));
-  EXPECT_FALSE(buttons(CYCLE_STOP_BUTTON));
-  EXPECT_FALSE(buttons(CYCLE_RESUME_BUTTON));
+  EXPECT_FALSE(buttons(controls::RUN_COIL));
+  EXPECT_TRUE(buttons(controls::CYCLE_START));
+  EXPECT_FALSE(buttons(controls::CYCLE_STOP));
+  EXPECT_FALSE(buttons(controls::CYCLE_RESUME));
 
   buttons.Apply(OnCycleStart(access, recipe, state));
-  EXPECT_FALSE(buttons(CYCLE_START_BUTTON));
-  EXPECT_TRUE(buttons(CYCLE_STOP_BUTTON));
-  for (auto control : {HOME_BUTTON, ADD_ROW_BUTTON, DELETE_ROW_BUTTON, SAVE_COIL_BUTTON,
-                       DELETE_COIL_BUTTON, COIL_LIST, SET_DIRECTION_BUTTON}) {
+  EXPECT_FALSE(buttons(controls::CYCLE_START));
+  EXPECT_TRUE(buttons(controls::CYCLE_STOP));
+  for (auto control : {controls::HOME, controls::ADD_ROW, controls::DELETE_ROW, controls::SAVE_COIL,
+                       controls::DELETE_COIL, controls::COIL_LIST, controls::SET_DIRECTION}) {
     EXPECT_FALSE(buttons(control)) << control;
   }
 
   // After Cycle Stop the operator may restart from row 0 or resume.
   buttons.Apply(OnCycleStop(access, state));
-  EXPECT_FALSE(buttons(CYCLE_STOP_BUTTON));
-  EXPECT_TRUE(buttons(CYCLE_START_BUTTON));
-  EXPECT_TRUE(buttons(CYCLE_RESUME_BUTTON));
-  EXPECT_TRUE(buttons(HOME_BUTTON));
-  EXPECT_FALSE(buttons(RUN_COIL_BUTTON));  // only Set Direction brings RUN COIL back
+  EXPECT_FALSE(buttons(controls::CYCLE_STOP));
+  EXPECT_TRUE(buttons(controls::CYCLE_START));
+  EXPECT_TRUE(buttons(controls::CYCLE_RESUME));
+  EXPECT_TRUE(buttons(controls::HOME));
+  EXPECT_FALSE(buttons(controls::RUN_COIL));  // only Set Direction brings RUN COIL back
 
   buttons.Apply(OnCycleResume(access, state));
-  EXPECT_TRUE(buttons(CYCLE_STOP_BUTTON));
-  EXPECT_FALSE(buttons(CYCLE_RESUME_BUTTON));
-  EXPECT_FALSE(buttons(COIL_LIST));
+  EXPECT_TRUE(buttons(controls::CYCLE_STOP));
+  EXPECT_FALSE(buttons(controls::CYCLE_RESUME));
+  EXPECT_FALSE(buttons(controls::COIL_LIST));
 }
 
 TEST_F(CycleCommandsTest, AutoManualThreePressesFromStartUp) {
