@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Associations.h"
 #include "DriveSimulator.h"
 #include "OperatorControls.h"
 #include "ProductionHistory.h"
@@ -29,7 +30,8 @@ constexpr int kPatienceMs = 30000;
 // that follows the device when it comes back after vanishing.
 class SimulatedDrive {
  public:
-  bool Start(QString* error) {
+  // `replyDelay` holds every answer back, so that a transfer lasts long enough to act in it.
+  bool Start(QString* error, std::chrono::milliseconds replyDelay = {}) {
     sim::WindingRegisters registers;
     const Status resolved = sim::ResolveWindingRegisters(testing::StationAssociations(), registers);
     if (!resolved) {
@@ -44,6 +46,7 @@ class SimulatedDrive {
     program = std::make_shared<sim::WindingProgram>(registers, winding);
     sim::SimulatorOptions options;
     options.pacing = false;
+    options.replyDelay = replyDelay;
     options.linkPath = dir.File("drive");
     options.program = program;
     simulator = std::make_unique<sim::DriveSimulator>(options);
@@ -143,6 +146,41 @@ class WindowWindingTest : public QObject {
     QCOMPARE(stored.TotalCoilCount, 1);
     QVERIFY2(LinkLine(window).startsWith(QStringLiteral("Drive link: connected")),
              qPrintable(LinkLine(window)));
+    QVERIFY(station->questions.messages.empty());
+  }
+
+  // The administrator applies the associations again and again while RUN COIL's transfer runs
+  // beside the window: the transfer and the coil go on undisturbed, and the thread sanitizer
+  // build, which runs this test too, sees no access of the drive thread to what Apply writes.
+  void anApplyDuringATransferLeavesTheTransferWhole() {
+    SimulatedDrive drive;
+    QString error;
+    QVERIFY2(drive.Start(&error, std::chrono::milliseconds(20)), qPrintable(error));
+    std::unique_ptr<Station> station = StationOn(drive, true);
+    station->WriteRecipe("Sample", 8, 9, 2, 1.5f, 1);
+    CWinderDlg& window = station->Start();
+    auto* list = station->Find<QComboBox>(controls::COIL_LIST);
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    station->Press(controls::SET_DIRECTION);
+    station->Press(controls::RUN_COIL);
+
+    const AssociationFields applied = FieldsFromControlData(window.SystemAdminSetup.ControlData,
+                                                            window.SystemAdminSetup.ComTalkDelay);
+    int applies = 0;
+    while (!window.Winding().Queue().Idle()) {
+      QVERIFY(ApplyAssociations(applied, window.SystemAdminSetup.ControlData,
+                                window.SystemAdminSetup.ComTalkDelay)
+                  .IsOk());
+      ++applies;
+      QTest::qWait(5);
+    }
+    QVERIFY(applies > 1);
+
+    station->Press(controls::CYCLE_START);
+    QTRY_COMPARE_WITH_TIMEOUT(FieldText(*station, controls::TOTAL_COIL_COUNT), QStringLiteral("1"),
+                              kPatienceMs);
+    QCOMPARE(drive.program->Counters().staleRows, 0u);
     QVERIFY(station->questions.messages.empty());
   }
 
