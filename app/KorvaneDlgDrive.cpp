@@ -17,7 +17,7 @@ namespace {
 
 // A jog press or release holds the window this long, so that the jog bit's write is under way
 // before the spin button repeats.
-constexpr std::chrono::milliseconds kJogPause{80};
+constexpr std::chrono::milliseconds JOG_PAUSE{80};
 
 }  // namespace
 
@@ -61,11 +61,11 @@ void CWinderDlg::OnReset() {
 // the held button moves the jog counter within the traverse limits.
 void CWinderDlg::OnJogPressed(int controlId, int direction) {
   winding_.JogPressInDirection(controlId, direction);
-  std::this_thread::sleep_for(kJogPause);
+  std::this_thread::sleep_for(JOG_PAUSE);
 }
 void CWinderDlg::OnJogReleased(int controlId, int) {
   winding_.JogRelease(controlId);
-  std::this_thread::sleep_for(kJogPause);
+  std::this_thread::sleep_for(JOG_PAUSE);
 }
 void CWinderDlg::OnJogStepped(int controlId, int direction) {
   // A step to the right (forward) counts up, as the spin button's negative delta does.

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "SerialTiming.h"
 #include "MonotonicDeadline.h"
+#include "SerialTiming.h"
 
 namespace windrel {
 namespace {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the station and runs every test, then builds the tests again with AddressSanitizer
+# Builds the station, checks the sources' layout and names (scripts/lint.sh) and runs every
+# test, then builds the tests again with AddressSanitizer
 # and UndefinedBehaviorSanitizer and runs the unit and e2e tests under them, builds the tests
 # labelled `threads` with ThreadSanitizer and runs them, failing on any report, and last runs
 # each fuzz target for a short while.
@@ -14,6 +15,8 @@ export QT_QPA_PLATFORM=offscreen
 echo "== build (default preset)"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
+echo "== lint (layout and names)"
+bash scripts/lint.sh
 echo "== tests (all labels)"
 ctest --preset default -j "$jobs"
 

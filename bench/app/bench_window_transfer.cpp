@@ -39,11 +39,11 @@ namespace {
 using namespace windrel;
 
 // The demo machine's associations: data ready (control 17) is 02.17.
-const std::array<std::string, ASSOCIATION_COUNT> kAddresses = {
+const std::array<std::string, ASSOCIATION_COUNT> STATION_ADDRESSES = {
     "02.01", "02.02", "02.03", "02.04", "02.05", "02.06", "02.07", "02.08", "", "",
     "02.11", "02.12", "02.13", "03.01", "02.15", "02.16", "02.17", "02.18", "", "",
     "02.21", "02.22", "02.23", "02.24", "03.08", "04.01", "04.20", "02.27"};
-const sim::ParameterId kDataReady{2, 17};
+const sim::ParameterId DATA_READY_PARAMETER{2, 17};
 
 class NoQuestions : public OperatorQuestions {
  public:
@@ -66,7 +66,7 @@ class CountingProgram final : public sim::ForwardingProgram {
   using ForwardingProgram::ForwardingProgram;
   void OnWrite(sim::ParameterTable& table, sim::ParameterId id) override {
     ForwardingProgram::OnWrite(table, id);
-    if (id == kDataReady) ++dataReady;
+    if (id == DATA_READY_PARAMETER) ++dataReady;
   }
   std::atomic<int> dataReady{0};
 };
@@ -80,7 +80,8 @@ struct Rig {
     ::chmod(folder.c_str(), 0700);
 
     sim::WindingRegisters registers;
-    if (const Status resolved = sim::ResolveWindingRegisters(kAddresses, registers); !resolved) {
+    if (const Status resolved = sim::ResolveWindingRegisters(STATION_ADDRESSES, registers);
+        !resolved) {
       throw std::runtime_error(resolved.Reason());
     }
     sim::WindingOptions winding;
@@ -108,8 +109,8 @@ struct Rig {
       throw std::runtime_error(path.Reason());
     }
     SetDefaultNames(setup.ControlData);
-    for (std::size_t i = 0; i < kAddresses.size(); ++i) {
-      setup.ControlData.SetRegister(i, kAddresses[i]);
+    for (std::size_t i = 0; i < STATION_ADDRESSES.size(); ++i) {
+      setup.ControlData.SetRegister(i, STATION_ADDRESSES[i]);
     }
     setup.SaveSettings();
     CoilRecipe recipe;
