@@ -37,6 +37,7 @@
 #include "Passwords.h"
 #include "RecipeGridView.h"
 #include "RegistryStore.h"
+#include "ThreadHandOver.h"
 #include "TouchField.h"
 #include "TouchSpin.h"
 #include "TouchStyle.h"
@@ -443,7 +444,14 @@ void CWinderDlg::OnUiThread(Call call) {
   } else {
     // Queued, never waited for: a thread that waited here for a modal dialog could hold up
     // the shutdown that joins it.
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    HandOverFrom(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this, call = std::move(call)]() mutable {
+          HandOverTo(this);
+          call();
+        },
+        Qt::QueuedConnection);
   }
 }
 
@@ -457,7 +465,14 @@ void CWinderDlg::ShowMessageBox(const std::string& text, const std::string& capt
 
 void CWinderDlg::Post(Update update) {
   // Dropped by Qt when the window is gone before it runs.
-  QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);
+  HandOverFrom(this);
+  QMetaObject::invokeMethod(
+      this,
+      [this, update = std::move(update)] {
+        HandOverTo(this);
+        update();
+      },
+      Qt::QueuedConnection);
 }
 
 void CWinderDlg::PostQuitRequest() {
