@@ -3,12 +3,8 @@
 // unpaced. A coil is then wound at exactly the simulated times, however slow the line.
 #include <gtest/gtest.h>
 
-#include <climits>
-
-#include "Frames.h"
 #include "ManualClock.h"
-#include "SimulatorFixture.h"
-#include "WindingFixture.h"
+#include "WindingLineFixture.h"
 
 namespace windrel::sim {
 namespace {
@@ -16,36 +12,15 @@ namespace {
 using namespace sim::testing;
 using namespace std::chrono_literals;
 
-class ClockedDrive : public SimulatorFixture {
+class ClockedDrive : public WindingLineFixture {
  protected:
   void SetUp() override {
-    WindingRegisters registers;
-    ASSERT_TRUE(ResolveWindingRegisters(MachineAddresses(), registers));
     WindingOptions winding;
     winding.rowTime = 1s;
     winding.clock = [this] { return clock.Now(); };
-    program = std::make_shared<WindingProgram>(registers, winding);
     SimulatorOptions options = NoPacing();
-    options.program = program;
     options.programClock = [this] { return clock.Now(); };
-    StartSimulator(options);
-  }
-
-  void Write(const std::string& parameter, long long value) {
-    const std::string text = (value >= 0 ? "+" : "") + std::to_string(value);
-    ASSERT_EQ(Exchange(WriteRequest(parameter, text)), Byte(ACK)) << parameter << " " << text;
-  }
-
-  long long Read(const std::string& parameter) {
-    const std::string reply = Exchange(ReadRequest(parameter));
-    EXPECT_GE(reply.size(), 8u) << "no read reply for " << parameter;
-    if (reply.size() < 8) return LLONG_MIN;
-    return std::stoll(reply.substr(5, reply.size() - 7));
-  }
-
-  void SendRow(int row) {
-    const SentRow fields = PlainRow(row);
-    for (int f = 0; f < ROW_FIELDS; ++f) Write(QueueAddress(row % QUEUE_SLOTS, f), fields[f]);
+    StartWinding(winding, options);
   }
 
   // RUN COIL and Cycle Start of `rows` rows, the first four queued.
@@ -53,7 +28,7 @@ class ClockedDrive : public SimulatorFixture {
     rows_ = rows;
     Write(ROW_COUNT, rows);
     Write(CURRENT_ROW, 0);
-    for (sent_ = 0; sent_ < QUEUE_SLOTS && sent_ < rows; ++sent_) SendRow(sent_);
+    for (sent_ = 0; sent_ < QUEUE_SLOTS && sent_ < rows; ++sent_) SendRow(sent_, PlainRow(sent_));
     Write(DATA_READY, 1);
     Write(CYCLE_START, 1);
   }
@@ -64,7 +39,8 @@ class ClockedDrive : public SimulatorFixture {
     clock.Advance(by);
     sim->TickProgram();
     const long long current = Read(CURRENT_ROW);
-    for (; current >= 0 && sent_ <= current + 3 && sent_ < rows_; ++sent_) SendRow(sent_);
+    for (; current >= 0 && sent_ <= current + 3 && sent_ < rows_; ++sent_)
+      SendRow(sent_, PlainRow(sent_));
   }
 
   std::vector<WindingEvent> EventsOf(const std::string& kind) const {
@@ -76,7 +52,6 @@ class ClockedDrive : public SimulatorFixture {
   }
 
   rig::ManualClock clock;
-  std::shared_ptr<WindingProgram> program;
   int rows_ = 0;
   int sent_ = 0;
 };
@@ -94,7 +69,7 @@ TEST_F(ClockedDrive, TheMachineStandsStillUntilTheClockMovesAndThenWindsOnItsTim
   EXPECT_EQ(Read(CURRENT_ROW), 2);
   EXPECT_EQ(Read(SPINDLE_POSITION), 250) << "two rows of 10 turns and half of the third, x10";
 
-  while (Read(COIL_COMPLETE) != 1 && EventsOf(EVENT_ROW).size() <= 9) Tick(500ms);
+  for (int tick = 0; tick < 40 && Read(COIL_COMPLETE) != 1; ++tick) Tick(500ms);
   ASSERT_EQ(Read(COIL_COMPLETE), 1);
   // Every row began on the second of the simulated clock that it was due.
   const std::vector<WindingEvent> rows = EventsOf(EVENT_ROW);
