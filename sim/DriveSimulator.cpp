@@ -69,7 +69,7 @@ bool DriveSimulator::Start(std::string* error) {
   started_ = Clock::now();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    program_->OnStart(*table_, started_);
+    program_->OnStart(*table_, ProgramNow());
   }
   backAt_.reset();
   stop_ = false;
@@ -140,6 +140,15 @@ bool DriveSimulator::SetDecimals(ParameterId id, int decimals) {
   return table_->SetDecimals(id, decimals);
 }
 
+Clock::time_point DriveSimulator::ProgramNow() const {
+  return options_.programClock ? options_.programClock() : Clock::now();
+}
+
+void DriveSimulator::TickProgram() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  program_->Tick(*table_, ProgramNow());
+}
+
 std::optional<ProgramReply> DriveSimulator::ProgramControl(
     const std::vector<std::string_view>& words) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -182,7 +191,7 @@ bool DriveSimulator::WaitForTrace(std::size_t count, std::chrono::milliseconds l
 
 void DriveSimulator::Run() {
   const auto period = program_->TickPeriod();
-  const bool ticks = period > std::chrono::milliseconds::zero();
+  const bool ticks = period > std::chrono::milliseconds::zero() && !options_.programClock;
   Clock::time_point nextTick = Clock::now() + period;
 
   while (!stop_) {

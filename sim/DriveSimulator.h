@@ -36,6 +36,11 @@ struct SimulatorOptions {
   std::shared_ptr<DriveProgram> program;  // a NullDriveProgram when empty
   // Told, on the simulator's thread, of the device path each time the device comes back.
   std::function<void(const std::string& device)> onDeviceBack;
+  // The drive program's time. When set, the simulator's thread no longer ticks the program:
+  // whoever moves this clock ticks it with TickProgram, so that the machine stands still while
+  // the line is slow and a coil winds in no more real time than its exchanges take. Give the
+  // program the same clock for its writes.
+  std::function<Clock::time_point()> programClock;
 };
 
 class DriveSimulator {
@@ -69,6 +74,10 @@ class DriveSimulator {
   void MakeReadOnly(ParameterId id);
   bool SetDecimals(ParameterId id, int decimals);
 
+  // Lets the drive program move up to the program clock's time now (the steady clock's when no
+  // program clock is set), with the drive's lock held.
+  void TickProgram();
+
   // A control command for the drive program, run with the drive's lock held; nothing when the
   // program does not know it.
   std::optional<ProgramReply> ProgramControl(const std::vector<std::string_view>& words);
@@ -89,6 +98,7 @@ class DriveSimulator {
   std::size_t DiscardedBytes() const { return discarded_.load(); }
 
  private:
+  Clock::time_point ProgramNow() const;
   void Run();
   void Serve();
   void HandleRequest(const Request& request, Clock::time_point start, Clock::time_point done);

@@ -17,6 +17,10 @@ std::optional<FaultOrder> FaultRotation::Due(Clock::time_point now) {
   if (now < next_) return std::nullopt;
   next_ += period_;
   if (next_ <= now) next_ = now + period_;
+  return Next();
+}
+
+FaultOrder FaultRotation::Next() {
   FaultOrder order;
   order.kind = KINDS[issued_ % KINDS.size()];
   order.count = 1;

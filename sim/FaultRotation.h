@@ -21,6 +21,9 @@ class FaultRotation {
   // and round again, each for one exchange. A caller that fell behind gets one order, not a
   // burst, and the next one a period later.
   std::optional<FaultOrder> Due(Clock::time_point now);
+  // The next order of the rotation, whatever the time: for a caller that spaces faults by
+  // something else than time, such as exchanges.
+  FaultOrder Next();
   std::size_t Issued() const { return issued_; }
 
  private:

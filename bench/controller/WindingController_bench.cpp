@@ -15,16 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "BenchStation.h"
 #include "DriveSimulator.h"
 #include "DriveValueText.h"
 #include "LineTiming.h"
+#include "ScratchStation.h"
 
 namespace {
 
 using namespace windrel;
-using bench::BenchStation;
-using bench::BenchStationOptions;
+using bench::ScratchStation;
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
@@ -55,28 +54,34 @@ double fastestRowRate = 0;
 double rowRateTickMs = 0;
 double rowRateTickWireMs = 0;
 
+// The drive without its winding program (it only holds parameters), a paced line, 8 coils,
+// inline, in real time.
+rig::StationOptions PacedLine() {
+  return {.rowTime = std::nullopt, .testClock = false, .pacing = true, .coils = 8};
+}
+
 void BM_InlineDriveTick(benchmark::State& state) {
-  BenchStation station;
+  ScratchStation station{PacedLine()};
   if (!station.error.empty()) {
     state.SkipWithError(station.error.c_str());
     return;
   }
   const sim::ParameterId currentRow{2, 27};
-  station.simulator->SetValue({2, 1}, "+6000");
-  station.simulator->SetValue({2, 4}, "+2500");
-  station.simulator->SetValue({2, 5}, "-1250");
-  station.SetGrid(2000);
-  station.controller->StartupTransfer();
-  station.controller->OnRunCoil("3", "1.5");
+  station->simulator->SetValue({2, 1}, "+6000");
+  station->simulator->SetValue({2, 4}, "+2500");
+  station->simulator->SetValue({2, 5}, "-1250");
+  station->SetGrid(2000);
+  station->controller->StartupTransfer();
+  station->controller->OnRunCoil("3", "1.5");
   int row = 0;
   for (auto _ : state) {
     // The drive moved on by one row since the last tick, so this tick streams one.
     state.PauseTiming();
-    station.simulator->SetValue(currentRow, SignedText(++row));
-    const std::size_t from = station.TraceSize();
+    station->simulator->SetValue(currentRow, SignedText(++row));
+    const std::size_t from = station->TraceSize();
     state.ResumeTiming();
     const auto start = Clock::now();
-    station.controller->OnDriveTimer();
+    station->controller->OnDriveTimer();
     const double ms = Milliseconds(Clock::now() - start).count();
     state.PauseTiming();
     tickSamples.ms.push_back(ms);
@@ -89,17 +94,17 @@ void BM_InlineDriveTick(benchmark::State& state) {
 }
 
 void BM_InlineRunCoil(benchmark::State& state) {
-  BenchStation station;
+  ScratchStation station{PacedLine()};
   if (!station.error.empty()) {
     state.SkipWithError(station.error.c_str());
     return;
   }
-  station.SetGrid(9);
-  station.controller->StartupTransfer();
+  station->SetGrid(9);
+  station->controller->StartupTransfer();
   for (auto _ : state) {
-    const std::size_t from = station.TraceSize();
+    const std::size_t from = station->TraceSize();
     const auto start = Clock::now();
-    station.controller->OnRunCoil("3", "1.5");
+    station->controller->OnRunCoil("3", "1.5");
     const double ms = Milliseconds(Clock::now() - start).count();
     state.PauseTiming();
     runCoilSamples.ms.push_back(ms);
@@ -121,23 +126,25 @@ struct CoilRun {
 // overruns its period delays the next, as a window timer does).
 CoilRun WindOneCoil(int rows, int rowMs) {
   CoilRun run;
-  BenchStation station{BenchStationOptions{.rowTime = std::chrono::milliseconds(rowMs)}};
+  rig::StationOptions options = PacedLine();
+  options.rowTime = std::chrono::milliseconds(rowMs);
+  ScratchStation station{options};
   if (!station.error.empty()) return run;
-  station.SetGrid(rows);
-  station.controller->StartupTransfer();
-  station.controller->OnRunCoil("3", "1.5");
-  station.controller->OnCycleStart();
+  station->SetGrid(rows);
+  station->controller->StartupTransfer();
+  station->controller->OnRunCoil("3", "1.5");
+  station->controller->OnCycleStart();
   const auto giveUp = Clock::now() + std::chrono::seconds(60);
-  while (station.view.totalCoils != "1" && Clock::now() < giveUp) {
+  while (station->view.totalCoilCountText != "1" && Clock::now() < giveUp) {
     const auto start = Clock::now();
-    const std::size_t from = station.TraceSize();
-    station.controller->OnDriveTimer();
+    const std::size_t from = station->TraceSize();
+    station->controller->OnDriveTimer();
     run.ticks.ms.push_back(Milliseconds(Clock::now() - start).count());
     run.ticks.wireMs.push_back(WireMilliseconds(station.WireCharacters(from)));
     std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
   }
-  run.counted = station.view.totalCoils == "1";
-  run.staleRows = station.program->Counters().staleRows;
+  run.counted = station->view.totalCoilCountText == "1";
+  run.staleRows = station->program->Counters().staleRows;
   return run;
 }
 

@@ -4,6 +4,10 @@
 // is counted exactly once, every row reaches its slot before the drive takes it, and nothing
 // hangs.
 //
+// This is the station's one winding test in real time, kept because only real time shows that
+// the parts' own clocks fit together: the machine's rows, the drive timer, the line's time-outs
+// and late replies, and the port's reopening. Every other winding test runs on the test clock.
+//
 // Time runs fast for the machine (rows of 400 ms, the drive timer every 50 ms, the port trying
 // a vanished device again every 200 ms) but not for the line: its time-outs and the late
 // replies are the real ones, so a fault costs the station as long as on a real line. The rows
@@ -56,6 +60,7 @@ class WindingFaultSoak : public WindingStation {
 TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEverySecondAndAHalf) {
   Start({.workers = true,
          .rowTime = 400ms,
+         .testClock = false,
          .tickPeriod = 50ms,
          .followDevice = true,
          .reopenInterval = 200ms});
@@ -77,7 +82,7 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
         PressRunCoilAndCycleStart();
         ++pressedAgain;
       }
-      return view.totalCoilCountText == std::to_string(coil);
+      return station->view.totalCoilCountText == std::to_string(coil);
     })) << "coil "
         << coil << " was not counted; the drive completed " << program->Counters().coilsCompleted;
   }
@@ -88,9 +93,9 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
   std::printf("%zu faults injected, RUN COIL and Cycle Start pressed again %d times\n",
               faults.Issued(), pressedAgain);
 
-  EXPECT_EQ(history.TotalCoilCount, COILS);
-  EXPECT_EQ(history.CoilCount, COILS);
-  EXPECT_EQ(view.totalCoilCountText, std::to_string(COILS));
+  EXPECT_EQ(station->history.TotalCoilCount, COILS);
+  EXPECT_EQ(station->history.CoilCount, COILS);
+  EXPECT_EQ(station->view.totalCoilCountText, std::to_string(COILS));
   const sim::WindingCounters counters = program->Counters();
   EXPECT_EQ(counters.coilsCompleted, static_cast<unsigned>(COILS));
   EXPECT_EQ(EventsOf(sim::EVENT_COIL_COMPLETE).size(), static_cast<std::size_t>(COILS));
@@ -100,8 +105,8 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
     ADD_FAILURE() << "row " << stale.row << " taken from slot " << stale.slot << " at "
                   << stale.seconds << " s with " << stale.written << " of 5 fields written";
   }
-  EXPECT_TRUE(view.messages.empty()) << view.messages.front();
-  EXPECT_EQ(view.offThreadCalls, 0);
+  EXPECT_TRUE(station->view.messages.empty()) << station->view.messages.front();
+  EXPECT_EQ(station->view.offThreadCalls, 0);
 
   // The faults reached the station as the faults they were, and the device did go away.
   EXPECT_TRUE(vanished);
@@ -109,81 +114,10 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
   for (const DriveFault fault :
        {DriveFault::NoReply, DriveFault::NegativeAcknowledge, DriveFault::WrongEcho,
         DriveFault::BadBlockCheck, DriveFault::BadReply, DriveFault::PortNotOpen}) {
-    EXPECT_GT(countingLink.Failed(fault), 0u) << DescribeDriveFault(fault);
+    EXPECT_GT(station->counting.Failed(fault), 0u) << DescribeDriveFault(fault);
   }
   EXPECT_GE(faults.Issued(), static_cast<std::size_t>(COILS));
 }
-
-}  // namespace
-}  // namespace windrel::testing
-
-namespace windrel::testing {
-namespace {
-
-// The drive takes row 0 from its slot the moment it starts. A RUN COIL whose row 0 the drive
-// refused, with Cycle Start pressed before any tick could deliver it again, still winds row 0
-// from what the station sent, not from the previous coil's row 4 left in the slot.
-TEST_F(WindingFaultSoak, RowZeroThatRunCoilLostIsInItsSlotBeforeTheDriveStarts) {
-  Start({.workers = true, .rowTime = 200ms, .tickPeriod = 25ms});
-  controller->StartupTransfer();
-  SetGrid(ROWS);
-  for (int coil = 1; coil <= 2; ++coil) {
-    // The first coil leaves its row 4 in slot 0; the second one's RUN COIL cannot write row 0.
-    const sim::ParameterId queueStart{4, 90};
-    if (coil == 2) simulator->InjectFault({sim::FaultKind::Nak, 1, queueStart});
-    controller->OnRunCoil("3", "1.5");
-    controller->Queue().WaitIdle();
-    simulator->ClearFaults();
-    controller->OnCycleStart();
-    ASSERT_TRUE(TickUntil([&] { return view.totalCoilCountText == std::to_string(coil); }));
-  }
-  Settle();
-
-  EXPECT_EQ(program->Counters().coilsCompleted, 2u);
-  EXPECT_EQ(program->Counters().rowsTaken, static_cast<unsigned>(2 * ROWS));
-  EXPECT_EQ(program->Counters().staleRows, 0u);
-  EXPECT_TRUE(view.messages.empty()) << view.messages.front();
-  EXPECT_GT(countingLink.Failed(DriveFault::NegativeAcknowledge), 0u);
-}
-
-// RUN COIL put rows 0 to 3 in their slots; Cycle Start sends them again after its start
-// command. When the drive refuses that second copy of a row and is past the row before the next
-// tick, the row was still in its slot from RUN COIL: nothing was wound from old data, and the
-// operator is not told so.
-struct RefusedRefill {
-  const char* name;
-  sim::ParameterId slot;  // the first field of the refused row's slot
-  int driveRowBeforeTick;
-};
-
-class CycleStartRefill : public WindingFaultSoak,
-                         public ::testing::WithParamInterface<RefusedRefill> {};
-
-TEST_P(CycleStartRefill, RowsRunCoilPlacedStayPlacedWhenTheRefillIsRefused) {
-  Start({.workers = true, .rowTime = 300ms, .tickPeriod = 25ms});
-  controller->StartupTransfer();
-  SetGrid(ROWS);
-  controller->OnRunCoil("3", "1.5");
-  controller->Queue().WaitIdle();
-  simulator->InjectFault({sim::FaultKind::Nak, 1, GetParam().slot});
-  controller->OnCycleStart();
-  controller->Queue().WaitIdle();
-  simulator->ClearFaults();
-  ASSERT_TRUE(
-      WaitUntil([&] { return program->Snapshot().currentRow >= GetParam().driveRowBeforeTick; }));
-  ASSERT_TRUE(TickUntil([&] { return view.totalCoilCountText == "1"; }));
-  Settle();
-
-  EXPECT_GT(countingLink.Failed(DriveFault::NegativeAcknowledge), 0u);
-  EXPECT_EQ(program->Counters().rowsTaken, static_cast<unsigned>(ROWS));
-  EXPECT_EQ(program->Counters().staleRows, 0u);
-  EXPECT_TRUE(view.messages.empty()) << view.messages.front();
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, CycleStartRefill,
-                         ::testing::Values(RefusedRefill{"RowZero", {4, 90}, 1},
-                                           RefusedRefill{"RowOne", {4, 95}, 2}),
-                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace windrel::testing

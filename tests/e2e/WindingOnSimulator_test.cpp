@@ -80,7 +80,7 @@ TEST_F(WindingOnSimulator, RunCoilWritesControlsInTheirOrderAndArmsTheDrive) {
   controller->OnRunCoil("3", "1.5");
 
   const Strings writes = LineWrites(from);
-  EXPECT_EQ(ControlsOf(writes, addresses_),
+  EXPECT_EQ(ControlsOf(writes, station->addresses),
             (Strings{"12", "13", "15", "14", "16-A", "16-D", "rows", "17"}));
   EXPECT_EQ(writes.front(), W(A(11), "+3"));
   EXPECT_EQ(writes[1], W(A(12), "+1500"));
@@ -112,15 +112,15 @@ TEST_P(WindingModes, CoilWithAStopLineIsWoundToTheEndAndCountedOnce) {
   ASSERT_TRUE(TickUntil([&] { return controller->State().StopLineReached == 1; }));
   EXPECT_EQ(controller->State().LastRecipeStopLine, 5);
   EXPECT_TRUE(program->Snapshot().heldAtStopLine);
-  EXPECT_TRUE(view.enabled.at("Cycle Resume"));
-  EXPECT_TRUE(view.enabled.at("Cycle Start"));
-  EXPECT_FALSE(view.enabled.at("Cycle Stop"));
+  EXPECT_TRUE(station->view.enabled.at("Cycle Resume"));
+  EXPECT_TRUE(station->view.enabled.at("Cycle Start"));
+  EXPECT_FALSE(station->view.enabled.at("Cycle Stop"));
   EXPECT_EQ(controller->State().RecipeEditable, 1);
 
   Settle();
   const std::size_t beforeResume = TraceSize();
   controller->OnCycleResume();
-  ASSERT_TRUE(TickUntil([&] { return view.totalCoilCountText == "1"; }));
+  ASSERT_TRUE(TickUntil([&] { return station->view.totalCoilCountText == "1"; }));
   Settle();
 
   Strings resumeWrites;
@@ -130,22 +130,22 @@ TEST_P(WindingModes, CoilWithAStopLineIsWoundToTheEndAndCountedOnce) {
   ASSERT_GE(resumeWrites.size(), 2u);
   EXPECT_EQ(resumeWrites[0], W(A(27), "+5"));
   EXPECT_EQ(resumeWrites[1], W(A(7), "+4"));
-  EXPECT_EQ(view.coilCountText, "1");
-  EXPECT_EQ(history.CoilCount, 1);
-  EXPECT_EQ(history.TotalCoilCount, 1);
+  EXPECT_EQ(station->view.coilCountText, "1");
+  EXPECT_EQ(station->history.CoilCount, 1);
+  EXPECT_EQ(station->history.TotalCoilCount, 1);
   EXPECT_EQ(simulator->ValueText({71, 65}), "+0");
-  EXPECT_FALSE(view.enabled.at("Cycle Start"));
-  EXPECT_FALSE(view.enabled.at("RUN COIL"));
-  EXPECT_TRUE(view.enabled.at("Home"));
+  EXPECT_FALSE(station->view.enabled.at("Cycle Start"));
+  EXPECT_FALSE(station->view.enabled.at("RUN COIL"));
+  EXPECT_TRUE(station->view.enabled.at("Home"));
 
   const sim::WindingCounters counters = program->Counters();
   EXPECT_EQ(counters.coilsCompleted, 1u);
   EXPECT_EQ(counters.staleRows, 0u);
   EXPECT_EQ(counters.stopLines, 1u);
-  EXPECT_EQ(view.offThreadCalls, 0);
+  EXPECT_EQ(station->view.offThreadCalls, 0);
   controller->FlushHistory();
   History stored;
-  ASSERT_TRUE(LoadHistory(stored, store).IsOk());
+  ASSERT_TRUE(LoadHistory(stored, station->store).IsOk());
   EXPECT_EQ(stored.TotalCoilCount, 1);
 }
 
@@ -165,14 +165,14 @@ TEST_P(WindingModes, CycleStopAndResumeWithoutAStopLine) {
   Settle();
   EXPECT_EQ(LineWrites(beforeStop), Strings{W(A(6), "+2")});
   EXPECT_EQ(program->Snapshot().phase, sim::WindingPhase::Held);
-  EXPECT_TRUE(view.enabled.at("Cycle Resume"));
+  EXPECT_TRUE(station->view.enabled.at("Cycle Resume"));
   EXPECT_EQ(controller->State().RecipeEditable, 1);
 
   const std::size_t beforeResume = TraceSize();
   controller->OnCycleResume();
   Settle();
   EXPECT_EQ(LineWrites(beforeResume), Strings{W(A(7), "+4")});
-  ASSERT_TRUE(TickUntil([&] { return view.totalCoilCountText == "1"; }));
+  ASSERT_TRUE(TickUntil([&] { return station->view.totalCoilCountText == "1"; }));
   EXPECT_EQ(program->Counters().staleRows, 0u);
   EXPECT_EQ(program->Counters().coilsCompleted, 1u);
 }
@@ -190,13 +190,14 @@ TEST_F(WindingOnSimulator, SyptErrorIsShownOnceAfterTheRegisterWasReset) {
   const auto reply = simulator->ProgramControl({"error", "3"});
   ASSERT_TRUE(reply && reply->ok);
   Strings writesWhenShown;
-  view.onMessage = [&](const std::string&) { writesWhenShown = LineWrites(); };
+  station->view.onMessage = [&](const std::string&) { writesWhenShown = LineWrites(); };
 
-  ASSERT_TRUE(TickUntil([&] { return !view.messages.empty(); }));
+  ASSERT_TRUE(TickUntil([&] { return !station->view.messages.empty(); }));
   const std::size_t afterMessage = TraceSize();
   ASSERT_TRUE(TickUntil([&] { return TraceSize() > afterMessage + 20; }));
 
-  EXPECT_EQ(view.messages, Strings{"The Unidrive SYPT program has reported error code: 3."});
+  EXPECT_EQ(station->view.messages,
+            Strings{"The Unidrive SYPT program has reported error code: 3."});
   ASSERT_FALSE(writesWhenShown.empty());
   EXPECT_EQ(writesWhenShown.back(), W(A(23), " 0"));
   const Strings all = LineWrites();
@@ -212,29 +213,29 @@ TEST_F(WindingOnSimulator, JogPressAndReleaseWriteOneThenZeroToTheSameBit) {
   EXPECT_TRUE(program->Snapshot().manual);
   const std::size_t from = TraceSize();
   controller->JogPress(1130, 46);
-  ASSERT_TRUE(WaitUntil([&] { return program->Snapshot().traversePosition > 0.0; }));
+  ASSERT_TRUE(MachineRunsUntil([&] { return program->Snapshot().traversePosition > 0.0; }));
   controller->JogRelease(1130);
 
   EXPECT_EQ(LineWrites(from), (Strings{W("01.23", "+1"), W("01.23", "+0")}));
 }
 
-// Rows shorter than one drive tick (90 ms against the test's 100 ms): the streaming catches up
-// with every row the drive moved past, so none is wound from a stale slot. Three rows of lead
-// leave a tick 170 ms of slack, room for a loaded machine under a sanitizer.
+// Rows shorter than one drive tick (300 ms against 500 ms): the drive moves on by two rows
+// between some ticks, and the streaming catches up with every row it moved past, so none is
+// wound from a stale slot.
 TEST_F(WindingOnSimulator, RowsShorterThanATickAreAllDeliveredInTime) {
-  Start({.rowTime = std::chrono::milliseconds{90}});
+  Start({.rowTime = std::chrono::milliseconds{300}});
   controller->StartupTransfer();
   SetGrid(16);
   controller->OnRunCoil("3", "1.5");
   controller->OnCycleStart();
-  ASSERT_TRUE(TickUntil([&] { return view.totalCoilCountText == "1"; }));
+  ASSERT_TRUE(TickUntil([&] { return station->view.totalCoilCountText == "1"; }));
 
   const sim::WindingCounters counters = program->Counters();
   EXPECT_EQ(counters.rowsTaken, 16u);
   EXPECT_EQ(counters.staleRows, 0u);
   EXPECT_TRUE(EventsOf(sim::EVENT_STALE_ROW).empty());
   EXPECT_EQ(counters.coilsCompleted, 1u);
-  EXPECT_TRUE(view.messages.empty());
+  EXPECT_TRUE(station->view.messages.empty());
 }
 
 }  // namespace

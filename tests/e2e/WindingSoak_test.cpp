@@ -1,6 +1,7 @@
 // The worker mode for a while: twenty coils wound on the simulated drive with commands pressed
 // during transfers and ticks, every coil counted exactly once, no row wound stale, and the
-// window closed in the middle of the next transfer.
+// window closed in the middle of the next transfer. On the test clock: the drive thread and the
+// line run in real time, the machine and the drive timer in simulated time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +20,7 @@ using WindingSoak = WindingStation;
 
 TEST_F(WindingSoak, TwentyCoilsInWorkerModeThenClosingDuringATransfer) {
   constexpr int COILS = 20;
-  // Rows long against a tick, so that a slow machine (or a sanitizer) still keeps up.
-  Start({.workers = true, .rowTime = 120ms, .tickPeriod = 25ms});
+  Start({.workers = true});
   controller->StartupTransfer();
   SetGrid(6);
 
@@ -40,7 +40,7 @@ TEST_F(WindingSoak, TwentyCoilsInWorkerModeThenClosingDuringATransfer) {
         controller->OnAutoManual();
         pressedWhileWinding = true;
       }
-      return view.totalCoilCountText == std::to_string(coil);
+      return station->view.totalCoilCountText == std::to_string(coil);
     })) << "coil "
         << coil << " was not counted";
   }
@@ -49,17 +49,17 @@ TEST_F(WindingSoak, TwentyCoilsInWorkerModeThenClosingDuringATransfer) {
   ASSERT_TRUE(TickUntil([&] { return TraceSize() > counted + 40; }));
   Settle();
 
-  EXPECT_EQ(history.TotalCoilCount, COILS);
-  EXPECT_EQ(history.CoilCount, COILS);
-  EXPECT_EQ(view.totalCoilCountText, std::to_string(COILS));
+  EXPECT_EQ(station->history.TotalCoilCount, COILS);
+  EXPECT_EQ(station->history.CoilCount, COILS);
+  EXPECT_EQ(station->view.totalCoilCountText, std::to_string(COILS));
   const sim::WindingCounters counters = program->Counters();
   EXPECT_EQ(counters.coilsCompleted, static_cast<unsigned>(COILS));
   EXPECT_EQ(counters.rowsTaken, static_cast<unsigned>(COILS * 6));
   EXPECT_EQ(counters.staleRows, 0u);
   // Four presses a coil, and the start-up transfer's auto mode.
   EXPECT_EQ(counters.modes, static_cast<unsigned>(COILS * 4 + 1));
-  EXPECT_EQ(view.offThreadCalls, 0);
-  EXPECT_TRUE(view.messages.empty());
+  EXPECT_EQ(station->view.offThreadCalls, 0);
+  EXPECT_TRUE(station->view.messages.empty());
 
   // Closing in the middle of the next RUN COIL transfer.
   drive->writeDelayMs = 5;
@@ -68,18 +68,18 @@ TEST_F(WindingSoak, TwentyCoilsInWorkerModeThenClosingDuringATransfer) {
   controller->OnDriveTimer();
   controller->OnHome();
   ASSERT_TRUE(WaitUntil([&] { return drive->writes >= writesBefore + 5; }));
-  const std::size_t shown = view.log.size();
+  const std::size_t shown = station->view.log.size();
   controller->Shutdown();
   const std::size_t atClose = TraceSize();
   std::this_thread::sleep_for(50ms);
-  ui.RunPending();
+  station->ui.RunPending();
 
   EXPECT_EQ(TraceSize(), atClose);
-  EXPECT_EQ(view.log.size(), shown);
+  EXPECT_EQ(station->view.log.size(), shown);
   const Strings writes = LineWrites();
   EXPECT_EQ(std::count(writes.begin(), writes.end(), A(16) + "=+1"), COILS);
   EXPECT_TRUE(controller->Queue().Idle());
-  EXPECT_EQ(history.TotalCoilCount, COILS);
+  EXPECT_EQ(station->history.TotalCoilCount, COILS);
 }
 
 }  // namespace

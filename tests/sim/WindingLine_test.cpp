@@ -2,14 +2,11 @@
 // the pseudo-terminal, and the trace file holds the program's events beside the exchanges.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <fstream>
 
 #include "ControlChannel.h"
-#include "Frames.h"
-#include "SimulatorFixture.h"
 #include "TempDir.h"
-#include "WindingFixture.h"
+#include "WindingLineFixture.h"
 
 namespace windrel::sim {
 namespace {
@@ -17,43 +14,18 @@ namespace {
 using namespace sim::testing;
 using windrel::testing::TempDir;
 
-class WindingLine : public SimulatorFixture {
+class WindingLine : public WindingLineFixture {
  protected:
   void SetUp() override {
-    WindingRegisters registers;
-    ASSERT_TRUE(ResolveWindingRegisters(MachineAddresses(), registers));
     WindingOptions winding;
     winding.rowTime = std::chrono::milliseconds{30};
-    program = std::make_shared<WindingProgram>(registers, winding);
-    ASSERT_TRUE(program->OpenTrace(tracePath));
     SimulatorOptions options = NoPacing();
-    options.program = program;
     options.tracePath = tracePath;
-    StartSimulator(options);
-  }
-
-  void Write(const std::string& parameter, long long value) {
-    const std::string text = (value >= 0 ? "+" : "") + std::to_string(value);
-    ASSERT_EQ(Exchange(WriteRequest(parameter, text)), Byte(ACK)) << parameter << " " << text;
-  }
-
-  // The value of a read reply: STX, four digits, the value, ETX, check.
-  long long Read(const std::string& parameter) {
-    const std::string reply = Exchange(ReadRequest(parameter));
-    EXPECT_GE(reply.size(), 8u) << "no read reply for " << parameter;
-    if (reply.size() < 8) return LLONG_MIN;
-    return std::stoll(reply.substr(5, reply.size() - 7));
-  }
-
-  void SendRow(int row, const SentRow& fields) {
-    for (int f = 0; f < ROW_FIELDS; ++f) {
-      Write(QueueAddress(row % QUEUE_SLOTS, f), fields[f]);
-    }
+    StartWinding(winding, options);
   }
 
   TempDir dir;
   const std::string tracePath = dir.File("trace.jsonl");
-  std::shared_ptr<WindingProgram> program;
 };
 
 // Not timed: the station polls as fast as the line allows until the coil is done, bounded

@@ -51,7 +51,7 @@ class DriveQueueTest : public ::testing::Test {
 
   QueuedUi ui;
   RecordingMessages messages;
-  FakeClock clock;
+  ManualClock clock;
   RecordingLink link;
   DriveQueue queue{ui, messages, [this] { return clock.Now(); }};
 };

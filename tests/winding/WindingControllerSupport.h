@@ -111,9 +111,9 @@ struct ControllerStation {
   GridRows grid;
   History history;
   ScriptedDriveLink link;
-  HeadlessWindingView view;
+  rig::HeadlessWindingView view;
   QueuedUi ui;
-  FakeClock clock;
+  ManualClock clock;
   WindingController controller{
       {setup, recipe, grid, link, history, store}, view, ui, [this] { return clock.Now(); }};
 };

@@ -1,6 +1,6 @@
-// Stand-ins for the operator window around DriveWorkers: a user-interface queue the test thread
-// drains, a message dialog that records, a clock the test moves, gates that hold a worker's body
-// at a chosen point, and a drive that records every exchange in order.
+// Stand-ins for the operator window around the drive thread: a message dialog that records,
+// gates that hold a job's body at a chosen point, and a drive that records every exchange in
+// order; the user-interface queue and the clock the test moves come from the rig library.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,46 +17,14 @@
 #include <vector>
 
 #include "DriveLink.h"
+#include "ManualClock.h"
 #include "MessageSink.h"
-#include "UiSink.h"
+#include "QueuedUi.h"
 
 namespace windrel::testing {
 
-// The window's queue of posted updates; the test thread plays the user-interface thread.
-class QueuedUi : public UiSink {
- public:
-  void Post(Update update) override {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(update));
-    }
-    posted_.notify_all();
-  }
-  // Runs what is queued now, in order, on the calling thread. Returns how many ran.
-  int RunPending() {
-    std::deque<Update> pending;
-    {
-      std::lock_guard lock(mutex_);
-      pending.swap(queue_);
-    }
-    for (auto& update : pending) update();
-    return static_cast<int>(pending.size());
-  }
-  // Waits until something is queued (a hang guard ends a broken test instead of hanging it).
-  bool WaitForPost() {
-    std::unique_lock lock(mutex_);
-    return posted_.wait_for(lock, std::chrono::seconds(20), [&] { return !queue_.empty(); });
-  }
-  int Queued() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(queue_.size());
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<Update> queue_;
-};
+using rig::ManualClock;
+using rig::QueuedUi;
 
 // The window's modal message: records the texts and on which thread they were shown. `onShow`
 // stands for what the operator does while the dialog is open.
@@ -85,18 +52,6 @@ class RecordingMessages : public MessageSink {
   mutable std::mutex mutex_;
   std::vector<std::string> shown_;
   std::vector<std::thread::id> threads_;
-};
-
-// A steady clock that moves only when the test says so; read from any thread.
-class FakeClock {
- public:
-  std::chrono::steady_clock::time_point Now() const {
-    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms_.load()));
-  }
-  void Advance(std::chrono::milliseconds by) { ms_ += by.count(); }
-
- private:
-  std::atomic<long long> ms_{1'000'000};
 };
 
 // Holds a thread until opened; stays open.

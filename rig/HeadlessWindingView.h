@@ -1,6 +1,6 @@
 // The operator window as WindingController sees it, without widgets: it keeps what each control
 // would show, logs every call in order, and notes any call made off the thread that built it
-// (the user-interface thread).
+// (the user-interface thread). Tests read it back; benchmarks check what the operator was told.
 #pragma once
 
 #include <array>
@@ -14,7 +14,7 @@
 #include "MessageSink.h"
 #include "WindingView.h"
 
-namespace windrel::testing {
+namespace windrel::rig {
 
 class HeadlessWindingView : public WindingView, public MessageSink {
  public:
@@ -68,7 +68,10 @@ class HeadlessWindingView : public WindingView, public MessageSink {
     coilCountText = shown.CoilCount;
     totalCoilCountText = shown.TotalCoilCount;
   }
-  void HistoryNotSaved(const std::string& reason) override { Note("not saved " + reason); }
+  void HistoryNotSaved(const std::string& reason) override {
+    Note("not saved " + reason);
+    notSaved.push_back(reason);
+  }
   MessageSink& Messages() override { return *this; }
   void ShowMessage(const std::string& text) override {
     Note("message " + text);
@@ -93,6 +96,7 @@ class HeadlessWindingView : public WindingView, public MessageSink {
   std::map<int, std::string> jogCounters;
   StatusTexts status;
   std::vector<std::string> messages;
+  std::vector<std::string> notSaved;
   // What the operator does while the message is open.
   std::function<void(const std::string&)> onMessage;
   // Calls made on another thread than the one that built the view.
@@ -107,4 +111,4 @@ class HeadlessWindingView : public WindingView, public MessageSink {
   const std::thread::id uiThread_ = std::this_thread::get_id();
 };
 
-}  // namespace windrel::testing
+}  // namespace windrel::rig
