@@ -39,6 +39,13 @@ struct PulseState {
   // A finished coil whose flag was written "+0" without an answer: it counts once a read of the
   // flag shows whether the clear arrived.
   std::int32_t CoilCompletionPending = 0;
+  // A RUN COIL or Cycle Start of this run went to the drive since the last coil counted: only
+  // then is a raised coil-complete flag this station's coil. A drive that was winding when an
+  // earlier run ended finishes that coil after the start-up transfer empties its queue.
+  std::int32_t CoilArmed = 0;
+  // A flag raised without an armed coil was reported and its clear is not yet known to have
+  // arrived, so the next read of the same flag is cleared again without a second report.
+  std::int32_t UnstartedCoilReported = 0;
 };
 
 }  // namespace windrel

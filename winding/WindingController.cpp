@@ -83,6 +83,7 @@ void WindingController::OnRunCoil(std::string_view layersText, std::string_view 
   ShowCoilStart();
   Dispatch("RUN COIL", DriveQueue::Kind::Command, [this, sent](const DriveAccess& access) {
     drive_.sent = sent;
+    drive_.pulse.CoilArmed = 1;
     RunCoilTransfer(access, *drive_.sent);
   });
 }
@@ -116,8 +117,11 @@ void WindingController::OnArrowTimer() {
 void WindingController::OnCycleStart() {
   if (!*open_) return;
   ShowStep(CycleStartStep(state_));
-  Dispatch("Cycle Start", DriveQueue::Kind::Command,
-           [this](const DriveAccess& access) { CycleStartWrites(access, *drive_.sent); });
+  Dispatch("Cycle Start", DriveQueue::Kind::Command, [this](const DriveAccess& access) {
+    // A hold or a stop line lets the operator wind the coil again with Cycle Start alone.
+    drive_.pulse.CoilArmed = 1;
+    CycleStartWrites(access, *drive_.sent);
+  });
 }
 
 void WindingController::OnCycleStop() {
@@ -234,6 +238,7 @@ void WindingController::ShowStopLine(const StopLineResult& result) {
 
 void WindingController::ShowPulse(const PulseResult& pulse) {
   TakeCountedCoils(true);
+  if (pulse.unstartedCoil) view_.Messages().ShowMessage(UNSTARTED_COIL_MESSAGE);
   if (!pulse.coilCounted) return;
   state_.RecipeEditable = pulse.buttons.recipeEditable;
   ShowStep(pulse.buttons);
