@@ -164,6 +164,7 @@ class CWinderDlg : public QDialog,
   void ShowStatus(const StatusTexts& status) override;
   void HistoryNotSaved(const std::string& reason) override;
   MessageSink& Messages() override { return *this; }
+  bool AskYesNo(const std::string& text) override;
 
   // The drive link's state line, as it reads now.
   void ShowLinkStatus();

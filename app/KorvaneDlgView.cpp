@@ -17,6 +17,7 @@
 #include "LinkHealth.h"
 #include "LiveValuesPanel.h"
 #include "OperatorControls.h"
+#include "OperatorQuestions.h"
 #include "RecipeGridView.h"
 #include "TouchField.h"
 
@@ -97,6 +98,10 @@ void CWinderDlg::HistoryNotSaved(const std::string& reason) {
   const std::string text = "The coil counters could not be saved: " + reason;
   QMetaObject::invokeMethod(
       this, [this, text] { ShowMessage(text); }, Qt::QueuedConnection);
+}
+
+bool CWinderDlg::AskYesNo(const std::string& text) {
+  return questions_.AskYesNo(text, WINDOW_TITLE);
 }
 
 void CWinderDlg::ShowLinkStatus() {

@@ -47,9 +47,14 @@ ButtonStep Apply(ButtonEvent event, CycleState& state) {
 
 }  // namespace
 
+bool CycleStartRestarts(const CycleState& state) {
+  return state.Cycle == CyclePhase::Held;
+}
+
 ButtonStep CycleStartStep(CycleState& state) {
   state.StopLineReached = 0;
   state.LastRecipeStopLine = -1;
+  state.Cycle = CyclePhase::Running;
   return Apply(ButtonEvent::CycleStart, state);
 }
 
@@ -81,6 +86,7 @@ ButtonStep OnCycleStart(const DriveAccess& access, CoilRecipe& recipe, CycleStat
 }
 
 ButtonStep CycleStopStep(CycleState& state) {
+  if (state.Cycle == CyclePhase::Running) state.Cycle = CyclePhase::Held;
   return Apply(ButtonEvent::CycleStop, state);
 }
 
@@ -97,6 +103,7 @@ ButtonStep OnCycleStop(const DriveAccess& access, CycleState& state) {
 }
 
 ButtonStep CycleResumeStep(CycleState& state) {
+  state.Cycle = CyclePhase::Running;
   return Apply(ButtonEvent::CycleResume, state);
 }
 

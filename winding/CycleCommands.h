@@ -27,6 +27,11 @@ inline constexpr std::string_view NEGATIVE_STOP_LINE_MESSAGE =
     "An Error has occurred. 'LastRecipeStopLine' had a negative value. Please contact Korvane "
     "Mfg. technical support and report this message.";
 
+// Asked before Cycle Start winds a held coil again from its first row.
+inline constexpr std::string_view RESTART_QUESTION = "Start this coil again from the first row?";
+// Whether Cycle Start would wind a coil again that was started and is held, not finished.
+bool CycleStartRestarts(const CycleState& state);
+
 // Cycle Start: StopLineReached 0, LastRecipeStopLine -1, the buttons (coil list included).
 ButtonStep CycleStartStep(CycleState& state);
 // "+1" to control 6, then the rows to 16-A, "+0" to 16-D (CurrentRow 0) and the queue refilled

@@ -10,6 +10,11 @@
 
 namespace windrel {
 
+// Where the winding cycle stands as the window knows it. Held: started, then stopped by Cycle
+// Stop or a stop line, and not finished; Cycle Start then winds the coil again from its first
+// row, over the turns already on it.
+enum class CyclePhase { Idle, Running, Held };
+
 struct CycleState {
   std::int32_t DrivePollingEnabled = 0;  // set by RUN COIL, never cleared
   std::int32_t StopLineReached = 0;
@@ -17,6 +22,7 @@ struct CycleState {
   std::int32_t ManualMode = 0;
   // Whether the grid and the coil set-up fields take the operator's edits.
   std::int32_t RecipeEditable = 1;
+  CyclePhase Cycle = CyclePhase::Idle;
 
   // Live values of controls 1 to 5 as last read, in their units.
   float SpindleSpeed = 0.0f;

@@ -116,6 +116,11 @@ void WindingController::OnArrowTimer() {
 
 void WindingController::OnCycleStart() {
   if (!*open_) return;
+  if (CycleStartRestarts(state_)) {
+    if (!view_.AskYesNo(std::string(RESTART_QUESTION))) return;
+    // The question is modal: meanwhile the coil may have finished, or the window closed.
+    if (!*open_ || !CycleStartRestarts(state_)) return;
+  }
   ShowStep(CycleStartStep(state_));
   Dispatch("Cycle Start", DriveQueue::Kind::Command, [this](const DriveAccess& access) {
     // A hold or a stop line lets the operator wind the coil again with Cycle Start alone.
@@ -241,6 +246,7 @@ void WindingController::ShowPulse(const PulseResult& pulse) {
   if (pulse.unstartedCoil) view_.Messages().ShowMessage(UNSTARTED_COIL_MESSAGE);
   if (!pulse.coilCounted) return;
   state_.RecipeEditable = pulse.buttons.recipeEditable;
+  state_.Cycle = CyclePhase::Idle;
   ShowStep(pulse.buttons);
 }
 

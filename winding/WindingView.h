@@ -51,6 +51,8 @@ class WindingView {
   virtual void HistoryNotSaved(const std::string& reason) = 0;
   // The modal message dialog: returns when the operator closed it.
   virtual MessageSink& Messages() = 0;
+  // A modal yes/no question: true when the operator answered yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
 };
 
 }  // namespace windrel

@@ -41,6 +41,8 @@ class QuietView : public WindingView, public MessageSink {
   void ShowStatus(const StatusTexts&) override {}
   void HistoryNotSaved(const std::string& reason) override;
   MessageSink& Messages() override { return *this; }
+  // The benchmarks never hold a cycle, so nothing is asked.
+  bool AskYesNo(const std::string&) override { return true; }
   void ShowMessage(const std::string& text) override;
 
   std::string totalCoils = "0";

@@ -70,6 +70,11 @@ class HeadlessWindingView : public WindingView, public MessageSink {
   }
   void HistoryNotSaved(const std::string& reason) override { Note("not saved " + reason); }
   MessageSink& Messages() override { return *this; }
+  bool AskYesNo(const std::string& text) override {
+    Note("question " + text);
+    questions.push_back(text);
+    return answer ? answer(text) : false;
+  }
   void ShowMessage(const std::string& text) override {
     Note("message " + text);
     messages.push_back(text);
@@ -95,6 +100,9 @@ class HeadlessWindingView : public WindingView, public MessageSink {
   std::vector<std::string> messages;
   // What the operator does while the message is open.
   std::function<void(const std::string&)> onMessage;
+  std::vector<std::string> questions;
+  // The operator's answer to a yes/no question; no answer given means No.
+  std::function<bool(const std::string&)> answer;
   // Calls made on another thread than the one that built the view.
   int offThreadCalls = 0;
 
