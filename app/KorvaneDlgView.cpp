@@ -59,6 +59,12 @@ void CWinderDlg::ApplyButtons(std::span<const ButtonChange> changes) {
   ApplyControlStates(changes);
 }
 
+bool CWinderDlg::ControlEnabled(std::string_view control) const {
+  const QWidget* widget = controls_.Find(control);
+  // The control's own setting: a group disabled around it does not change what it was set to.
+  return widget != nullptr && !widget->testAttribute(Qt::WA_ForceDisabled);
+}
+
 void CWinderDlg::ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) {
   counts_->CoilCount->setText(Text(coilCount));
   counts_->TotalCoilCount->setText(Text(totalCoilCount));

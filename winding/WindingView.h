@@ -37,6 +37,8 @@ class WindingView {
   virtual void SelectGridRow(int row) = 0;
   // Enables and disables controls by the button table; the others stay as they are.
   virtual void ApplyButtons(std::span<const ButtonChange> changes) = 0;
+  // Whether a control of the button table is enabled now (as set on the control itself).
+  virtual bool ControlEnabled(std::string_view control) const = 0;
   // Edits 1018 and 1028.
   virtual void ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) = 0;
   // Edit 1036, "Last Coil Started At:: ".

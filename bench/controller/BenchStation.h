@@ -34,6 +34,7 @@ class QuietView : public WindingView, public MessageSink {
   void ShowArrows(ArrowVisibility) override {}
   void SelectGridRow(int) override {}
   void ApplyButtons(std::span<const ButtonChange>) override {}
+  bool ControlEnabled(std::string_view) const override { return true; }
   void ShowCounters(const std::string&, const std::string& total) override { totalCoils = total; }
   void ShowCoilStart(const std::string&) override {}
   void ShowMode(std::string_view, bool) override {}

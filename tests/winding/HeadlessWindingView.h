@@ -44,6 +44,11 @@ class HeadlessWindingView : public WindingView, public MessageSink {
     }
     Note(line);
   }
+  // A control starts enabled, as a widget does, until the table switches it.
+  bool ControlEnabled(std::string_view control) const override {
+    const auto found = enabled.find(std::string(control));
+    return found == enabled.end() || found->second;
+  }
   void ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) override {
     Note("counters " + coilCount + " " + totalCoilCount);
     coilCountText = coilCount;
