@@ -157,6 +157,7 @@ class CWinderDlg : public QDialog,
   void ShowArrows(ArrowVisibility arrows) override;
   void SelectGridRow(int row) override;
   void ApplyButtons(std::span<const ButtonChange> changes) override;
+  bool ControlEnabled(std::string_view control) const override;
   void ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) override;
   void ShowCoilStart(const std::string& text) override;
   void ShowMode(std::string_view caption, bool jogButtonsEnabled) override;
@@ -164,6 +165,7 @@ class CWinderDlg : public QDialog,
   void ShowStatus(const StatusTexts& status) override;
   void HistoryNotSaved(const std::string& reason) override;
   MessageSink& Messages() override { return *this; }
+  bool AskYesNo(const std::string& text) override;
 
   // The drive link's state line, as it reads now.
   void ShowLinkStatus();

@@ -17,6 +17,7 @@
 #include "LinkHealth.h"
 #include "LiveValuesPanel.h"
 #include "OperatorControls.h"
+#include "OperatorQuestions.h"
 #include "RecipeGridView.h"
 #include "TouchField.h"
 
@@ -58,6 +59,12 @@ void CWinderDlg::ApplyButtons(std::span<const ButtonChange> changes) {
   ApplyControlStates(changes);
 }
 
+bool CWinderDlg::ControlEnabled(std::string_view control) const {
+  const QWidget* widget = controls_.Find(control);
+  // The control's own setting: a group disabled around it does not change what it was set to.
+  return widget != nullptr && !widget->testAttribute(Qt::WA_ForceDisabled);
+}
+
 void CWinderDlg::ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) {
   counts_->CoilCount->setText(Text(coilCount));
   counts_->TotalCoilCount->setText(Text(totalCoilCount));
@@ -97,6 +104,10 @@ void CWinderDlg::HistoryNotSaved(const std::string& reason) {
   const std::string text = "The coil counters could not be saved: " + reason;
   QMetaObject::invokeMethod(
       this, [this, text] { ShowMessage(text); }, Qt::QueuedConnection);
+}
+
+bool CWinderDlg::AskYesNo(const std::string& text) {
+  return questions_.AskYesNo(text, WINDOW_TITLE);
 }
 
 void CWinderDlg::ShowLinkStatus() {

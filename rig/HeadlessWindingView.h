@@ -44,6 +44,11 @@ class HeadlessWindingView : public WindingView, public MessageSink {
     }
     Note(line);
   }
+  // A control starts enabled, as a widget does, until the table switches it.
+  bool ControlEnabled(std::string_view control) const override {
+    const auto found = enabled.find(std::string(control));
+    return found == enabled.end() || found->second;
+  }
   void ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) override {
     Note("counters " + coilCount + " " + totalCoilCount);
     coilCountText = coilCount;
@@ -73,6 +78,11 @@ class HeadlessWindingView : public WindingView, public MessageSink {
     notSaved.push_back(reason);
   }
   MessageSink& Messages() override { return *this; }
+  bool AskYesNo(const std::string& text) override {
+    Note("question " + text);
+    questions.push_back(text);
+    return answer ? answer(text) : false;
+  }
   void ShowMessage(const std::string& text) override {
     Note("message " + text);
     messages.push_back(text);
@@ -99,6 +109,9 @@ class HeadlessWindingView : public WindingView, public MessageSink {
   std::vector<std::string> notSaved;
   // What the operator does while the message is open.
   std::function<void(const std::string&)> onMessage;
+  std::vector<std::string> questions;
+  // The operator's answer to a yes/no question; no answer given means No.
+  std::function<bool(const std::string&)> answer;
   // Calls made on another thread than the one that built the view.
   int offThreadCalls = 0;
 

@@ -30,8 +30,16 @@ Flag ReadCoilComplete(const DriveAccess& access) {
   }
 }
 
+std::string ClearCode(const DriveAccess& access) {
+  return CodeText(
+      "DriveController.WriteValue(SPINDLE_ADDRESS, (const UCHAR *) \"71.65\", data, "
+      "strlen((char *)data))",
+      access.onWorker);
+}
+
 void Count(PulseState& state, PulseResult& result) {
   state.CoilCompletionPending = 0;
+  state.CoilArmed = 0;
   result.coilCounted = true;
   result.buttons = ButtonStepFor(ButtonEvent::CoilComplete);
 }
@@ -40,11 +48,7 @@ void Count(PulseState& state, PulseResult& result) {
 // clear that was not acknowledged may still have arrived, so the flag is read again: 0 counts,
 // 1 waits for the next tick's clear, no answer leaves the completion pending.
 void ClearAndCount(const DriveAccess& access, PulseState& state, PulseResult& result) {
-  const std::string code = CodeText(
-      "DriveController.WriteValue(SPINDLE_ADDRESS, (const UCHAR *) \"71.65\", data, "
-      "strlen((char *)data))",
-      access.onWorker);
-  if (WRITE_CHECKED(access, COIL_COMPLETE_PARAMETER, "+0", code)) {
+  if (WRITE_CHECKED(access, COIL_COMPLETE_PARAMETER, "+0", ClearCode(access))) {
     Count(state, result);
     return;
   }
@@ -64,6 +68,25 @@ void ClearAndCount(const DriveAccess& access, PulseState& state, PulseResult& re
   }
 }
 
+// The flag read 1 with no coil armed: a coil this run never started (typically the one an
+// earlier run left winding, ended by the start-up transfer). It is not counted; the log and the
+// operator hear of it once, and the flag is cleared so that later reads do not see it again.
+void ClearUnstarted(const DriveAccess& access, PulseState& state, PulseResult& result) {
+  if (state.UnstartedCoilReported == 0) {
+    const std::string code = CodeText(
+        "DriveController.ReadValue(SPINDLE_ADDRESS, (const UCHAR *) \"71.65\", data, DATA_SIZE): "
+        "coil complete without a coil started by this station, not counted",
+        access.onWorker);
+    // Result 2: recorded as failed without ending the run; the station goes on normally.
+    DebugCheck(2, code, __FILE__, __LINE__);
+    result.unstartedCoil = true;
+    state.UnstartedCoilReported = 1;
+  }
+  if (WRITE_CHECKED(access, COIL_COMPLETE_PARAMETER, "+0", ClearCode(access))) {
+    state.UnstartedCoilReported = 0;
+  }
+}
+
 }  // namespace
 
 PulseResult PulsePass(const DriveAccess& access, PulseState& state) {
@@ -80,9 +103,14 @@ PulseResult PulsePass(const DriveAccess& access, PulseState& state) {
   const bool pending = state.CoilCompletionPending != 0;
   switch (ReadCoilComplete(access)) {
     case Flag::Set:
-      ClearAndCount(access, state, result);
+      if (state.CoilArmed != 0) {
+        ClearAndCount(access, state, result);
+      } else {
+        ClearUnstarted(access, state, result);
+      }
       break;
     case Flag::Clear:
+      state.UnstartedCoilReported = 0;
       // An earlier clear that went unanswered did arrive.
       if (pending) Count(state, result);
       break;

@@ -1,10 +1,12 @@
 #include "CycleCommands.h"
 
 #include <algorithm>
+#include <array>
 
 #include "DebugCheck.h"
 #include "DriveParameters.h"
 #include "DriveValueText.h"
+#include "ReplyNormalise.h"
 #include "RowStreaming.h"
 #include "RunCoil.h"
 #include "SendGridRow.h"
@@ -39,6 +41,24 @@ bool SendRowZero(const DriveAccess& access, const CoilRecipe& recipe) {
   return sent != 0;
 }
 
+// Association `index` read as a whole number; nothing when the drive did not answer.
+std::optional<std::int32_t> ReadWhole(const DriveAccess& access, int index) {
+  if (Stopping(access)) return std::nullopt;
+  std::array<unsigned char, 100> data{};
+  const LinkResult read = access.link.Read(SPINDLE_ADDRESS, access.associations.RegisterText(index),
+                                           data.data(), DATA_SIZE);
+  if (!read.Ok()) return std::nullopt;
+  return ReplyInteger(ReplyText(data.data(), DATA_SIZE));
+}
+
+// A started drive runs row 0 at once; one that shows no row running has not started.
+CommandOutcome StartReadBack(const DriveAccess& access, CommandOutcome unanswered) {
+  if (ReadWhole(access, CURRENT_ROW_REGISTER) == -1) {
+    return {DriveActed::No, unanswered.reason + ", and the drive shows no row running"};
+  }
+  return unanswered;
+}
+
 ButtonStep Apply(ButtonEvent event, CycleState& state) {
   const ButtonStep step = ButtonStepFor(event);
   if (step.recipeEditable >= 0) state.RecipeEditable = step.recipeEditable;
@@ -47,13 +67,18 @@ ButtonStep Apply(ButtonEvent event, CycleState& state) {
 
 }  // namespace
 
+bool CycleStartRestarts(const CycleState& state) {
+  return state.Cycle == CyclePhase::Held;
+}
+
 ButtonStep CycleStartStep(CycleState& state) {
   state.StopLineReached = 0;
   state.LastRecipeStopLine = -1;
+  state.Cycle = CyclePhase::Running;
   return Apply(ButtonEvent::CycleStart, state);
 }
 
-void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
+CommandOutcome CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
   DebugLogSuspend();
   // The drive takes row 0 from slot 0 the moment it starts, before the refill below can reach
   // the slot. Where slot 0 may hold something else, row 0 goes in first; when even that fails,
@@ -63,8 +88,15 @@ void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
   if (placed == 0 && recipe.NumRows > 0 && SendRowZero(access, recipe)) placed = 1;
   const bool rowZeroPlaced = recipe.NumRows <= 0 || placed >= 1;
   // Otherwise the start command goes out before the queue is refilled.
-  const bool started = WRITE_REGISTER(access, CYCLE_START_REGISTER, CYCLE_START_VALUE);
-  if (started && !rowZeroPlaced) ReportMissedRows(access, {0});
+  CommandOutcome started =
+      OutcomeOf(WRITE_REGISTER_ANSWER(access, CYCLE_START_REGISTER, CYCLE_START_VALUE));
+  if (started.acted == DriveActed::Unknown) started = StartReadBack(access, std::move(started));
+  if (started.acted == DriveActed::No) {
+    // The drive stays as it was: a held coil keeps its row for Cycle Resume.
+    DebugLogResume();
+    return started;
+  }
+  if (started.acted == DriveActed::Yes && !rowZeroPlaced) ReportMissedRows(access, {0});
   WRITE_REGISTER(access, ROWS_REGISTER, SignedText(std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY)));
   recipe.CurrentRow = 0;
   WRITE_REGISTER(access, CURRENT_ROW_REGISTER, "+0");
@@ -72,6 +104,7 @@ void CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
   // before, so it stays counted as delivered and is neither sent again nor reported as lost.
   InitialQueueFill(access, recipe, placed);
   DebugLogResume();
+  return started;
 }
 
 ButtonStep OnCycleStart(const DriveAccess& access, CoilRecipe& recipe, CycleState& state) {
@@ -81,13 +114,16 @@ ButtonStep OnCycleStart(const DriveAccess& access, CoilRecipe& recipe, CycleStat
 }
 
 ButtonStep CycleStopStep(CycleState& state) {
+  if (state.Cycle == CyclePhase::Running) state.Cycle = CyclePhase::Held;
   return Apply(ButtonEvent::CycleStop, state);
 }
 
-void CycleStopWrites(const DriveAccess& access) {
+CommandOutcome CycleStopWrites(const DriveAccess& access) {
   DebugLogSuspend();
-  WRITE_REGISTER(access, CYCLE_STOP_REGISTER, CYCLE_STOP_VALUE);
+  CommandOutcome stopped =
+      OutcomeOf(WRITE_REGISTER_ANSWER(access, CYCLE_STOP_REGISTER, CYCLE_STOP_VALUE));
   DebugLogResume();
+  return stopped;
 }
 
 ButtonStep OnCycleStop(const DriveAccess& access, CycleState& state) {
@@ -97,6 +133,7 @@ ButtonStep OnCycleStop(const DriveAccess& access, CycleState& state) {
 }
 
 ButtonStep CycleResumeStep(CycleState& state) {
+  state.Cycle = CyclePhase::Running;
   return Apply(ButtonEvent::CycleResume, state);
 }
 
@@ -107,7 +144,7 @@ std::optional<std::int32_t> TakeStopLineForResume(CycleState& state) {
   return stopLine;
 }
 
-void CycleResumeWrites(const DriveAccess& access, std::optional<std::int32_t> stopLine) {
+CommandOutcome CycleResumeWrites(const DriveAccess& access, std::optional<std::int32_t> stopLine) {
   DebugLogSuspend();
   if (stopLine) {
     if (*stopLine < 0) {
@@ -116,8 +153,10 @@ void CycleResumeWrites(const DriveAccess& access, std::optional<std::int32_t> st
       WRITE_REGISTER(access, CURRENT_ROW_REGISTER, SignedText(*stopLine));
     }
   }
-  WRITE_REGISTER(access, CYCLE_RESUME_REGISTER, CYCLE_RESUME_VALUE);
+  CommandOutcome resumed =
+      OutcomeOf(WRITE_REGISTER_ANSWER(access, CYCLE_RESUME_REGISTER, CYCLE_RESUME_VALUE));
   DebugLogResume();
+  return resumed;
 }
 
 ButtonStep OnCycleResume(const DriveAccess& access, CycleState& state) {
@@ -132,10 +171,20 @@ ModeStep AutoManualStep(CycleState& state) {
   return {manual, manual ? MANUAL_MODE_CAPTION : AUTO_MODE_CAPTION, manual == 1};
 }
 
-void AutoManualWrites(const DriveAccess& access, std::int32_t manualMode) {
+CommandOutcome AutoManualWrites(const DriveAccess& access, std::int32_t manualMode) {
   DebugLogSuspend();
-  WRITE_REGISTER(access, MODE_REGISTER, SignedText(manualMode));
+  CommandOutcome switched =
+      OutcomeOf(WRITE_REGISTER_ANSWER(access, MODE_REGISTER, SignedText(manualMode)));
+  if (switched.acted == DriveActed::Unknown) {
+    const std::optional<std::int32_t> held = ReadWhole(access, MODE_REGISTER);
+    if (held == manualMode) {
+      switched = {};
+    } else if (held == 1 - manualMode) {
+      switched = {DriveActed::No, switched.reason + ", and the drive still holds the mode before"};
+    }
+  }
   DebugLogResume();
+  return switched;
 }
 
 ModeStep OnAutoManual(const DriveAccess& access, CycleState& state) {
@@ -144,10 +193,11 @@ ModeStep OnAutoManual(const DriveAccess& access, CycleState& state) {
   return step;
 }
 
-void OnHome(const DriveAccess& access) {
+CommandOutcome OnHome(const DriveAccess& access) {
   DebugLogSuspend();
-  WRITE_REGISTER(access, HOME_REGISTER, "+1");
+  CommandOutcome homed = OutcomeOf(WRITE_REGISTER_ANSWER(access, HOME_REGISTER, "+1"));
   DebugLogResume();
+  return homed;
 }
 
 ResetResult OnReset(History& history, RegistryStore& store, const CycleState& state,

@@ -10,6 +10,11 @@
 
 namespace windrel {
 
+// Where the winding cycle stands as the window knows it. Held: started, then stopped by Cycle
+// Stop or a stop line, and not finished; Cycle Start then winds the coil again from its first
+// row, over the turns already on it.
+enum class CyclePhase { Idle, Running, Held };
+
 struct CycleState {
   std::int32_t DrivePollingEnabled = 0;  // set by RUN COIL, never cleared
   std::int32_t StopLineReached = 0;
@@ -17,6 +22,7 @@ struct CycleState {
   std::int32_t ManualMode = 0;
   // Whether the grid and the coil set-up fields take the operator's edits.
   std::int32_t RecipeEditable = 1;
+  CyclePhase Cycle = CyclePhase::Idle;
 
   // Live values of controls 1 to 5 as last read, in their units.
   float SpindleSpeed = 0.0f;
@@ -39,6 +45,13 @@ struct PulseState {
   // A finished coil whose flag was written "+0" without an answer: it counts once a read of the
   // flag shows whether the clear arrived.
   std::int32_t CoilCompletionPending = 0;
+  // A RUN COIL or Cycle Start of this run went to the drive since the last coil counted: only
+  // then is a raised coil-complete flag this station's coil. A drive that was winding when an
+  // earlier run ended finishes that coil after the start-up transfer empties its queue.
+  std::int32_t CoilArmed = 0;
+  // A flag raised without an armed coil was reported and its clear is not yet known to have
+  // arrived, so the next read of the same flag is cleared again without a second report.
+  std::int32_t UnstartedCoilReported = 0;
 };
 
 }  // namespace windrel

@@ -55,6 +55,15 @@ bool WriteRegister(const DriveAccess& access, int index, std::string_view value,
                       value, RegisterWriteCode(index, access.onWorker), file, line);
 }
 
+LinkResult WriteRegisterAnswer(const DriveAccess& access, int index, std::string_view value,
+                               const char* file, int line) {
+  if (Stopping(access)) return {DriveFault::PortNotOpen, "the window is closing"};
+  const LinkResult answer = access.link.Write(
+      SPINDLE_ADDRESS, access.associations.RegisterText(static_cast<std::size_t>(index)), value);
+  DebugCheck(answer.Ok() ? 1 : 0, RegisterWriteCode(index, access.onWorker), file, line);
+  return answer;
+}
+
 bool WriteChecked(const DriveAccess& access, std::string_view parameter, std::string_view value,
                   const std::string& code, const char* file, int line) {
   if (Stopping(access)) return false;

@@ -48,6 +48,10 @@ std::string MemAddrWriteCode(bool onWorker);
 // and `line` say where the call stands in the source.
 bool WriteRegister(const DriveAccess& access, int index, std::string_view value, const char* file,
                    int line);
+// The same with the drive's whole answer, for a command whose outcome the operator is told.
+// While stopping nothing is written or logged, and the answer is that the port is closing.
+LinkResult WriteRegisterAnswer(const DriveAccess& access, int index, std::string_view value,
+                               const char* file, int line);
 // Writes `value` to `parameter` as a checked call with the given code text.
 bool WriteChecked(const DriveAccess& access, std::string_view parameter, std::string_view value,
                   const std::string& code, const char* file, int line);
@@ -57,5 +61,7 @@ bool WriteChecked(const DriveAccess& access, std::string_view parameter, std::st
 // Checked writes that name the line they stand on.
 #define WRITE_REGISTER(access, index, value) \
   ::windrel::WriteRegister((access), (index), (value), __FILE__, __LINE__)
+#define WRITE_REGISTER_ANSWER(access, index, value) \
+  ::windrel::WriteRegisterAnswer((access), (index), (value), __FILE__, __LINE__)
 #define WRITE_CHECKED(access, parameter, value, code) \
   ::windrel::WriteChecked((access), (parameter), (value), (code), __FILE__, __LINE__)

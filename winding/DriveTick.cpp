@@ -22,7 +22,10 @@ DriveTickResult DriveTick(const DriveAccess& access, bool controlDataLoaded, Coi
     result.stopLine = StopLineCheck(recipe, state);
   }
   result.pulse = PulsePass(access, pulse);
-  if (result.pulse.coilCounted) state.RecipeEditable = result.pulse.buttons.recipeEditable;
+  if (result.pulse.coilCounted) {
+    state.RecipeEditable = result.pulse.buttons.recipeEditable;
+    state.Cycle = CyclePhase::Idle;
+  }
   return result;
 }
 

@@ -32,6 +32,9 @@ inline constexpr int ARROW_TIMER_INTERVAL = 750;  // ms
 inline constexpr const char* FIELD_ERROR_TEXT = "error";
 inline constexpr const char* SYPT_ERROR_FORMAT =
     "The Unidrive SYPT program has reported error code: %d.";
+inline constexpr const char* UNSTARTED_COIL_MESSAGE =
+    "The drive reported a finished coil that this station did not start; it was not counted. "
+    "If the machine was winding when the station was last closed, check that coil.";
 
 // The text of the SYPT error message for code e.
 std::string SyptErrorMessage(std::int32_t code);
@@ -73,13 +76,17 @@ StopLineResult StopLineCheck(const CoilRecipe& recipe, CycleState& state);
 StopLineResult StopLineCheck(const RecipeRow* rows, std::int32_t numRows, std::int32_t currentRow,
                              CycleState& state);
 
-// Part B.
+// Part B. A raised coil-complete flag counts only while a coil is armed (PulseState::CoilArmed);
+// counting it disarms.
 struct PulseResult {
   bool pulseWritten = false;
   // A finished coil counted now: the window adds one to both counters (CoilCompleted) and
   // shows them, and applies the buttons.
   bool coilCounted = false;
   ButtonStep buttons;  // when counted
+  // The flag was raised although no RUN COIL or Cycle Start of this run armed a coil: not
+  // counted, logged, cleared; the window tells the operator (UNSTARTED_COIL_MESSAGE).
+  bool unstartedCoil = false;
 };
 PulseResult PulsePass(const DriveAccess& access, PulseState& pulse);
 

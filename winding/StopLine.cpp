@@ -25,6 +25,7 @@ StopLineResult StopLineCheck(const RecipeRow* rows, std::int32_t numRows, std::i
   state.RecipeEditable = step.recipeEditable;
   state.StopLineReached = 1;
   state.LastRecipeStopLine = current;
+  if (state.Cycle == CyclePhase::Running) state.Cycle = CyclePhase::Held;
   return {true, step};
 }
 

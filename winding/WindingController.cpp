@@ -44,6 +44,45 @@ void WindingController::Dispatch(const char* name, DriveQueue::Kind kind, DriveJ
   }));
 }
 
+void WindingController::DispatchCommand(const char* name, CommandWords words,
+                                        std::optional<CommandUndo> undo, CommandJob job) {
+  Dispatch(name, DriveQueue::Kind::Command,
+           [this, words, undo = std::move(undo), job = std::move(job)](const DriveAccess& access) {
+             CommandOutcome outcome = job(access);
+             // Closing: nobody is left to tell.
+             if (outcome.acted == DriveActed::Yes || Stopping(access)) return;
+             Deliver(access, [this, words, undo, outcome = std::move(outcome)] {
+               ShowCommandOutcome(words, undo, outcome);
+             });
+           });
+}
+
+void WindingController::ShowCommandOutcome(const CommandWords& words,
+                                           const std::optional<CommandUndo>& undo,
+                                           const CommandOutcome& outcome) {
+  // Put back first, so that the operator reads the message over the window as it is again.
+  if (outcome.acted == DriveActed::No && undo) Undo(*undo);
+  view_.Messages().ShowMessage(CommandFailureMessage(words, outcome));
+}
+
+CommandUndo WindingController::Before(std::span<const ButtonChange> changes) const {
+  return RecordBefore(state_, changes,
+                      [this](std::string_view control) { return view_.ControlEnabled(control); });
+}
+
+void WindingController::Undo(const CommandUndo& undo) {
+  if (windowChanges_ != undo.changesAfter) return;
+  const std::vector<ButtonChange> back = ButtonsToRestore(
+      undo, [this](std::string_view control) { return view_.ControlEnabled(control); });
+  if (!back.empty()) view_.ApplyButtons(back);
+  const bool modeChanged = state_.ManualMode != undo.before.ManualMode;
+  RestoreCommandState(undo, state_);
+  if (modeChanged) {
+    view_.ShowMode(state_.ManualMode != 0 ? MANUAL_MODE_CAPTION : AUTO_MODE_CAPTION,
+                   state_.ManualMode != 0);
+  }
+}
+
 void WindingController::Deliver(const DriveAccess& access, std::function<void()> update) {
   if (!access.onWorker) {
     if (*open_) update();
@@ -83,6 +122,7 @@ void WindingController::OnRunCoil(std::string_view layersText, std::string_view 
   ShowCoilStart();
   Dispatch("RUN COIL", DriveQueue::Kind::Command, [this, sent](const DriveAccess& access) {
     drive_.sent = sent;
+    drive_.pulse.CoilArmed = 1;
     RunCoilTransfer(access, *drive_.sent);
   });
 }
@@ -115,40 +155,60 @@ void WindingController::OnArrowTimer() {
 
 void WindingController::OnCycleStart() {
   if (!*open_) return;
+  if (CycleStartRestarts(state_)) {
+    if (!view_.AskYesNo(std::string(RESTART_QUESTION))) return;
+    // The question is modal: meanwhile the coil may have finished, or the window closed.
+    if (!*open_ || !CycleStartRestarts(state_)) return;
+  }
+  CommandUndo undo = Before(ButtonStepFor(ButtonEvent::CycleStart).changes);
   ShowStep(CycleStartStep(state_));
-  Dispatch("Cycle Start", DriveQueue::Kind::Command,
-           [this](const DriveAccess& access) { CycleStartWrites(access, *drive_.sent); });
+  undo.changesAfter = windowChanges_;
+  DispatchCommand("Cycle Start", CYCLE_START_WORDS, std::move(undo),
+                  [this](const DriveAccess& access) {
+                    const CommandOutcome outcome = CycleStartWrites(access, *drive_.sent);
+                    // A hold or a stop line lets the operator wind the coil again with Cycle
+                    // Start alone.
+                    if (outcome.acted != DriveActed::No) drive_.pulse.CoilArmed = 1;
+                    return outcome;
+                  });
 }
 
 void WindingController::OnCycleStop() {
   if (!*open_) return;
+  CommandUndo undo = Before(ButtonStepFor(ButtonEvent::CycleStop).changes);
   ShowStep(CycleStopStep(state_));
-  Dispatch("Cycle Stop", DriveQueue::Kind::Command,
-           [](const DriveAccess& access) { CycleStopWrites(access); });
+  undo.changesAfter = windowChanges_;
+  DispatchCommand("Cycle Stop", CYCLE_STOP_WORDS, std::move(undo),
+                  [](const DriveAccess& access) { return CycleStopWrites(access); });
 }
 
 void WindingController::OnCycleResume() {
   if (!*open_) return;
+  CommandUndo undo = Before(ButtonStepFor(ButtonEvent::CycleResume).changes);
   ShowStep(CycleResumeStep(state_));
   const std::optional<std::int32_t> stopLine = TakeStopLineForResume(state_);
-  Dispatch("Cycle Resume", DriveQueue::Kind::Command,
-           [stopLine](const DriveAccess& access) { CycleResumeWrites(access, stopLine); });
+  undo.changesAfter = windowChanges_;
+  DispatchCommand(
+      "Cycle Resume", CYCLE_RESUME_WORDS, std::move(undo),
+      [stopLine](const DriveAccess& access) { return CycleResumeWrites(access, stopLine); });
 }
 
 void WindingController::OnAutoManual() {
   if (!*open_) return;
+  CommandUndo undo = Before({});
   const ModeStep step = AutoManualStep(state_);
   view_.ShowMode(step.caption, step.jogButtonsEnabled);
-  Dispatch("Auto/Manual", DriveQueue::Kind::Command,
-           [manualMode = step.manualMode](const DriveAccess& access) {
-             AutoManualWrites(access, manualMode);
-           });
+  undo.changesAfter = ++windowChanges_;
+  DispatchCommand("Auto/Manual", step.manualMode != 0 ? MANUAL_MODE_WORDS : AUTO_MODE_WORDS,
+                  std::move(undo), [manualMode = step.manualMode](const DriveAccess& access) {
+                    return AutoManualWrites(access, manualMode);
+                  });
 }
 
 void WindingController::OnHome() {
   if (!*open_) return;
-  Dispatch("Home", DriveQueue::Kind::Command,
-           [](const DriveAccess& access) { windrel::OnHome(access); });
+  DispatchCommand("Home", HOME_WORDS, std::nullopt,
+                  [](const DriveAccess& access) { return windrel::OnHome(access); });
 }
 
 void WindingController::OnReset() {
@@ -207,6 +267,7 @@ void WindingController::Shutdown() {
 }
 
 void WindingController::ShowStep(const ButtonStep& step) {
+  ++windowChanges_;
   view_.ApplyButtons(step.changes);
 }
 
@@ -234,8 +295,10 @@ void WindingController::ShowStopLine(const StopLineResult& result) {
 
 void WindingController::ShowPulse(const PulseResult& pulse) {
   TakeCountedCoils(true);
+  if (pulse.unstartedCoil) view_.Messages().ShowMessage(UNSTARTED_COIL_MESSAGE);
   if (!pulse.coilCounted) return;
   state_.RecipeEditable = pulse.buttons.recipeEditable;
+  state_.Cycle = CyclePhase::Idle;
   ShowStep(pulse.buttons);
 }
 

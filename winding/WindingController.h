@@ -18,10 +18,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "CoilRecipe.h"
+#include "CommandOutcome.h"
+#include "CommandUndo.h"
 #include "CycleState.h"
 #include "DriveAccess.h"
 #include "DriveLink.h"
@@ -108,11 +111,23 @@ class WindingController {
  private:
   // One command's or tick's drive exchanges, given where they run.
   using DriveJob = std::function<void(const DriveAccess& access)>;
+  // An operator's command to the drive program: its exchanges, and whether the drive acted.
+  using CommandJob = std::function<CommandOutcome(const DriveAccess& access)>;
   // Hands `job` to the drive thread with a snapshot of the associations, or runs it here.
   void Dispatch(const char* name, DriveQueue::Kind kind, DriveJob job);
   // From a job: `update` runs on the window's thread (at once when the job runs there), unless
   // the controller has shut down by then.
   void Deliver(const DriveAccess& access, std::function<void()> update);
+  // Dispatches a command whose outcome comes back to the window: a command the drive did not
+  // acknowledge is told to the operator in `words`, and one it is known not to have acted on
+  // puts the window back as `undo` recorded it (when given).
+  void DispatchCommand(const char* name, CommandWords words, std::optional<CommandUndo> undo,
+                       CommandJob job);
+  void ShowCommandOutcome(const CommandWords& words, const std::optional<CommandUndo>& undo,
+                          const CommandOutcome& outcome);
+  // The window as it is before a command's step of `changes` is shown.
+  CommandUndo Before(std::span<const ButtonChange> changes) const;
+  void Undo(const CommandUndo& undo);
   JogButtonFields* JogButton(int controlId);
   // A job that could not be queued: the operator hears why.
   void Queued(const Status& queued);
@@ -137,6 +152,8 @@ class WindingController {
 
   // The window's side.
   CycleState state_;
+  // Counts the changes of the cycle state and its buttons that commands and ticks make.
+  std::uint64_t windowChanges_ = 0;
   ArrowBlink arrows_;
   JogButtonFields traverseJog_{TRAVERSE_JOG_ID};
   JogButtonFields spindleJog_{SPINDLE_JOG_ID};

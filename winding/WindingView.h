@@ -37,6 +37,8 @@ class WindingView {
   virtual void SelectGridRow(int row) = 0;
   // Enables and disables controls by the button table; the others stay as they are.
   virtual void ApplyButtons(std::span<const ButtonChange> changes) = 0;
+  // Whether a control of the button table is enabled now (as set on the control itself).
+  virtual bool ControlEnabled(std::string_view control) const = 0;
   // Edits 1018 and 1028.
   virtual void ShowCounters(const std::string& coilCount, const std::string& totalCoilCount) = 0;
   // Edit 1036, "Last Coil Started At:: ".
@@ -51,6 +53,8 @@ class WindingView {
   virtual void HistoryNotSaved(const std::string& reason) = 0;
   // The modal message dialog: returns when the operator closed it.
   virtual MessageSink& Messages() = 0;
+  // A modal yes/no question: true when the operator answered yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
 };
 
 }  // namespace windrel

@@ -128,6 +128,18 @@ class WindowWindingTest : public QObject {
     // The drive winds: the live values move while the coil is under way.
     QTRY_VERIFY_WITH_TIMEOUT(FieldText(*station, controls::SPINDLE_POSITION) != spindleBefore,
                              kPatienceMs);
+    // Held, Cycle Start asks before it winds the coil again from its first row; No keeps the
+    // hold, and Cycle Resume goes on.
+    station->Press(controls::CYCLE_STOP);
+    QVERIFY(station->Enabled(controls::CYCLE_START));
+    station->questions.yesNoAnswers.push_back(false);
+    station->Press(controls::CYCLE_START);
+    QCOMPARE(station->questions.yesNoQuestions,
+             std::vector<std::string>{"Start this coil again from the first row?"});
+    QVERIFY(station->Enabled(controls::CYCLE_START));
+    QVERIFY(station->Enabled(controls::CYCLE_RESUME));
+    station->Press(controls::CYCLE_RESUME);
+    QVERIFY(station->Enabled(controls::CYCLE_STOP));
     QTRY_COMPARE_WITH_TIMEOUT(FieldText(*station, controls::COIL_COUNT),
                               QString::number(countBefore.toInt() + 1), kPatienceMs);
     QCOMPARE(FieldText(*station, controls::TOTAL_COIL_COUNT), QStringLiteral("1"));

@@ -90,8 +90,10 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
   const unsigned toggles = program->Counters().pulseToggles;
   ASSERT_TRUE(TickUntil([&] { return program->Counters().pulseToggles > toggles + 20; }));
   Settle();
-  std::printf("%zu faults injected, RUN COIL and Cycle Start pressed again %d times\n",
-              faults.Issued(), pressedAgain);
+  std::printf(
+      "%zu faults injected, RUN COIL and Cycle Start pressed again %d times, %zu "
+      "commands told as not acknowledged\n",
+      faults.Issued(), pressedAgain, station->view.messages.size());
 
   EXPECT_EQ(station->history.TotalCoilCount, COILS);
   EXPECT_EQ(station->history.CoilCount, COILS);
@@ -105,7 +107,12 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
     ADD_FAILURE() << "row " << stale.row << " taken from slot " << stale.slot << " at "
                   << stale.seconds << " s with " << stale.written << " of 5 fields written";
   }
-  EXPECT_TRUE(station->view.messages.empty()) << station->view.messages.front();
+  // A command whose write the line lost or refused is told to the operator; nothing else is.
+  for (const std::string& message : station->view.messages) {
+    EXPECT_TRUE(message.find(" did not take effect (") != std::string::npos ||
+                message.find(" may not have reached the drive (") != std::string::npos)
+        << message;
+  }
   EXPECT_EQ(station->view.offThreadCalls, 0);
 
   // The faults reached the station as the faults they were, and the device did go away.

@@ -9,7 +9,11 @@ namespace {
 
 class CoilCompletionTest : public DriveTest {
  protected:
-  CoilCompletionTest() { link.SetValue(kCoilComplete, "0"); }
+  // As after RUN COIL: the coil the drive finishes is this station's.
+  CoilCompletionTest() {
+    link.SetValue(kCoilComplete, "0");
+    pulse.CoilArmed = 1;
+  }
   // Runs `ticks` pulse passes; the number of coils they counted.
   int Count(int ticks = 1) {
     int counted = 0;
@@ -31,6 +35,7 @@ TEST_F(CoilCompletionTest, ThePulseAlternatesStartingWithOne) {
 TEST_F(CoilCompletionTest, AFinishedCoilCountsOnceAndTheFlagIsCleared) {
   for (const char* flag : {"1", "1.0000", "+01"}) {
     SCOPED_TRACE(flag);
+    pulse.CoilArmed = 1;
     link.SetValue(kCoilComplete, flag);
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(link.Value(kCoilComplete), "+0");
@@ -116,6 +121,82 @@ TEST_F(CoilCompletionTest, TheClearIsLoggedAsAFailureWithItsCodeText) {
   EXPECT_EQ(log.Codes(), std::vector<std::string>{"DriveController.WriteValue(SPINDLE_ADDRESS, "
                                                   "(const UCHAR *) \"71.65\", data, "
                                                   "strlen((char *)data))"});
+}
+
+// Only a coil that a RUN COIL or Cycle Start of this run armed counts; any other raised flag is
+// reported once, not counted, and cleared.
+struct ArmingCase {
+  const char* name;
+  bool armed;                      // before the first tick
+  std::vector<const char*> flags;  // what the drive shows before each tick
+  std::vector<int> counted;        // per tick
+  std::vector<bool> reported;      // per tick: the operator is told of an unstarted coil
+
+  friend void PrintTo(const ArmingCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ArmingTest : public CoilCompletionTest, public ::testing::WithParamInterface<ArmingCase> {};
+
+TEST_P(ArmingTest, OnlyAnArmedCoilCounts) {
+  const ArmingCase& c = GetParam();
+  pulse.CoilArmed = c.armed ? 1 : 0;
+  for (std::size_t tick = 0; tick < c.flags.size(); ++tick) {
+    SCOPED_TRACE(tick);
+    link.SetValue(kCoilComplete, c.flags[tick]);
+    EXPECT_EQ(Count(), c.counted[tick]);
+    EXPECT_EQ(last.unstartedCoil, c.reported[tick]);
+    // Counted or not, a raised flag is cleared, so no later read sees it again.
+    EXPECT_EQ(link.Value(kCoilComplete), std::string(c.flags[tick]) == "1" ? "+0" : c.flags[tick]);
+    if (c.reported[tick]) {
+      EXPECT_TRUE(last.buttons.changes.empty());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CoilCompletion, ArmingTest,
+    ::testing::Values(
+        // The coil the station started; a second flag without a new start is not a coil of it.
+        ArmingCase{"ArmedCountsOnce", true, {"1", "0", "1"}, {1, 0, 0}, {false, false, true}},
+        // After a restart in the middle of a coil, the start-up transfer made the drive end it.
+        ArmingCase{"UnarmedIsReportedNotCounted", false, {"1"}, {0}, {true}},
+        // Each unstarted completion is told once.
+        ArmingCase{
+            "UnarmedTwiceIsReportedTwice", false, {"1", "0", "1"}, {0, 0, 0}, {true, false, true}},
+        ArmingCase{"NothingRaisedNothingTold", false, {"0", "2"}, {0, 0}, {false, false}}),
+    [](const ::testing::TestParamInfo<ArmingCase>& param) {
+      return std::string(param.param.name);
+    });
+
+// A clear of an unstarted coil's flag that gets no answer: the next tick clears it again
+// without telling the operator a second time, and nothing is ever counted.
+TEST_F(CoilCompletionTest, AnUnstartedCoilWhoseClearIsLostIsToldOnce) {
+  pulse.CoilArmed = 0;
+  link.SetValue(kCoilComplete, "1");
+  link.Fail(FailRule::Write(kCoilComplete).With(DriveFault::NoReply));
+  EXPECT_EQ(Count(), 0);
+  EXPECT_TRUE(last.unstartedCoil);
+  EXPECT_EQ(link.Value(kCoilComplete), "1");
+  EXPECT_EQ(Count(), 0);
+  EXPECT_FALSE(last.unstartedCoil);
+  EXPECT_EQ(link.Value(kCoilComplete), "+0");
+  EXPECT_EQ(Count(2), 0);
+  EXPECT_EQ(pulse.UnstartedCoilReported, 0);
+}
+
+// The debug log keeps the unstarted coil as a failed event that does not end the run.
+TEST_F(CoilCompletionTest, AnUnstartedCoilIsLoggedWithoutEndingTheRun) {
+  pulse.CoilArmed = 0;
+  link.SetValue(kCoilComplete, "1");
+  DebugLogCapture log;
+  Count();
+  const std::vector<LoggedEvent> events = log.Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_FALSE(events[0].succeeded);
+  EXPECT_EQ(events[0].result, 2);
+  EXPECT_NE(events[0].code.find("\"71.65\""), std::string::npos);
+  EXPECT_NE(events[0].code.find("not counted"), std::string::npos);
+  EXPECT_EQ(log.quitRequests, 0);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 #include "ButtonStates.h"
+#include "CommandOutcome.h"
 #include "CycleCommands.h"
 #include "DriveTestSupport.h"
 #include "GridRules.h"
@@ -121,6 +124,84 @@ TEST_F(CycleCommandsTest, RowZeroNotPlacedAndStartRefusedIsNoMissedRow) {
   OnCycleStart(access, recipe, state);
   EXPECT_TRUE(sink.messages.empty());
 }
+
+// What a failed write says of whether the drive acted: a refusal or a request that never left
+// says no; a lost or garbled answer says nothing.
+TEST(CommandOutcome, EachFaultSaysWhatItKnows) {
+  const std::pair<DriveFault, DriveActed> cases[] = {
+      {DriveFault::None, DriveActed::Yes},
+      {DriveFault::NegativeAcknowledge, DriveActed::No},
+      {DriveFault::NoSuchParameter, DriveActed::No},
+      {DriveFault::PortNotOpen, DriveActed::No},
+      {DriveFault::DataTooLong, DriveActed::No},
+      {DriveFault::WriteFailed, DriveActed::Unknown},
+      {DriveFault::NoReply, DriveActed::Unknown},
+      {DriveFault::WrongEcho, DriveActed::Unknown},
+      {DriveFault::BadBlockCheck, DriveActed::Unknown},
+      {DriveFault::BadReply, DriveActed::Unknown},
+  };
+  for (const auto& [fault, acted] : cases) {
+    SCOPED_TRACE(DescribeDriveFault(fault));
+    const CommandOutcome outcome = OutcomeOf({fault, "device went away"});
+    EXPECT_EQ(outcome.acted, acted);
+    EXPECT_EQ(CommandFailureMessage(HOME_WORDS, outcome).empty(), acted == DriveActed::Yes);
+    if (acted != DriveActed::Yes) {
+      EXPECT_NE(outcome.reason.find("device went away"), std::string::npos) << outcome.reason;
+    }
+  }
+}
+
+// Cycle Start's write and what follows it: a start the drive is known not to have taken leaves
+// the drive as it was (no row count, no current row, no refill); one whose fate is unknown goes
+// on, since the drive may be winding and needs its rows.
+struct StartOutcomeCase {
+  const char* name;
+  DriveFault fault;
+  std::optional<std::string> currentRow;  // the read-back's reply; nothing: it fails
+  DriveActed acted;
+  friend std::ostream& operator<<(std::ostream& out, const StartOutcomeCase& c) {
+    return out << c.name;
+  }
+};
+
+class CycleStartOutcome : public DriveTest,
+                          public ::testing::WithParamInterface<StartOutcomeCase> {};
+
+TEST_P(CycleStartOutcome, TheRestFollowsUnlessTheDriveDidNotStart) {
+  const StartOutcomeCase& c = GetParam();
+  SetRows(9);
+  recipe.RowsSent = 4;
+  recipe.CurrentRow = 6;
+  link.Fail(FailRule::Write(kCycleStart).With(c.fault));
+  if (c.currentRow) {
+    link.SetValue(kCurrentRow, *c.currentRow);
+  } else {
+    link.Fail(FailRule::Read(kCurrentRow));
+  }
+  const CommandOutcome outcome = CycleStartWrites(access, recipe);
+  EXPECT_EQ(outcome.acted, c.acted);
+  std::vector<std::string> expected = {W(kCycleStart, "+1") + " (failed)"};
+  if (c.acted != DriveActed::No) {
+    expected.push_back(W(kRows, "+9"));
+    expected.push_back(W(kCurrentRow, "+0"));
+    for (const std::string& w : RowsInSlots({0, 1, 2, 3})) expected.push_back(w);
+  }
+  EXPECT_EQ(link.Writes(), expected);
+  EXPECT_EQ(recipe.CurrentRow, c.acted == DriveActed::No ? 6 : 0);
+  // The read-back follows only an unanswered start.
+  const std::vector<std::string> reads = link.Reads();
+  EXPECT_EQ(reads.size(), c.fault == DriveFault::NegativeAcknowledge ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CycleStartOutcome,
+    ::testing::Values(
+        StartOutcomeCase{"Refused", DriveFault::NegativeAcknowledge, "-1", DriveActed::No},
+        StartOutcomeCase{"LostNoRowRunning", DriveFault::NoReply, "-1", DriveActed::No},
+        StartOutcomeCase{"LostOnRowZero", DriveFault::NoReply, "0", DriveActed::Unknown},
+        StartOutcomeCase{"LostReadBackLost", DriveFault::NoReply, std::nullopt,
+                         DriveActed::Unknown}),
+    [](const ::testing::TestParamInfo<StartOutcomeCase>& param) { return param.param.name; });
 
 TEST_F(CycleCommandsTest, StopAndResumeWithoutAStopLine) {
   OnCycleStop(access, state);

@@ -269,11 +269,14 @@ TEST(WindingControllerWorkers, StopLineSeenOnTheWindowThreadATickLater) {
 // never ran is saved by the shutdown.
 TEST(WindingControllerWorkers, CountedCoilsAreSavedEvenWhenTheWindowClosesFirst) {
   ControllerStation s(true);
+  s.SetGrid(3);
+  s.controller.OnRunCoil("12", "2.5");
   s.link.SetValue(kCoilComplete, "1");
   s.controller.OnDriveTimer();
   ASSERT_TRUE(s.Settle());
   EXPECT_EQ(s.view.coilCountText, "1");
 
+  s.controller.OnRunCoil("12", "2.5");
   s.link.SetValue(kCoilComplete, "1");
   s.controller.OnDriveTimer();
   s.controller.Queue().WaitIdle();
@@ -285,6 +288,37 @@ TEST(WindingControllerWorkers, CountedCoilsAreSavedEvenWhenTheWindowClosesFirst)
   ASSERT_TRUE(LoadHistory(stored, s.store));
   EXPECT_EQ(stored.CoilCount, 2);
   EXPECT_EQ(stored.TotalCoilCount, 2);
+}
+
+// A station started again while its drive was in the middle of a coil: the start-up transfer
+// empties the drive's queue, the drive ends the coil and raises its flag. That coil is not this
+// run's: the operator is told, the flag cleared, and nothing counted until a coil of this run
+// finishes.
+TEST(WindingControllerModes, AFinishedCoilThisRunDidNotStartIsNotCounted) {
+  for (const bool workers : {false, true}) {
+    SCOPED_TRACE(workers ? "drive thread" : "inline");
+    ControllerStation s(workers);
+    s.SetGrid(3);
+    s.controller.StartupTransfer();
+    s.link.SetValue(kCoilComplete, "1");
+    s.controller.OnDriveTimer();
+    ASSERT_TRUE(s.Settle());
+    EXPECT_EQ(s.view.messages, Strings{UNSTARTED_COIL_MESSAGE});
+    EXPECT_EQ(s.link.Value(kCoilComplete), "+0");
+    EXPECT_EQ(s.history.CoilCount, 0);
+    EXPECT_EQ(s.history.TotalCoilCount, 0);
+    EXPECT_TRUE(s.view.coilCountText.empty());
+
+    s.controller.OnRunCoil("12", "2.5");
+    s.controller.OnCycleStart();
+    s.link.SetValue(kCoilComplete, "1");
+    s.controller.OnDriveTimer();
+    ASSERT_TRUE(s.Settle());
+    EXPECT_EQ(s.view.coilCountText, "1");
+    EXPECT_EQ(s.view.totalCoilCountText, "1");
+    EXPECT_EQ(s.view.messages.size(), 1u);
+    EXPECT_EQ(s.view.offThreadCalls, 0);
+  }
 }
 
 // Closing in the middle of a long RUN COIL transfer: the transfer ends after its exchange in
