@@ -444,14 +444,7 @@ void CWinderDlg::OnUiThread(Call call) {
   } else {
     // Queued, never waited for: a thread that waited here for a modal dialog could hold up
     // the shutdown that joins it.
-    HandOverFrom(this);
-    QMetaObject::invokeMethod(
-        this,
-        [this, call = std::move(call)]() mutable {
-          HandOverTo(this);
-          call();
-        },
-        Qt::QueuedConnection);
+    Post(std::move(call));
   }
 }
 
@@ -463,21 +456,43 @@ void CWinderDlg::ShowMessageBox(const std::string& text, const std::string& capt
   OnUiThread([this, text, caption] { questions_.MessageBox(text, caption); });
 }
 
+namespace {
+
+// One update posted to the window. Built whole before it is handed over, so that the window's
+// thread reads nothing of it that the posting thread writes afterwards.
+class PostedUpdate final : public QEvent {
+ public:
+  static QEvent::Type Kind() {
+    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kind;
+  }
+  explicit PostedUpdate(UiSink::Update update) : QEvent(Kind()), update_(std::move(update)) {}
+  void Run() const { update_(); }
+
+ private:
+  UiSink::Update update_;
+};
+
+}  // namespace
+
 void CWinderDlg::Post(Update update) {
-  // Dropped by Qt when the window is gone before it runs.
-  HandOverFrom(this);
-  QMetaObject::invokeMethod(
-      this,
-      [this, update = std::move(update)] {
-        HandOverTo(this);
-        update();
-      },
-      Qt::QueuedConnection);
+  auto* event = new PostedUpdate(std::move(update));
+  HandOverFrom(&POSTED_UPDATES);
+  // Qt owns the event from here; it drops it when the window is gone before it runs.
+  QCoreApplication::postEvent(this, event);
+}
+
+void CWinderDlg::customEvent(QEvent* event) {
+  if (event->type() != PostedUpdate::Kind()) {
+    QDialog::customEvent(event);
+    return;
+  }
+  HandOverTo(&POSTED_UPDATES);
+  static_cast<const PostedUpdate*>(event)->Run();
 }
 
 void CWinderDlg::PostQuitRequest() {
-  QMetaObject::invokeMethod(
-      this, [this] { EndRun(RunEnd::DebugLogQuit); }, Qt::QueuedConnection);
+  Post([this] { EndRun(RunEnd::DebugLogQuit); });
 }
 
 }  // namespace windrel

@@ -147,6 +147,7 @@ class CWinderDlg : public QDialog,
   // from any thread. From another thread each is queued on the window's thread and returns at
   // once; on the window's thread a message is shown before the call returns.
   void Post(Update update) override;
+  void customEvent(QEvent* event) override;
   void ShowMessage(const std::string& text) override;
   void ShowMessageBox(const std::string& text, const std::string& caption) override;
   void PostQuitRequest() override;

@@ -1,4 +1,4 @@
-// Qt's event queue hands a queued call from one thread to the window's thread through locks
+// Qt's event queue hands a posted update from one thread to the window's thread through locks
 // that the thread sanitizer cannot see (Qt itself is not built with it), so the hand-over is
 // told to it: what the posting thread wrote before it posted is seen by the call. Nothing in
 // other builds.
@@ -10,6 +10,9 @@ extern "C" void __tsan_release(void* addr);
 #endif
 
 namespace windrel {
+
+// The channel of the updates posted to the window.
+inline char POSTED_UPDATES = 0;
 
 inline void HandOverFrom(void* channel) {
 #if defined(__SANITIZE_THREAD__)
