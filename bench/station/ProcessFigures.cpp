@@ -5,20 +5,36 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace windrel::bench {
 
 namespace {
 
-int CountThreads() {
-  int count = 0;
+// Each thread's name, as ps -L shows it.
+std::vector<std::string> ThreadNames() {
+  std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    (void)entry;
-    ++count;
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.push_back(name);
   }
-  return count;
+  return names;
+}
+
+std::string Tally(std::vector<std::string> names) {
+  std::map<std::string, int> counts;
+  for (const std::string& name : names) ++counts[name];
+  std::string text;
+  for (const auto& [name, count] : counts) {
+    if (!text.empty()) text += ", ";
+    text += name + " x" + std::to_string(count);
+  }
+  return text;
 }
 
 long ResidentKiB() {
@@ -42,14 +58,15 @@ double CpuSeconds() {
 }  // namespace
 
 ProcessFigures ReadProcessFigures() {
-  return ProcessFigures{CountThreads(), ResidentKiB(), CpuSeconds()};
+  const std::vector<std::string> names = ThreadNames();
+  return ProcessFigures{static_cast<int>(names.size()), ResidentKiB(), CpuSeconds(), Tally(names)};
 }
 
 std::string Describe(const ProcessFigures& figures) {
   char text[128];
   std::snprintf(text, sizeof text, "threads %d, resident %ld KiB, CPU %.3f s", figures.threads,
                 figures.residentKiB, figures.cpuSeconds);
-  return text;
+  return std::string(text) + " (" + figures.threadNames + ")";
 }
 
 }  // namespace windrel::bench

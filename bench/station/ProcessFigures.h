@@ -11,6 +11,8 @@ struct ProcessFigures {
   int threads = 0;        // entries of /proc/self/task
   long residentKiB = 0;   // VmRSS of /proc/self/status
   double cpuSeconds = 0;  // user and system time of every thread so far
+  // The threads by name, "bench_station_h x3, Thread (pooled) x2", for telling which came or went.
+  std::string threadNames;
 };
 
 ProcessFigures ReadProcessFigures();

@@ -2,17 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace windrel::bench {
 
@@ -32,19 +31,25 @@ SimulatorProcess::SimulatorProcess(const std::string& program, std::vector<std::
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  const int spawned =
-      ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  // Opened before the fork: between fork and exec only async-signal-safe calls may run.
+  const int logFile = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // A benchmark killed half-way leaves no simulator behind.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    ::dup2(pipeEnds[0], STDIN_FILENO);
+    if (logFile >= 0) {
+      ::dup2(logFile, STDOUT_FILENO);
+      ::dup2(logFile, STDERR_FILENO);
+    }
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  const int forkError = errno;
+  if (logFile >= 0) ::close(logFile);
   ::close(pipeEnds[0]);
-  if (spawned != 0) {
-    pid_ = -1;
-    throw std::runtime_error(program + " did not start: " + std::strerror(spawned));
+  if (pid_ < 0) {
+    throw std::runtime_error(program + " did not start: " + std::strerror(forkError));
   }
   // The link appears once the device is open and answering.
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -4,7 +4,10 @@
 //                   nobody closes it
 //   --drive silent  the drive answers nothing at all
 // for --minutes N (default 10; or WINDREL_BENCH_MINUTES). The figures are the process's threads
-// and resident memory when the state has set in and at the end, sampled every 10 s between.
+// and resident memory at the start and at the end, sampled every 10 s between. The start is
+// 40 s after the state set in: Qt's pooled threads of the window's start-up end after 30 s
+// idle, which is start-up's doing, not the drive's; the figures when the state set in are
+// printed too.
 // Flat is the same number of threads at the end as at the start and at most 1 MiB more
 // resident memory; the program exits 1 when they are not flat, or when the state did not hold
 // for the whole run (the message closed, the drive answering again).
@@ -30,7 +33,7 @@ using namespace windrel::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr long FLAT_RESIDENT_KIB = 1024;
-constexpr auto SETTLE = std::chrono::seconds(5);
+constexpr auto SETTLE = std::chrono::seconds(40);
 constexpr auto SAMPLE_EVERY = std::chrono::seconds(10);
 constexpr const char* ERROR_MESSAGE = "The Unidrive SYPT program has reported error code: 7.";
 
@@ -78,7 +81,11 @@ class Hold {
         if (now - began_ > std::chrono::seconds(30)) Finish("the drive's state never set in");
         return;
       }
-      if (!heldSince_) heldSince_ = now;
+      if (!heldSince_) {
+        heldSince_ = now;
+        std::printf("set in: %s\n", Describe(ReadProcessFigures()).c_str());
+        std::fflush(stdout);
+      }
       if (now - *heldSince_ < SETTLE) return;
       start_ = now;
       first_ = ReadProcessFigures();
