@@ -25,7 +25,7 @@ namespace windrel::bench {
 namespace {
 
 // A plausible machine: the tension list holds eight coils from 03.01, the row queue is 04.01 on.
-const std::array<std::string, ASSOCIATION_COUNT> kAddresses = {
+const std::array<std::string, ASSOCIATION_COUNT> MACHINE_ADDRESSES = {
     "02.01", "02.02", "02.03", "02.04", "02.05", "02.06", "02.07", "02.08", "", "",
     "02.11", "02.12", "02.13", "03.01", "02.15", "02.16", "02.17", "02.18", "", "",
     "02.21", "02.22", "02.23", "02.24", "03.08", "04.01", "04.20", "02.27"};
@@ -82,8 +82,8 @@ StationWindow::StationWindow(StationOptions options)
       throw std::runtime_error(path.Reason());
     }
     SetDefaultNames(setup.ControlData);
-    for (std::size_t i = 0; i < kAddresses.size(); ++i) {
-      setup.ControlData.SetRegister(i, kAddresses[i]);
+    for (std::size_t i = 0; i < MACHINE_ADDRESSES.size(); ++i) {
+      setup.ControlData.SetRegister(i, MACHINE_ADDRESSES[i]);
     }
     if (setup.SaveSettings() != 1) throw std::runtime_error(setup.LastError());
   }
