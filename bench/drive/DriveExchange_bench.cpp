@@ -1,11 +1,13 @@
 // One read and one write exchange of the station's drive link against the simulator, with
-// the line paced at 19200 baud 7E1 and no reply delay. Reports the median exchange time beside
-// the time the exchange's bytes need on the line, and whether a read meets its target of
-// 1.3 x wire time + 5 ms.
+// the line paced at 19200 baud 7E1 and no reply delay. Reports the median and the 99th
+// percentile of the exchange time beside the time the exchange's bytes need on the line, and
+// whether a read's median meets its target of 1.3 x wire time + 5 ms. The tail is what a drive
+// tick of a dozen exchanges meets every few ticks, so it is shown beside the median.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -56,11 +58,15 @@ struct Line {
 struct Result {
   std::vector<double> samples;  // ms
   std::size_t failures = 0;
-  double Median() {
+  // The smallest sample that at least `fraction` of the samples do not exceed.
+  double Percentile(double fraction) {
     if (samples.empty()) return 0;
     std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
+    return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
   }
+  double Median() { return Percentile(0.5); }
 };
 
 Line* line = nullptr;
@@ -70,6 +76,7 @@ Result writeResult;
 void Report(benchmark::State& state, Result& result, std::size_t characters) {
   const double median = result.Median();
   state.counters["median_ms"] = median;
+  state.counters["p99_ms"] = result.Percentile(0.99);
   state.counters["wire_ms"] = WireMilliseconds(characters);
   state.counters["target_ms"] = TargetMilliseconds(characters);
   state.counters["failures"] = static_cast<double>(result.failures);
@@ -107,16 +114,17 @@ void BM_WriteExchange(benchmark::State& state) {
   Report(state, writeResult, WRITE_CHARACTERS);
 }
 
-BENCHMARK(BM_ReadExchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
-BENCHMARK(BM_WriteExchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_ReadExchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
+BENCHMARK(BM_WriteExchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
 
 void PrintSummary(const char* name, Result& result, std::size_t characters, bool judged) {
   const double median = result.Median();
   const double target = TargetMilliseconds(characters);
-  std::printf("%-6s median %7.3f ms  wire %7.3f ms (%zu characters)  target %7.3f ms%s%s\n", name,
-              median, WireMilliseconds(characters), characters, target,
-              judged ? (median <= target ? "  MEETS target" : "  MISSES target") : "",
-              result.failures > 0 ? "  (failed exchanges!)" : "");
+  std::printf(
+      "%-6s median %7.3f ms  p99 %7.3f ms  wire %7.3f ms (%zu characters)  target %7.3f ms%s%s\n",
+      name, median, result.Percentile(0.99), WireMilliseconds(characters), characters, target,
+      judged ? (median <= target ? "  MEETS target" : "  MISSES target") : "",
+      result.failures > 0 ? "  (failed exchanges!)" : "");
 }
 
 }  // namespace
