@@ -483,11 +483,12 @@ void CWinderDlg::Post(Update update) {
 }
 
 void CWinderDlg::customEvent(QEvent* event) {
+  // Before anything of the event is read.
+  HandOverTo(&POSTED_UPDATES);
   if (event->type() != PostedUpdate::Kind()) {
     QDialog::customEvent(event);
     return;
   }
-  HandOverTo(&POSTED_UPDATES);
   static_cast<const PostedUpdate*>(event)->Run();
 }
 
