@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "DrawnPictures.h"
-#include "TouchStyle.h"
+#include "TouchMetrics.h"
 
 namespace windrel {
 
@@ -25,7 +25,7 @@ CJogSpinButton::CJogSpinButton(int controlId, QWidget* parent)
 }
 
 QSize CJogSpinButton::sizeHint() const {
-  return {touch_style::JOG_WIDTH, touch_style::BUTTON_HEIGHT};
+  return {touch_metrics::JOG_WIDTH, touch_metrics::BUTTON_HEIGHT};
 }
 
 int CJogSpinButton::DirectionAt(int x) const {

@@ -9,7 +9,7 @@
 #include "ControlRegistry.h"
 #include "OperatorControls.h"
 #include "PanelParts.h"
-#include "TouchStyle.h"
+#include "TouchMetrics.h"
 
 namespace windrel {
 
@@ -19,7 +19,7 @@ CoilSelectionPanel::CoilSelectionPanel(ControlRegistry& controls, QWidget* paren
   controls.Add("Coil Selection Group", group, tr("Coil Selection"));
   auto* label = new QLabel(tr("Select Coil To Run"));
   CoilList = new QComboBox;
-  CoilList->setMinimumHeight(touch_style::BUTTON_HEIGHT - 8);
+  CoilList->setMinimumHeight(touch_metrics::BUTTON_HEIGHT - 8);
   CoilList->setMaxVisibleItems(10);
   label->setBuddy(CoilList);
   controls.Add(controls::LabelKey(controls::COIL_LIST), label);

@@ -16,8 +16,8 @@
 #include "PanelParts.h"
 #include "RecipeGridView.h"
 #include "TouchField.h"
+#include "TouchMetrics.h"
 #include "TouchSpin.h"
-#include "TouchStyle.h"
 
 namespace windrel {
 
@@ -42,7 +42,7 @@ CoilSetupPanel::CoilSetupPanel(ControlRegistry& controls, QWidget* parent) : QWi
 
   auto* coilLabel = new QLabel(tr("Coil #"));
   CoilNumber = new QComboBox;
-  CoilNumber->setMinimumHeight(touch_style::BUTTON_HEIGHT - 8);
+  CoilNumber->setMinimumHeight(touch_metrics::BUTTON_HEIGHT - 8);
   CoilNumber->setMinimumWidth(80);
   coilLabel->setBuddy(CoilNumber);
   controls.Add(controls::LabelKey(controls::COIL_NUMBER), coilLabel, tr("Coil #"));
@@ -51,7 +51,7 @@ CoilSetupPanel::CoilSetupPanel(ControlRegistry& controls, QWidget* parent) : QWi
   auto* tensionLabel = new QLabel(tr("Tension (PSI):"));
   Tension = new QLineEdit;
   Tension->setReadOnly(true);
-  Tension->setMinimumHeight(touch_style::FIELD_HEIGHT);
+  Tension->setMinimumHeight(touch_metrics::FIELD_HEIGHT);
   Tension->setMaximumWidth(90);
   tensionLabel->setBuddy(Tension);
   TensionSpin = new TouchSpin(Tension);
@@ -69,8 +69,8 @@ CoilSetupPanel::CoilSetupPanel(ControlRegistry& controls, QWidget* parent) : QWi
 
   TopComing = new QRadioButton(QString::fromUtf8(controls::TOP_COMING.data()));
   TopGoing = new QRadioButton(QString::fromUtf8(controls::TOP_GOING.data()));
-  TopComing->setMinimumHeight(touch_style::BUTTON_HEIGHT - 8);
-  TopGoing->setMinimumHeight(touch_style::BUTTON_HEIGHT - 8);
+  TopComing->setMinimumHeight(touch_metrics::BUTTON_HEIGHT - 8);
+  TopGoing->setMinimumHeight(touch_metrics::BUTTON_HEIGHT - 8);
   controls.Add(controls::TOP_COMING, TopComing);
   controls.Add(controls::TOP_GOING, TopGoing);
   SetDirection = MakeButton(controls, controls::SET_DIRECTION, group);

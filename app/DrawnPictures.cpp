@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "TouchMetrics.h"
 #include "TouchStyle.h"
 
 namespace windrel {
@@ -70,7 +71,7 @@ LogoPicture::LogoPicture(QWidget* parent) : QWidget(parent) {
 }
 
 QSize LogoPicture::sizeHint() const {
-  return {touch_style::LOGO_SIZE, touch_style::LOGO_SIZE};
+  return {touch_metrics::LOGO_SIZE, touch_metrics::LOGO_SIZE};
 }
 
 void LogoPicture::paintEvent(QPaintEvent*) {

@@ -39,6 +39,7 @@
 #include "RegistryStore.h"
 #include "ThreadHandOver.h"
 #include "TouchField.h"
+#include "TouchMetrics.h"
 #include "TouchSpin.h"
 #include "TouchStyle.h"
 
@@ -103,7 +104,7 @@ void CWinderDlg::BuildLayout() {
   controls_.Add(controls::LOGO, logo_);
   about_ = new QPushButton(QString::fromUtf8(controls::ABOUT.data(), controls::ABOUT.size()));
   about_->setAutoDefault(false);
-  about_->setMinimumHeight(touch_style::BUTTON_HEIGHT - 8);
+  about_->setMinimumHeight(touch_metrics::BUTTON_HEIGHT - 8);
   controls_.Add(controls::ABOUT, about_);
   live_ = new LiveValuesPanel(controls_);
   counts_ = new CoilCountPanel(controls_);
@@ -151,7 +152,7 @@ void CWinderDlg::BuildLayout() {
   layout->addLayout(bottom, 1);
   layout->addWidget(linkStatus_);
 
-  resize(touch_style::WINDOW_WIDTH, touch_style::WINDOW_HEIGHT);
+  resize(touch_metrics::WINDOW_WIDTH, touch_metrics::WINDOW_HEIGHT);
 }
 
 void CWinderDlg::Connect() {
@@ -411,10 +412,10 @@ void CWinderDlg::FitToScreen() {
   const int frameWidth = std::max(0, frameGeometry().width() - width());
   const int frameHeight = std::max(30, frameGeometry().height() - height());
   const QRect available = shown->availableGeometry();
-  resize(std::clamp(available.width() - frameWidth, touch_style::WINDOW_WIDTH,
-                    touch_style::LARGEST_WIDTH),
-         std::clamp(available.height() - frameHeight, touch_style::WINDOW_HEIGHT,
-                    touch_style::LARGEST_HEIGHT));
+  resize(std::clamp(available.width() - frameWidth, touch_metrics::WINDOW_WIDTH,
+                    touch_metrics::LARGEST_WIDTH),
+         std::clamp(available.height() - frameHeight, touch_metrics::WINDOW_HEIGHT,
+                    touch_metrics::LARGEST_HEIGHT));
 }
 
 void CWinderDlg::moveEvent(QMoveEvent* event) {

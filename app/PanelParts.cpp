@@ -7,7 +7,7 @@
 
 #include "ControlRegistry.h"
 #include "OperatorControls.h"
-#include "TouchStyle.h"
+#include "TouchMetrics.h"
 
 namespace windrel {
 
@@ -23,7 +23,7 @@ void AddLabelledField(ControlRegistry& controls, QGridLayout& grid, int row,
 
 QPushButton* MakeButton(ControlRegistry& controls, std::string_view key, QWidget* parent) {
   auto* button = new QPushButton(QString::fromUtf8(key.data(), key.size()), parent);
-  button->setMinimumHeight(touch_style::BUTTON_HEIGHT);
+  button->setMinimumHeight(touch_metrics::BUTTON_HEIGHT);
   button->setAutoDefault(false);
   controls.Add(key, button);
   return button;

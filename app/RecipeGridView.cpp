@@ -6,6 +6,7 @@
 
 #include "GridRows.h"
 #include "RecipeGridModel.h"
+#include "TouchMetrics.h"
 #include "TouchStyle.h"
 
 namespace windrel {
@@ -19,12 +20,12 @@ RecipeGridView::RecipeGridView(QWidget* parent) : QTableView(parent) {
   setAlternatingRowColors(false);
   verticalHeader()->setVisible(false);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(touch_style::ROW_HEIGHT);
+  verticalHeader()->setDefaultSectionSize(touch_metrics::ROW_HEIGHT);
   horizontalHeader()->setSectionsMovable(true);
   horizontalHeader()->setStretchLastSection(true);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  horizontalHeader()->setMinimumHeight(touch_style::ROW_HEIGHT);
+  horizontalHeader()->setMinimumHeight(touch_metrics::ROW_HEIGHT);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   const QColor back = touch_style::GRID_BACKGROUND;
   const QColor text = touch_style::GRID_TEXT_BACKGROUND;

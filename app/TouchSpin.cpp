@@ -8,7 +8,7 @@
 
 #include "CNumber.h"
 #include "DrawnPictures.h"
-#include "TouchStyle.h"
+#include "TouchMetrics.h"
 
 namespace windrel {
 
@@ -25,7 +25,7 @@ QPushButton* MakeArrowButton(ArrowDirection direction, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setIcon(ArrowIcon(direction, 28));
   button->setIconSize(QSize(28, 28));
-  button->setFixedSize(touch_style::SPIN_ARROW_WIDTH, touch_style::BUTTON_HEIGHT - 8);
+  button->setFixedSize(touch_metrics::SPIN_ARROW_WIDTH, touch_metrics::BUTTON_HEIGHT - 8);
   button->setAutoRepeat(true);
   button->setAutoRepeatDelay(400);
   button->setAutoRepeatInterval(120);

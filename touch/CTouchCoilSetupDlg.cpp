@@ -42,8 +42,8 @@ CTouchCoilSetupDlg::CTouchCoilSetupDlg(OperatorQuestions& questions, QWidget* pa
     auto* field = new TouchLineEdit(group);
     field->setObjectName(QString::fromLatin1(FIELD_NAMES[i]));
     field->setFont(TouchKeyFont(font()));
-    field->setMinimumHeight(TOUCH_KEY_SIZE);
-    field->setMinimumWidth(3 * TOUCH_KEY_SIZE);
+    field->setMinimumHeight(touch_metrics::KEY_SIZE);
+    field->setMinimumWidth(3 * touch_metrics::KEY_SIZE);
     field->SetLimit(COIL_FIELD_LIMIT);
     field->SetDigitsOnly(true);
     connect(field, &TouchLineEdit::Focused, this, [this, i] { ActiveField = i; });

@@ -38,7 +38,7 @@ CTouchKeyboardDlg::CTouchKeyboardDlg(QWidget* parent) : QDialog(parent) {
   edit_ = new TouchLineEdit(this);
   edit_->setObjectName(QStringLiteral("Text"));
   edit_->setFont(TouchKeyFont(font()));
-  edit_->setMinimumHeight(TOUCH_KEY_SIZE);
+  edit_->setMinimumHeight(touch_metrics::KEY_SIZE);
 
   auto* keys = new QGridLayout;
   keys->setSpacing(6);

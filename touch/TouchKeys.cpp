@@ -7,7 +7,7 @@ QPushButton* MakeTouchKey(const QString& caption, QWidget* parent, int minimumWi
   key->setObjectName(caption);
   key->setAccessibleName(caption);
   key->setFont(TouchKeyFont(key->font()));
-  key->setMinimumSize(minimumWidth, TOUCH_KEY_SIZE);
+  key->setMinimumSize(minimumWidth, touch_metrics::KEY_SIZE);
   key->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
   // The field keeps the focus, so its selection and caret stay where the operator left them.
   key->setFocusPolicy(Qt::NoFocus);
@@ -18,10 +18,11 @@ QPushButton* MakeTouchKey(const QString& caption, QWidget* parent, int minimumWi
 TouchCommandKeys MakeTouchCommandKeys(QDialog* dialog) {
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
-  QPushButton* clear = MakeTouchKey(QStringLiteral("Clear"), dialog, 2 * TOUCH_KEY_SIZE);
-  QPushButton* backspace = MakeTouchKey(QStringLiteral("Backspace"), dialog, 2 * TOUCH_KEY_SIZE);
-  QPushButton* cancel = MakeTouchKey(QStringLiteral("Cancel"), dialog, 2 * TOUCH_KEY_SIZE);
-  QPushButton* enter = MakeTouchKey(QStringLiteral("Enter"), dialog, 2 * TOUCH_KEY_SIZE);
+  const int wide = 2 * touch_metrics::KEY_SIZE;
+  QPushButton* clear = MakeTouchKey(QStringLiteral("Clear"), dialog, wide);
+  QPushButton* backspace = MakeTouchKey(QStringLiteral("Backspace"), dialog, wide);
+  QPushButton* cancel = MakeTouchKey(QStringLiteral("Cancel"), dialog, wide);
+  QPushButton* enter = MakeTouchKey(QStringLiteral("Enter"), dialog, wide);
   enter->setDefault(true);
   for (QPushButton* button : {clear, backspace, cancel, enter}) row->addWidget(button);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);

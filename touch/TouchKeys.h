@@ -8,14 +8,13 @@
 #include <QPushButton>
 #include <QString>
 
-namespace windrel {
+#include "TouchMetrics.h"
 
-// Smallest side of a key, in pixels: about a fingertip.
-inline constexpr int TOUCH_KEY_SIZE = 56;
+namespace windrel {
 
 // A key or command button captioned `caption`, with object and accessible names equal to it.
 QPushButton* MakeTouchKey(const QString& caption, QWidget* parent,
-                          int minimumWidth = TOUCH_KEY_SIZE);
+                          int minimumWidth = touch_metrics::KEY_SIZE);
 
 // The command row below either keyboard: Clear, Backspace, Cancel and Enter. Cancel rejects
 // `dialog`; Enter is its default button, so Return on a physical keyboard confirms as well.

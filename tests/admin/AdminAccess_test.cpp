@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "AdministratorQuestions.h"
 #include "Limits.h"
 #include "Passwords.h"
 #include "RecordingWindow.h"
@@ -24,6 +25,8 @@ using testing::ScriptedQuestions;
 
 class AdminAccessTest : public ::testing::Test {
  protected:
+  void TearDown() override { testing::ExpectOnlyAdministratorQuestions(questions); }
+
   // Three clicks 300 ms apart: the first series of the run, which opens the prompt.
   LogoOutcome FirstSeries() {
     access.OnLogoClicked();
@@ -62,11 +65,11 @@ TEST_F(AdminAccessTest, PromptAsksForTheMaskedPassword) {
   EXPECT_EQ(access.OnLogoClicked(), LogoOutcome::Counted);
   now += 300;
   EXPECT_EQ(access.OnLogoClicked(), LogoOutcome::Counted);
-  EXPECT_TRUE(questions.keyboard_requests.empty());
+  EXPECT_TRUE(questions.keyboardRequests.empty());
   now += 300;
   EXPECT_EQ(access.OnLogoClicked(), LogoOutcome::Cancelled);
-  ASSERT_EQ(questions.keyboard_requests.size(), 1u);
-  const KeyboardRequest& request = questions.keyboard_requests[0];
+  ASSERT_EQ(questions.keyboardRequests.size(), 1u);
+  const KeyboardRequest& request = questions.keyboardRequests[0];
   EXPECT_EQ(request.prompt, "Enter Password.");
   EXPECT_EQ(request.initial, "");
   EXPECT_EQ(request.mode, 23);
@@ -75,27 +78,27 @@ TEST_F(AdminAccessTest, PromptAsksForTheMaskedPassword) {
 
 TEST_F(AdminAccessTest, CancelledPromptReopensOnTheNextClickWithinASecond) {
   // The administrator keeps the keyboard open for 20 s before cancelling.
-  questions.while_keyboard_open = [this] { now += 20'000; };
+  questions.whileKeyboardOpen = [this] { now += 20'000; };
   ASSERT_EQ(FirstSeries(), LogoOutcome::Cancelled);
   EXPECT_TRUE(window.calls.empty());
   EXPECT_TRUE(questions.messages.empty());
   now += 900;
   EXPECT_EQ(access.OnLogoClicked(), LogoOutcome::Cancelled);
-  EXPECT_EQ(questions.keyboard_requests.size(), 2u);
+  EXPECT_EQ(questions.keyboardRequests.size(), 2u);
   // After a pause a new series starts, which needs four clicks.
   now += 5000;
   for (int click = 1; click <= 3; ++click, now += 200) {
     EXPECT_EQ(access.OnLogoClicked(), LogoOutcome::Counted) << click;
   }
   EXPECT_EQ(access.OnLogoClicked(), LogoOutcome::Cancelled);
-  EXPECT_EQ(questions.keyboard_requests.size(), 3u);
+  EXPECT_EQ(questions.keyboardRequests.size(), 3u);
 }
 
 TEST_F(AdminAccessTest, ClicksMoreThanASecondApartNeverOpenThePrompt) {
   for (int click = 0; click < 10; ++click, now += 1200) {
     EXPECT_EQ(access.OnLogoClicked(), LogoOutcome::Counted);
   }
-  EXPECT_TRUE(questions.keyboard_requests.empty());
+  EXPECT_TRUE(questions.keyboardRequests.empty());
 }
 
 TEST_F(AdminAccessTest, WordsAtThePrompt) {
@@ -114,7 +117,7 @@ TEST_F(AdminAccessTest, WordsAtThePrompt) {
   for (const auto& c : cases) {
     questions.messages.clear();
     window.calls.clear();
-    questions.keyboard_answers = {c.typed};
+    questions.keyboardAnswers = {c.typed};
     now += 5000;
     access.OnLogoClicked();
     for (int click = 0; click < 3; ++click) {
@@ -123,7 +126,7 @@ TEST_F(AdminAccessTest, WordsAtThePrompt) {
     }
     EXPECT_EQ(access.Clicks().Count(), 3) << c.typed;
     // The fourth click of the series asked.
-    EXPECT_TRUE(questions.keyboard_answers.empty()) << c.typed;
+    EXPECT_TRUE(questions.keyboardAnswers.empty()) << c.typed;
     EXPECT_EQ(questions.messages.size(), c.messages) << c.typed;
     EXPECT_EQ(!window.calls.empty() && window.calls[0] == "ShowSystemAdmin", c.admin_shown)
         << c.typed;
@@ -135,16 +138,16 @@ TEST_F(AdminAccessTest, WordsAtThePrompt) {
 TEST_F(AdminAccessTest, AStoredPasswordReplacesTheDefault) {
   const Status set = SetPassword(store, PasswordKind::Admin, "gantry7");
   ASSERT_TRUE(set) << set.Reason();
-  questions.keyboard_answers = {"trelmox"};
+  questions.keyboardAnswers = {"trelmox"};
   EXPECT_EQ(FirstSeries(), LogoOutcome::Refused);
   now += 100;
-  questions.keyboard_answers = {"gantry7"};
+  questions.keyboardAnswers = {"gantry7"};
   EXPECT_EQ(access.OnLogoClicked(), LogoOutcome::Administered);
 }
 
 TEST_F(AdminAccessTest, AnUnreadableStoreIsToldInsteadOfRefusingSilently) {
   testing::WriteBytes(path, std::vector<std::uint8_t>(4096, 0xA5));
-  questions.keyboard_answers = {"trelmox"};
+  questions.keyboardAnswers = {"trelmox"};
   EXPECT_EQ(FirstSeries(), LogoOutcome::Unreadable);
   ASSERT_EQ(questions.messages.size(), 1u);
   EXPECT_NE(questions.messages[0].find("could not be checked"), std::string::npos);
@@ -153,7 +156,7 @@ TEST_F(AdminAccessTest, AnUnreadableStoreIsToldInsteadOfRefusingSilently) {
 }
 
 TEST_F(AdminAccessTest, SaveAndApplyPutsTheNewLimitsOnTheWindow) {
-  questions.keyboard_answers = {"trelmox"};
+  questions.keyboardAnswers = {"trelmox"};
   AdminTypes({"0.00", "12.50", "5", "80"});
   ASSERT_EQ(FirstSeries(), LogoOutcome::Administered);
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "AdminAccess.h"
+#include "AdministratorQuestions.h"
 #include "ControlCustomizationDlg.h"
 #include "DialogDriving.h"
 #include "RecordingWindow.h"
@@ -32,6 +33,8 @@ void Press(QWidget* dialog, const char* caption) {
 
 class AdminLoginTest : public ::testing::Test {
  protected:
+  void TearDown() override { testing::ExpectOnlyAdministratorQuestions(questions); }
+
   void SetUp() override {
     // A station that was never set up.
     setup.LoadSettings();
@@ -67,16 +70,16 @@ void TypeAssociations(CControlCustomizationDlg* associations, ScriptedQuestions&
     if (i == SLOT_INTEGER_LIST_END) address = "03.13";
     if (i == SLOT_QUEUE_START) address = "02.10";
     if (i == SLOT_QUEUE_END) address = "02.29";
-    questions.keyboard_answers = {address};
+    questions.keyboardAnswers = {address};
     Tap(Find<QLineEdit>(associations, QString(ASSOCIATION_LABELS[i]).trimmed()));
   }
-  questions.keyboard_answers = {"Go"};
+  questions.keyboardAnswers = {"Go"};
   Tap(Find<QLineEdit>(associations, "F:"));
   Find<QComboBox>(associations, "Talk Delay (ms):")->setCurrentIndex(250);
 }
 
 TEST_F(AdminLoginTest, AdvancedAppliedThenCancelKeepsTheNewNamesAndDelayUnsaved) {
-  questions.keyboard_answers = {"trelmox"};
+  questions.keyboardAnswers = {"trelmox"};
   WhenModal<CSystemAdminDlg>([this](CSystemAdminDlg* admin) {
     WhenModal<CControlCustomizationDlg>([this](CControlCustomizationDlg* associations) {
       TypeAssociations(associations, questions);
@@ -103,7 +106,7 @@ TEST_F(AdminLoginTest, AdvancedAppliedThenCancelKeepsTheNewNamesAndDelayUnsaved)
 }
 
 TEST_F(AdminLoginTest, ANewStationIsSetUpByTouchAndSaved) {
-  questions.keyboard_answers = {"trelmox"};
+  questions.keyboardAnswers = {"trelmox"};
   WhenModal<CSystemAdminDlg>([this](CSystemAdminDlg* admin) {
     WhenModal<CControlCustomizationDlg>([this](CControlCustomizationDlg* associations) {
       TypeAssociations(associations, questions);
@@ -115,7 +118,7 @@ TEST_F(AdminLoginTest, ANewStationIsSetUpByTouchAndSaved) {
                                {"Max. Number Of Coils:", "5"},
                                {"Max. Wire Tension (PSI):", "90"}};
     for (const auto& [name, typed] : limits) {
-      questions.keyboard_answers = {typed};
+      questions.keyboardAnswers = {typed};
       Tap(Find<QLineEdit>(admin, name));
     }
     Find<QComboBox>(admin, "Com Port")->setCurrentIndex(1);

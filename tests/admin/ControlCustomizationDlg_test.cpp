@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <cstring>
 
+#include "AdministratorQuestions.h"
 #include "DialogDriving.h"
 #include "ExportFile.h"
 #include "ScriptedQuestions.h"
@@ -35,6 +36,8 @@ std::array<std::string, ASSOCIATION_COUNT> GoodAddresses() {
 
 class ControlCustomizationDlgTest : public ::testing::Test {
  protected:
+  void TearDown() override { testing::ExpectOnlyAdministratorQuestions(questions); }
+
   void SetUp() override {
     SetDefaultNames(data);
     const auto addresses = GoodAddresses();
@@ -162,9 +165,9 @@ TEST_F(ControlCustomizationDlgTest, ADelayOutsideTheListSelectsNothingAndApplyin
 TEST_F(ControlCustomizationDlgTest, ExportThenImportGivesBackTheSameFields) {
   const AssociationFields opened = dialog.Fields();
   const std::string file = dir.File("line3.dat");
-  questions.save_paths = {file};
+  questions.savePaths = {file};
   Press("Export Settings");
-  ASSERT_EQ(questions.save_requests,
+  ASSERT_EQ(questions.saveRequests,
             (std::vector<std::string>{"KRMExport.dat|Binary Data File (*.dat)"}));
   EXPECT_EQ(testing::ReadBytes(file).size(), 6104u);
   EXPECT_TRUE(questions.messages.empty());
@@ -172,9 +175,9 @@ TEST_F(ControlCustomizationDlgTest, ExportThenImportGivesBackTheSameFields) {
   for (std::size_t k = 0; k < NAME_COUNT; ++k) Name(k)->setText("changed");
   for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) Address(i)->setText("xx.xx");
   TalkDelayList()->setCurrentIndex(7);
-  questions.open_paths = {file};
+  questions.openPaths = {file};
   Press("Import Settings");
-  EXPECT_EQ(questions.open_requests, (std::vector<std::string>{"Binary Data File (*.dat)"}));
+  EXPECT_EQ(questions.openRequests, (std::vector<std::string>{"Binary Data File (*.dat)"}));
   const AssociationFields imported = dialog.Fields();
   EXPECT_EQ(imported.Names, opened.Names);
   EXPECT_EQ(imported.Addresses, opened.Addresses);
@@ -187,7 +190,7 @@ TEST_F(ControlCustomizationDlgTest, ExportWritesTheTypedFieldsEvenWhenTheyWouldB
   Address(SLOT_QUEUE_END)->setText("zz");
   Name(0)->setText("Spin");
   TalkDelayList()->setCurrentIndex(1500);
-  questions.save_paths = {dir.File("typed.dat")};
+  questions.savePaths = {dir.File("typed.dat")};
   Press("Export Settings");
   const auto bytes = testing::ReadBytes(dir.File("typed.dat"));
   const AssociationFields written = ParseExportImage(bytes);
@@ -204,7 +207,7 @@ TEST_F(ControlCustomizationDlgTest, ImportFollowedByCancelChangesNothing) {
   other.TalkDelay = 40;
   const Status written = WriteExportFile(dir.File("other.dat"), other);
   ASSERT_TRUE(written) << written.Reason();
-  questions.open_paths = {dir.File("other.dat")};
+  questions.openPaths = {dir.File("other.dat")};
   Press("Import Settings");
   EXPECT_EQ(Name(5)->text(), "Start Winding");
   EXPECT_EQ(TalkDelayList()->currentIndex(), 40);
@@ -215,9 +218,9 @@ TEST_F(ControlCustomizationDlgTest, ImportFollowedByCancelChangesNothing) {
 }
 
 TEST_F(ControlCustomizationDlgTest, FilesThatCannotBeOpenedAreToldByDirection) {
-  questions.save_paths = {dir.File("missing-folder/out.dat")};
+  questions.savePaths = {dir.File("missing-folder/out.dat")};
   Press("Export Settings");
-  questions.open_paths = {dir.File("absent.dat")};
+  questions.openPaths = {dir.File("absent.dat")};
   Press("Import Settings");
   ASSERT_EQ(questions.messages.size(), 2u);
   EXPECT_TRUE(
@@ -246,21 +249,21 @@ TEST_F(ControlCustomizationDlgTest, ALongerStoredAddressIsShownWholeAndRefused) 
 }
 
 TEST_F(ControlCustomizationDlgTest, TouchingAFieldAsksTheKeyboard) {
-  questions.keyboard_answers = {"Spin Speed", "04.44"};
+  questions.keyboardAnswers = {"Spin Speed", "04.44"};
   Tap(Name(0));
   Tap(Address(SLOT_INTEGER_LIST_START));
-  ASSERT_EQ(questions.keyboard_requests.size(), 2u);
-  EXPECT_EQ(questions.keyboard_requests[0].initial, "Speed (RPM): ");
-  EXPECT_EQ(questions.keyboard_requests[0].maxLength, 100);
-  EXPECT_EQ(questions.keyboard_requests[1].initial, "03.10");
-  EXPECT_EQ(questions.keyboard_requests[1].maxLength, 5);
-  EXPECT_NE(questions.keyboard_requests[1].prompt.find("14-A (Integer List Start)"),
+  ASSERT_EQ(questions.keyboardRequests.size(), 2u);
+  EXPECT_EQ(questions.keyboardRequests[0].initial, "Speed (RPM): ");
+  EXPECT_EQ(questions.keyboardRequests[0].maxLength, 100);
+  EXPECT_EQ(questions.keyboardRequests[1].initial, "03.10");
+  EXPECT_EQ(questions.keyboardRequests[1].maxLength, 5);
+  EXPECT_NE(questions.keyboardRequests[1].prompt.find("14-A (Integer List Start)"),
             std::string::npos);
   EXPECT_EQ(Name(0)->text(), "Spin Speed");
   EXPECT_EQ(Address(SLOT_INTEGER_LIST_START)->text(), "04.44");
   // A disabled field takes no touch.
   Tap(Address(8));
-  EXPECT_EQ(questions.keyboard_requests.size(), 2u);
+  EXPECT_EQ(questions.keyboardRequests.size(), 2u);
 }
 
 }  // namespace

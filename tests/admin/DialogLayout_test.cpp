@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "AdministratorQuestions.h"
 #include "ControlCustomizationDlg.h"
 #include "RegistryStore.h"
 #include "ScriptedQuestions.h"
@@ -68,6 +69,8 @@ void SaveScreenshot(QWidget* dialog, const char* file) {
 
 class DialogLayoutTest : public ::testing::Test {
  protected:
+  void TearDown() override { testing::ExpectOnlyAdministratorQuestions(questions); }
+
   testing::TempDir dir;
   RegistryStore store{dir.File("registry.db")};
   SystemSetup setup{&store};

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "AdministratorQuestions.h"
 #include "ControlCustomizationDlg.h"
 #include "DialogDriving.h"
 #include "RegistryStore.h"
@@ -27,6 +28,8 @@ const char* const LIMIT_NAMES[] = {"Min. Position (Inches):", "Max. Position (In
 
 class SystemAdminDlgTest : public ::testing::Test {
  protected:
+  void TearDown() override { testing::ExpectOnlyAdministratorQuestions(questions); }
+
   void SetUp() override {
     setup.TraverseMinPos = 0.5f;
     setup.TraverseMaxPos = 12.345f;
@@ -86,7 +89,7 @@ TEST_F(SystemAdminDlgTest, OpensWithTheLiveSettings) {
   }
   // Opening opens no keyboard.
   QCoreApplication::processEvents();
-  EXPECT_TRUE(questions.keyboard_requests.empty());
+  EXPECT_TRUE(questions.keyboardRequests.empty());
 
   setup.ComPortSetting = 7;
   CSystemAdminDlg unknown_port(setup, questions);
@@ -108,20 +111,20 @@ TEST_F(SystemAdminDlgTest, TouchingALimitFieldAsksTheKeyboard) {
   };
   for (std::size_t i = 0; i < 4; ++i) {
     const auto& c = cases[i];
-    questions.keyboard_requests.clear();
-    questions.keyboard_answers = {c.typed};
+    questions.keyboardRequests.clear();
+    questions.keyboardAnswers = {c.typed};
     Tap(Limit(dialog.get(), i));
-    ASSERT_EQ(questions.keyboard_requests.size(), 1u) << c.prompt;
-    EXPECT_EQ(questions.keyboard_requests[0].prompt, c.prompt);
-    EXPECT_EQ(questions.keyboard_requests[0].mode, c.mode) << c.prompt;
-    EXPECT_EQ(questions.keyboard_requests[0].initial, c.initial) << c.prompt;
+    ASSERT_EQ(questions.keyboardRequests.size(), 1u) << c.prompt;
+    EXPECT_EQ(questions.keyboardRequests[0].prompt, c.prompt);
+    EXPECT_EQ(questions.keyboardRequests[0].mode, c.mode) << c.prompt;
+    EXPECT_EQ(questions.keyboardRequests[0].initial, c.initial) << c.prompt;
     EXPECT_EQ(Limit(dialog.get(), i)->text(), c.typed);
     EXPECT_FALSE(Limit(dialog.get(), i)->hasFocus()) << c.prompt;
   }
   // A second touch is noticed again; a cancelled keyboard leaves the field as it was.
-  questions.keyboard_requests.clear();
+  questions.keyboardRequests.clear();
   Tap(Limit(dialog.get(), 0));
-  EXPECT_EQ(questions.keyboard_requests.size(), 1u);
+  EXPECT_EQ(questions.keyboardRequests.size(), 1u);
   EXPECT_EQ(Limit(dialog.get(), 0)->text(), "1.25");
   // The record changes only on "Save and Apply".
   EXPECT_EQ(setup.TraverseMinPos, 0.5f);

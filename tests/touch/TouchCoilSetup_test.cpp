@@ -5,11 +5,12 @@
 #include <QtTest>
 
 #include "CTouchCoilSetupDlg.h"
-#include "FakeQuestions.h"
 #include "ModalScript.h"
+#include "ScriptedQuestions.h"
 
 using windrel::CTouchCoilSetupDlg;
 using windrel::RecipeRow;
+using windrel::testing::ScriptedQuestions;
 
 namespace {
 
@@ -45,7 +46,7 @@ struct Outcome {
   RecipeRow row;
 };
 
-Outcome Run(FakeQuestions& questions, std::function<void(CTouchCoilSetupDlg&)> script) {
+Outcome Run(ScriptedQuestions& questions, std::function<void(CTouchCoilSetupDlg&)> script) {
   CTouchCoilSetupDlg dialog(questions);
   RecipeRow row = kRow;
   WhenShown<CTouchCoilSetupDlg>(std::move(script));
@@ -65,7 +66,7 @@ class TouchCoilSetupTest : public QObject {
 
  private slots:
   void opensWithTheRowUnderItsCaptions() {
-    FakeQuestions questions;
+    ScriptedQuestions questions;
     const std::array<QString, 5> renamed = {"Turns", "Pitch", "RPM", "Per Layer", "Move"};
     CTouchCoilSetupDlg dialog(questions);
     RecipeRow row = kRow;
@@ -92,7 +93,7 @@ class TouchCoilSetupTest : public QObject {
   }
 
   void theKeyPadTypesIntoTheTappedField() {
-    FakeQuestions questions;
+    ScriptedQuestions questions;
     const Outcome outcome = Run(questions, [](CTouchCoilSetupDlg& dialog) {
       Tap(dialog, 2);
       QCOMPARE(dialog.ActiveField, 2);
@@ -108,10 +109,11 @@ class TouchCoilSetupTest : public QObject {
     QCOMPARE(outcome.result, 1);
     QVERIFY(Same(outcome.row, {100.0f, 3.2f, 300.0f, 80.0f, -0.5f}));
     QVERIFY(questions.messages.empty());
+    QVERIFY(questions.messageBoxes.empty());
   }
 
   void fieldsHoldNineCharactersAndTypeDigitsOnlyFromAPhysicalKeyboard() {
-    FakeQuestions questions;
+    ScriptedQuestions questions;
     Run(questions, [](CTouchCoilSetupDlg& dialog) {
       Enter(dialog, 3, "-1234.5678");
       QCOMPARE(Field(dialog, 3).text(), QStringLiteral("-1234.567"));
@@ -123,7 +125,7 @@ class TouchCoilSetupTest : public QObject {
   }
 
   void anEmptyFieldKeepsTheDialogOpenWithTheNoticeAndABeep() {
-    FakeQuestions questions;
+    ScriptedQuestions questions;
     const Outcome outcome = Run(questions, [&](CTouchCoilSetupDlg& dialog) {
       Enter(dialog, 0, "7");
       Tap(dialog, 3);
@@ -134,6 +136,7 @@ class TouchCoilSetupTest : public QObject {
                QStringLiteral("***All Fields Must Contain Legitimate Values.***"));
       QCOMPARE(questions.beeps, 1);
       QVERIFY(questions.messages.empty());
+      QVERIFY(questions.messageBoxes.empty());
       // The notice stays once the operator has corrected the field.
       PressAll(dialog, "12");
       Press(dialog, "Enter");
@@ -160,7 +163,7 @@ class TouchCoilSetupTest : public QObject {
     QFETCH(QString, firstValue);
     QFETCH(int, second);
     QFETCH(QString, message);
-    FakeQuestions questions;
+    ScriptedQuestions questions;
     const Outcome outcome = Run(questions, [&](CTouchCoilSetupDlg& dialog) {
       if (second >= 0) Enter(dialog, second, "9999");
       Enter(dialog, first, firstValue);
@@ -184,7 +187,7 @@ class TouchCoilSetupTest : public QObject {
   }
   void cancelEscapeAndCloseLeaveTheRowUntouched() {
     QFETCH(QString, how);
-    FakeQuestions questions;
+    ScriptedQuestions questions;
     const Outcome outcome = Run(questions, [how](CTouchCoilSetupDlg& dialog) {
       Enter(dialog, 1, "1.5");
       Enter(dialog, 2, "100");
@@ -201,7 +204,7 @@ class TouchCoilSetupTest : public QObject {
   }
 
   void keysAreTouchSizedAndNamedByTheirCaptions() {
-    FakeQuestions questions;
+    ScriptedQuestions questions;
     Run(questions, [](CTouchCoilSetupDlg& dialog) {
       const QStringList captions{"1", "2", "3", "4", "5",     "6",         "7",      "8",    "9",
                                  "0", ".", "+", "-", "Clear", "Backspace", "Cancel", "Enter"};

@@ -1,4 +1,4 @@
-#include "TouchField.h"
+#include "KeyboardOnTouch.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -71,14 +71,8 @@ class TouchFilter : public QObject {
 
 }  // namespace
 
-void MakeTouchField(QLineEdit* field, QWidget* parking, std::function<void()> on_touch) {
+void OpenKeyboardOnTouch(QLineEdit* field, QWidget* parking, std::function<void()> on_touch) {
   field->installEventFilter(new TouchFilter(field, parking, std::move(on_touch)));
-}
-
-void NameControl(QWidget* control, const QString& label) {
-  const QString name = label.trimmed();
-  control->setObjectName(name);
-  control->setAccessibleName(name);
 }
 
 }  // namespace windrel

@@ -1,10 +1,10 @@
-// A field worked by touch: touching it opens the touch keyboard instead of taking the typing.
+// An editable line edit of a dialog worked by touch: touching it opens the touch keyboard
+// instead of taking the typing. The operator window's value fields are TouchField instead.
 #pragma once
 
 #include <functional>
 
 class QLineEdit;
-class QString;
 class QWidget;
 
 namespace windrel {
@@ -13,10 +13,6 @@ namespace windrel {
 // `parking`, so that the field never keeps it and the next touch is noticed again, and
 // `on_touch` runs once the event has been handled (it usually opens a modal keyboard, which
 // must not run inside the event). The window's own return of the focus opens nothing.
-void MakeTouchField(QLineEdit* field, QWidget* parking, std::function<void()> on_touch);
-
-// Gives a control the names tools and screen readers find it by: what the administrator
-// reads on it or beside it, without trailing blanks.
-void NameControl(QWidget* control, const QString& label);
+void OpenKeyboardOnTouch(QLineEdit* field, QWidget* parking, std::function<void()> on_touch);
 
 }  // namespace windrel

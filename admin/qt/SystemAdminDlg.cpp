@@ -13,10 +13,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "AdminDialogParts.h"
 #include "ControlCustomizationDlg.h"
+#include "KeyboardOnTouch.h"
 #include "OperatorQuestions.h"
 #include "SystemSetup.h"
-#include "TouchField.h"
 #include "TouchMetrics.h"
 
 namespace windrel {
@@ -31,7 +32,7 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
   information_ = new QLineEdit(this);
   NameControl(information_, "Information");
   information_->setReadOnly(true);
-  information_->setMinimumHeight(TOUCH_ROW_HEIGHT);
+  information_->setMinimumHeight(touch_metrics::ADMIN_ROW_HEIGHT);
 
   auto* extremes = new QGroupBox("System Extremes", this);
   auto* traverse = new QGroupBox("Traverse Limits", extremes);
@@ -45,8 +46,8 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
     auto* label = new QLabel(QString::fromUtf8(LIMIT_FIELDS[i].label), group);
     limits_[i] = new QLineEdit(group);
     NameControl(limits_[i], label->text());
-    limits_[i]->setMinimumHeight(TOUCH_ROW_HEIGHT);
-    limits_[i]->setMinimumWidth(TOUCH_NUMBER_WIDTH);
+    limits_[i]->setMinimumHeight(touch_metrics::ADMIN_ROW_HEIGHT);
+    limits_[i]->setMinimumWidth(touch_metrics::ADMIN_NUMBER_WIDTH);
     // The coil and tension limits are whole numbers; the traverse limits take a point too.
     if (!is_traverse)
       limits_[i]->setValidator(
@@ -55,7 +56,7 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
     const int row = static_cast<int>(i % 2);
     grid->addWidget(label, row, 0);
     grid->addWidget(limits_[i], row, 1);
-    MakeTouchField(limits_[i], information_, [this, i] { OnLimitFieldTouched(i); });
+    OpenKeyboardOnTouch(limits_[i], information_, [this, i] { OnLimitFieldTouched(i); });
   }
   auto* extremes_row = new QHBoxLayout(extremes);
   extremes_row->addWidget(traverse);
@@ -66,27 +67,28 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
   NameControl(coilPath_, path_label->text());
   coilPath_->setReadOnly(true);
   coilPath_->setFocusPolicy(Qt::NoFocus);
-  coilPath_->setMinimumHeight(TOUCH_ROW_HEIGHT);
+  coilPath_->setMinimumHeight(touch_metrics::ADMIN_ROW_HEIGHT);
   path_label->setBuddy(coilPath_);
 
   auto* com_label = new QLabel("Com Port", this);
   comPort_ = new QComboBox(this);
   NameControl(comPort_, com_label->text());
-  comPort_->setMinimumHeight(TOUCH_ROW_HEIGHT);
-  comPort_->setMinimumWidth(TOUCH_NUMBER_WIDTH);
+  comPort_->setMinimumHeight(touch_metrics::ADMIN_ROW_HEIGHT);
+  comPort_->setMinimumWidth(touch_metrics::ADMIN_NUMBER_WIDTH);
   com_label->setBuddy(comPort_);
   debugger_ = new QCheckBox("Enable Debugger", this);
   NameControl(debugger_, debugger_->text());
   multithreading_ = new QCheckBox("Use Multithreading", this);
   NameControl(multithreading_, multithreading_->text());
-  for (QCheckBox* box : {debugger_, multithreading_}) box->setMinimumHeight(TOUCH_ROW_HEIGHT);
+  for (QCheckBox* box : {debugger_, multithreading_})
+    box->setMinimumHeight(touch_metrics::ADMIN_ROW_HEIGHT);
 
   auto* switches = new QHBoxLayout;
   switches->addWidget(com_label);
   switches->addWidget(comPort_);
-  switches->addSpacing(TOUCH_ROW_HEIGHT);
+  switches->addSpacing(touch_metrics::ADMIN_ROW_HEIGHT);
   switches->addWidget(debugger_);
-  switches->addSpacing(TOUCH_ROW_HEIGHT);
+  switches->addSpacing(touch_metrics::ADMIN_ROW_HEIGHT);
   switches->addWidget(multithreading_);
   switches->addStretch();
 
@@ -103,13 +105,13 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
   buttons->addWidget(save);
 
   auto* page = new QVBoxLayout(this);
-  page->setSpacing(TOUCH_SPACING);
+  page->setSpacing(touch_metrics::ADMIN_SPACING);
   page->addWidget(information_);
   page->addWidget(extremes);
   page->addWidget(path_label);
   page->addWidget(coilPath_);
   page->addLayout(switches);
-  page->addSpacing(TOUCH_SPACING);
+  page->addSpacing(touch_metrics::ADMIN_SPACING);
   page->addLayout(buttons);
 
   OnInitDialog();

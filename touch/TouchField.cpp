@@ -3,13 +3,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "TouchStyle.h"
+#include "TouchMetrics.h"
 
 namespace windrel {
 
 TouchField::TouchField(QWidget* parent) : QLineEdit(parent) {
   setReadOnly(true);
-  setMinimumHeight(touch_style::FIELD_HEIGHT);
+  setMinimumHeight(touch_metrics::FIELD_HEIGHT);
   setCursor(Qt::PointingHandCursor);
 }
 
@@ -34,8 +34,8 @@ QLineEdit* MakeDisplayField(QWidget* parent) {
   auto* field = new QLineEdit(parent);
   field->setReadOnly(true);
   field->setFocusPolicy(Qt::NoFocus);
-  field->setMinimumHeight(touch_style::FIELD_HEIGHT);
-  field->setMinimumWidth(100);
+  field->setMinimumHeight(touch_metrics::FIELD_HEIGHT);
+  field->setMinimumWidth(touch_metrics::FIELD_WIDTH);
   return field;
 }
 

@@ -1,7 +1,10 @@
-// The operator, scripted: answers queued by the test, questions recorded for it to check.
+// The operator or administrator, scripted: answers queued by the test, every question recorded
+// for it to check. Plain C++ without a test framework, so GoogleTest and Qt Test programs both
+// use it; a test that must not see a kind of question checks that its record stays empty.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,20 +16,27 @@ namespace windrel::testing {
 
 class ScriptedQuestions : public OperatorQuestions {
  public:
-  // Answers in order; when none is left the operator cancels (empty text, Cancel, No).
+  // Answers in order; when none is left the operator cancels (empty text or path, Cancel, No).
   std::deque<std::string> keyboardAnswers;
   std::deque<std::optional<RecipeRow>> rowAnswers;
   std::deque<bool> yesNoAnswers;
+  std::deque<std::string> savePaths;
+  std::deque<std::string> openPaths;
+  // Runs while the keyboard is open, before it answers (a prompt that takes a while).
+  std::function<void()> whileKeyboardOpen;
 
   std::vector<KeyboardRequest> keyboardRequests;
   std::vector<std::string> rowPrompts;
   std::vector<std::string> messages;                              // message dialog
   std::vector<std::pair<std::string, std::string>> messageBoxes;  // text, title
   std::vector<std::string> yesNoQuestions;
+  std::vector<std::string> saveRequests;  // "proposed name|filter"
+  std::vector<std::string> openRequests;  // filter
   int beeps = 0;
 
   std::string GetKeyboardText(const KeyboardRequest& request) override {
     keyboardRequests.push_back(request);
+    if (whileKeyboardOpen) whileKeyboardOpen();
     return Next(keyboardAnswers, std::string());
   }
   int EditRow(const std::string& prompt, RecipeRow& row,
@@ -45,8 +55,14 @@ class ScriptedQuestions : public OperatorQuestions {
     yesNoQuestions.push_back(text);
     return Next(yesNoAnswers, false);
   }
-  std::string GetSaveFileName(const std::string&, const std::string&) override { return {}; }
-  std::string GetOpenFileName(const std::string&) override { return {}; }
+  std::string GetSaveFileName(const std::string& proposed, const std::string& filter) override {
+    saveRequests.push_back(proposed + "|" + filter);
+    return Next(savePaths, std::string());
+  }
+  std::string GetOpenFileName(const std::string& filter) override {
+    openRequests.push_back(filter);
+    return Next(openPaths, std::string());
+  }
   void Beep() override { ++beeps; }
 
  private:

@@ -16,11 +16,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "AdminDialogParts.h"
 #include "CustomizationFiles.h"
 #include "CustomizationHelp.h"
 #include "ExportFile.h"
+#include "KeyboardOnTouch.h"
 #include "OperatorQuestions.h"
-#include "TouchField.h"
 #include "TouchMetrics.h"
 
 namespace windrel {
@@ -78,7 +79,7 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
 
   help_ = new QComboBox(this);
   NameControl(help_, "Help");
-  help_->setMinimumHeight(TOUCH_ROW_HEIGHT);
+  help_->setMinimumHeight(touch_metrics::ADMIN_ROW_HEIGHT);
   help_->setMaxVisibleItems(20);
   // The lines are long; the list shows them whole when it opens, the closed box shows the
   // start of the chosen one.
@@ -91,25 +92,25 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
 
   auto* page = new QWidget;
   auto* page_layout = new QVBoxLayout(page);
-  page_layout->setSpacing(TOUCH_SPACING);
+  page_layout->setSpacing(touch_metrics::ADMIN_SPACING);
 
   auto* names_group = new QGroupBox("Control Names", page);
   auto* names_grid = new QGridLayout(names_group);
-  names_grid->setHorizontalSpacing(TOUCH_SPACING);
+  names_grid->setHorizontalSpacing(touch_metrics::ADMIN_SPACING);
   for (std::size_t k = 0; k < NAME_COUNT; ++k) {
     const std::string label_text = std::string(1, static_cast<char>('A' + k)) + ":";
     QLabel* label = FieldLabel(label_text.c_str(), names_group);
     names_[k] = new QLineEdit(names_group);
     NameControl(names_[k], label->text());
     names_[k]->setMaxLength(NAME_MAX_LENGTH);
-    names_[k]->setMinimumHeight(TOUCH_ROW_HEIGHT);
+    names_[k]->setMinimumHeight(touch_metrics::ADMIN_ROW_HEIGHT);
     names_[k]->setMinimumWidth(NAME_FIELD_WIDTH);
     label->setBuddy(names_[k]);
     const int row = static_cast<int>(k) % NAME_ROWS;
     const int column = 2 * (static_cast<int>(k) / NAME_ROWS);
     names_grid->addWidget(label, row, column);
     names_grid->addWidget(names_[k], row, column + 1);
-    MakeTouchField(names_[k], parking_, [this, k] { OnNameTouched(k); });
+    OpenKeyboardOnTouch(names_[k], parking_, [this, k] { OnNameTouched(k); });
   }
 
   auto* addresses_group = new QGroupBox("Control Register Associations", page);
@@ -124,7 +125,7 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
     // whole (a cut one could pass the check as an address nobody chose).
     field->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QString(".{0,%1}").arg(ADDRESS_MAX_LENGTH)), field));
-    field->setMinimumHeight(TOUCH_ROW_HEIGHT);
+    field->setMinimumHeight(touch_metrics::ADMIN_ROW_HEIGHT);
     field->setFixedWidth(ADDRESS_FIELD_WIDTH);
     // Controls 9, 10, 19 and 20 are not the administrator's to set; they are still filled,
     // exported, imported and copied.
@@ -132,7 +133,7 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
     label->setBuddy(field);
     grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1);
-    MakeTouchField(field, parking_, [this, slot] { OnAddressTouched(slot); });
+    OpenKeyboardOnTouch(field, parking_, [this, slot] { OnAddressTouched(slot); });
   };
   for (const Column& column : ADDRESS_COLUMNS) {
     auto* grid = new QGridLayout;
@@ -176,13 +177,13 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
   scroll->setFrameShape(QFrame::NoFrame);
   // Wide enough for a finger.
   scroll->verticalScrollBar()->setStyleSheet(
-      QString("QScrollBar:vertical { width: %1px; }").arg(TOUCH_SCROLL_BAR_WIDTH));
+      QString("QScrollBar:vertical { width: %1px; }").arg(touch_metrics::ADMIN_SCROLL_BAR_WIDTH));
 
   auto* talk_label = new QLabel("Talk Delay (ms):", this);
   talkDelayList_ = new QComboBox(this);
   NameControl(talkDelayList_, talk_label->text());
-  talkDelayList_->setMinimumHeight(TOUCH_ROW_HEIGHT);
-  talkDelayList_->setMinimumWidth(TOUCH_NUMBER_WIDTH);
+  talkDelayList_->setMinimumHeight(touch_metrics::ADMIN_ROW_HEIGHT);
+  talkDelayList_->setMinimumWidth(touch_metrics::ADMIN_NUMBER_WIDTH);
   talkDelayList_->setMaxVisibleItems(15);
   talk_label->setBuddy(talkDelayList_);
 
@@ -197,10 +198,10 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
   connect(cancel, &QPushButton::clicked, this, &CControlCustomizationDlg::reject);
 
   auto* bottom = new QHBoxLayout;
-  bottom->setSpacing(TOUCH_SPACING);
+  bottom->setSpacing(touch_metrics::ADMIN_SPACING);
   bottom->addWidget(talk_label);
   bottom->addWidget(talkDelayList_);
-  bottom->addSpacing(2 * TOUCH_SPACING);
+  bottom->addSpacing(2 * touch_metrics::ADMIN_SPACING);
   bottom->addWidget(export_button);
   bottom->addWidget(import_button);
   bottom->addStretch();
@@ -208,7 +209,7 @@ CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
   bottom->addWidget(cancel);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setSpacing(TOUCH_SPACING);
+  layout->setSpacing(touch_metrics::ADMIN_SPACING);
   layout->addWidget(help_);
   layout->addWidget(scroll, 1);
   layout->addLayout(bottom);
