@@ -464,8 +464,8 @@ namespace {
 class PostedUpdate final : public QEvent {
  public:
   static QEvent::Type Kind() {
-    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return kind;
+    static const auto REGISTERED = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return REGISTERED;
   }
   explicit PostedUpdate(UiSink::Update update) : QEvent(Kind()), update_(std::move(update)) {}
   void Run() const { update_(); }
