@@ -15,14 +15,23 @@ void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
   recipe.HomePosition = LeadingFloat(home_text);
 }
 
-void CopyRecipe(const CoilRecipe& from, CoilRecipe& to) {
-  to.NumberOfLayers = from.NumberOfLayers;
-  to.HomePosition = from.HomePosition;
-  to.Direction = from.Direction;
-  to.NumCoils = std::clamp(from.NumCoils, 0, RECIPE_CAPACITY);
-  std::copy_n(from.Tension.get(), to.NumCoils, to.Tension.get());
-  to.NumRows = std::clamp(from.NumRows, 0, RECIPE_CAPACITY);
-  std::copy_n(from.RowData.get(), to.NumRows, to.RowData.get());
+RecipeToSend TakeRecipeToSend(const CoilRecipe& recipe) {
+  const std::int32_t coils = std::clamp(recipe.NumCoils, 0, RECIPE_CAPACITY);
+  const std::int32_t rows = std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY);
+  return {recipe.NumberOfLayers, recipe.HomePosition, recipe.Direction,
+          std::vector<std::int32_t>(recipe.Tension.get(), recipe.Tension.get() + coils),
+          std::make_shared<const std::vector<RecipeRow>>(recipe.RowData.get(),
+                                                         recipe.RowData.get() + rows)};
+}
+
+void StoreRecipeToSend(const RecipeToSend& sent, CoilRecipe& recipe) {
+  recipe.NumberOfLayers = sent.NumberOfLayers;
+  recipe.HomePosition = sent.HomePosition;
+  recipe.Direction = sent.Direction;
+  recipe.NumCoils = static_cast<std::int32_t>(sent.Tension.size());
+  std::copy(sent.Tension.begin(), sent.Tension.end(), recipe.Tension.get());
+  recipe.NumRows = static_cast<std::int32_t>(sent.Rows->size());
+  std::copy(sent.Rows->begin(), sent.Rows->end(), recipe.RowData.get());
 }
 
 void FillGridFromRecipe(const CoilRecipe& recipe, GridRows& grid) {

@@ -2,8 +2,11 @@
 // and home position edits).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CoilRecipe.h"
 #include "GridRows.h"
@@ -15,9 +18,18 @@ namespace windrel {
 // Direction and Tension are already current and stay as they are.
 void CaptureWorkingCopy(const GridRows& grid, std::string_view layers_text,
                         std::string_view home_text, CoilRecipe& recipe);
-// What RUN COIL sends of a recipe (layers, home position, direction, tensions, rows), copied
-// into another whose streaming fields are untouched.
-void CopyRecipe(const CoilRecipe& from, CoilRecipe& to);
+// What RUN COIL sends of a recipe, taken on the window's thread: only the rows and tensions the
+// recipe holds, never its whole tables.
+struct RecipeToSend {
+  std::int32_t NumberOfLayers = 0;
+  float HomePosition = 0.0f;
+  std::int32_t Direction = 0;
+  std::vector<std::int32_t> Tension;
+  std::shared_ptr<const std::vector<RecipeRow>> Rows;
+};
+RecipeToSend TakeRecipeToSend(const CoilRecipe& recipe);
+// Into the drive side's recipe; its streaming fields stay as they are.
+void StoreRecipeToSend(const RecipeToSend& sent, CoilRecipe& recipe);
 
 // Fills the grid with the recipe's rows in recipe order, nothing selected. A row count outside
 // 0..RECIPE_CAPACITY is clamped into it by the grid.

@@ -19,7 +19,7 @@ ButtonStep RunCoilStep(CycleState& state);
 // The part on the window's thread: RunCoilStep, then layers and home position from their field
 // texts and the grid's rows (never more than the recipe's table holds) into the window's recipe.
 // Returns the button changes; the window also sets and shows the start time (CoilStarted and
-// CoilStartText). The transfer then works on a copy of that recipe (CopyRecipe), which the drive
+// CoilStartText). The transfer then works on a copy of that recipe (RecipeToSend), which the drive
 // side streams from whatever the window loads or edits meanwhile.
 ButtonStep RunCoilStart(CycleState& state, CoilRecipe& recipe, const GridRows& grid,
                         std::string_view layersText, std::string_view homeText);

@@ -114,17 +114,17 @@ void WindingController::StartupTransfer() {
 void WindingController::OnRunCoil(std::string_view layersText, std::string_view homeText) {
   if (!*open_) return;
   ShowStep(RunCoilStart(state_, recipe_, grid_, layersText, homeText));
-  auto sent = std::make_shared<CoilRecipe>();
-  CopyRecipe(recipe_, *sent);
-  sentRows_ = std::make_shared<const std::vector<RecipeRow>>(sent->RowData.get(),
-                                                             sent->RowData.get() + sent->NumRows);
+  // Only what the recipe holds is copied here; the drive side fills its own tables.
+  RecipeToSend sent = TakeRecipeToSend(recipe_);
+  sentRows_ = sent.Rows;
   polledRow_ = 0;
   ShowCoilStart();
-  Dispatch("RUN COIL", DriveQueue::Kind::Command, [this, sent](const DriveAccess& access) {
-    drive_.sent = sent;
-    drive_.pulse.CoilArmed = 1;
-    RunCoilTransfer(access, *drive_.sent);
-  });
+  Dispatch("RUN COIL", DriveQueue::Kind::Command,
+           [this, sent = std::move(sent)](const DriveAccess& access) {
+             StoreRecipeToSend(sent, drive_.recipe);
+             drive_.pulse.CoilArmed = 1;
+             RunCoilTransfer(access, drive_.recipe);
+           });
 }
 
 void WindingController::OnDriveTimer() {
@@ -132,7 +132,7 @@ void WindingController::OnDriveTimer() {
   if (state_.DrivePollingEnabled == 1) {
     Dispatch("The drive poll", DriveQueue::Kind::Poll, [this](const DriveAccess& access) {
       access.link.Flush();
-      PollResult poll = PollPass(access, *drive_.sent);
+      PollResult poll = PollPass(access, drive_.recipe);
       Deliver(access, [this, poll = std::move(poll)] { ShowPoll(poll); });
     });
     // On the drive thread this is an earlier tick's row; inline it is this tick's.
@@ -165,7 +165,7 @@ void WindingController::OnCycleStart() {
   undo.changesAfter = windowChanges_;
   DispatchCommand("Cycle Start", CYCLE_START_WORDS, std::move(undo),
                   [this](const DriveAccess& access) {
-                    const CommandOutcome outcome = CycleStartWrites(access, *drive_.sent);
+                    const CommandOutcome outcome = CycleStartWrites(access, drive_.recipe);
                     // A hold or a stop line lets the operator wind the coil again with Cycle
                     // Start alone.
                     if (outcome.acted != DriveActed::No) drive_.pulse.CoilArmed = 1;

@@ -165,7 +165,7 @@ class WindingController {
 
   // The drive side: touched only by jobs, which never run two at a time.
   struct DriveSide {
-    std::shared_ptr<CoilRecipe> sent = std::make_shared<CoilRecipe>();
+    CoilRecipe recipe;  // the one RUN COIL sent, with its streaming fields
     PulseState pulse;
   };
   DriveSide drive_;
