@@ -70,6 +70,14 @@ CommandUndo WindingController::Before(std::span<const ButtonChange> changes) con
                       [this](std::string_view control) { return view_.ControlEnabled(control); });
 }
 
+CommandUndo WindingController::ShowCycleStep(ButtonEvent event,
+                                             ButtonStep (*step)(CycleState& state)) {
+  CommandUndo undo = Before(ButtonStepFor(event).changes);
+  ShowStep(step(state_));
+  undo.changesAfter = windowChanges_;
+  return undo;
+}
+
 void WindingController::Undo(const CommandUndo& undo) {
   if (windowChanges_ != undo.changesAfter) return;
   const std::vector<ButtonChange> back = ButtonsToRestore(
@@ -160,10 +168,8 @@ void WindingController::OnCycleStart() {
     // The question is modal: meanwhile the coil may have finished, or the window closed.
     if (!*open_ || !CycleStartRestarts(state_)) return;
   }
-  CommandUndo undo = Before(ButtonStepFor(ButtonEvent::CycleStart).changes);
-  ShowStep(CycleStartStep(state_));
-  undo.changesAfter = windowChanges_;
-  DispatchCommand("Cycle Start", CYCLE_START_WORDS, std::move(undo),
+  DispatchCommand("Cycle Start", CYCLE_START_WORDS,
+                  ShowCycleStep(ButtonEvent::CycleStart, CycleStartStep),
                   [this](const DriveAccess& access) {
                     const CommandOutcome outcome = CycleStartWrites(access, drive_.recipe);
                     // A hold or a stop line lets the operator wind the coil again with Cycle
@@ -175,19 +181,15 @@ void WindingController::OnCycleStart() {
 
 void WindingController::OnCycleStop() {
   if (!*open_) return;
-  CommandUndo undo = Before(ButtonStepFor(ButtonEvent::CycleStop).changes);
-  ShowStep(CycleStopStep(state_));
-  undo.changesAfter = windowChanges_;
-  DispatchCommand("Cycle Stop", CYCLE_STOP_WORDS, std::move(undo),
+  DispatchCommand("Cycle Stop", CYCLE_STOP_WORDS,
+                  ShowCycleStep(ButtonEvent::CycleStop, CycleStopStep),
                   [](const DriveAccess& access) { return CycleStopWrites(access); });
 }
 
 void WindingController::OnCycleResume() {
   if (!*open_) return;
-  CommandUndo undo = Before(ButtonStepFor(ButtonEvent::CycleResume).changes);
-  ShowStep(CycleResumeStep(state_));
+  CommandUndo undo = ShowCycleStep(ButtonEvent::CycleResume, CycleResumeStep);
   const std::optional<std::int32_t> stopLine = TakeStopLineForResume(state_);
-  undo.changesAfter = windowChanges_;
   DispatchCommand(
       "Cycle Resume", CYCLE_RESUME_WORDS, std::move(undo),
       [stopLine](const DriveAccess& access) { return CycleResumeWrites(access, stopLine); });

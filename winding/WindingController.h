@@ -127,6 +127,8 @@ class WindingController {
                           const CommandOutcome& outcome);
   // The window as it is before a command's step of `changes` is shown.
   CommandUndo Before(std::span<const ButtonChange> changes) const;
+  // Shows a cycle command's step (`step` of the window's state) and returns what undoes it.
+  CommandUndo ShowCycleStep(ButtonEvent event, ButtonStep (*step)(CycleState& state));
   void Undo(const CommandUndo& undo);
   JogButtonFields* JogButton(int controlId);
   // A job that could not be queued: the operator hears why.
