@@ -1,0 +1,94 @@
+// What the station hands the production journal: a coil's start, its marks and tallies, its
+// end, and the events of the machine. Entries are plain values, made wherever something
+// happened (the window's thread, the drive thread) and written later by the journal's writer.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace windrel::journal {
+
+using Clock = std::chrono::system_clock;
+using Time = Clock::time_point;
+
+// How a coil ended. The names are what files, the command line and the plant link read.
+enum class Outcome {
+  Running,      // not ended yet
+  Completed,    // the drive reported it finished
+  Abandoned,    // RUN COIL was pressed again before it completed
+  Interrupted,  // the station closed or died while it ran
+};
+std::string_view OutcomeName(Outcome outcome);  // "running", "completed", ...
+std::optional<Outcome> OutcomeFromName(std::string_view name);
+
+// RUN COIL pressed: a new coil record. Any coil still running is abandoned by it.
+struct CoilStarted {
+  Time time;
+  std::string recipe;          // the recipe's name as chosen ("" when the grid was never saved)
+  std::vector<std::byte> krm;  // the recipe as RUN COIL sent it, in its .krm file form
+  std::int32_t numCoils = 0;
+  std::int32_t direction = 0;
+  std::int32_t layers = 0;
+  float home = 0.0f;
+  std::vector<std::int32_t> tensions;
+  std::int32_t rows = 0;  // rows of the recipe
+};
+
+// A step of the running coil's cycle.
+enum class CoilMarkKind { CycleStart, Stop, Resume };
+std::string_view CoilMarkName(CoilMarkKind kind);  // "cycle_start", "stop", "resume"
+struct CoilMark {
+  Time time;
+  CoilMarkKind kind;
+};
+
+// Rows of the running coil, counted as they happen.
+enum class RowTally {
+  Streamed,   // a row written into the drive's queue
+  SentAgain,  // a row written again after a failed exchange
+};
+struct CoilRows {
+  RowTally tally;
+  std::int32_t count = 1;
+};
+
+// The running coil ended (Completed or Interrupted; Abandoned comes with the next CoilStarted).
+struct CoilEnded {
+  Time time;
+  Outcome outcome = Outcome::Completed;
+};
+
+// The kinds of events. The names are a contract like the outcome names.
+enum class EventKind {
+  Link,          // the drive link's change: "no reply", "refused", "port gone", "back", ...
+  DriveError,    // an error code the drive raised (code holds it)
+  StaleRow,      // a row the drive reached before it was delivered (code holds the row)
+  Message,       // a message shown to the operator, its text
+  Command,       // an operator's command: RUN COIL, Cycle Start, Stop, Resume, Home, ...
+  Login,         // an administrator's login, accepted or refused (never the word typed)
+  Settings,      // settings saved
+  Associations,  // associations applied or imported
+  Recipe,        // a recipe saved, deleted or imported
+  Station,       // the station's start, close, recovery from a crash; the journal's own troubles
+};
+std::string_view EventKindName(EventKind kind);  // "link", "drive_error", "stale_row", ...
+std::optional<EventKind> EventKindFromName(std::string_view name);
+
+struct Event {
+  Time time;
+  EventKind kind = EventKind::Station;
+  std::string text;
+  // The drive error code; the stale row; for a link change 1 for a fault and 0 for the link
+  // back. 0 otherwise.
+  std::int64_t code = 0;
+};
+
+using Entry = std::variant<CoilStarted, CoilMark, CoilRows, CoilEnded, Event>;
+
+}  // namespace windrel::journal

@@ -1,0 +1,100 @@
+// Reading the journal: the coils and events a filter selects, newest first, a page at a time,
+// for the Production view and windrelctl. A reader has a read-only connection of its own and
+// never waits for the writer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "JournalEntry.h"
+#include "Status.h"
+
+struct sqlite3;
+
+namespace windrel::journal {
+
+struct CoilFilter {
+  std::optional<Time> since;  // started at or after
+  std::optional<Time> until;  // started before
+  std::string recipe;         // exact name; empty: any
+  std::optional<Outcome> outcome;
+};
+
+struct EventFilter {
+  std::optional<Time> since;
+  std::optional<Time> until;
+  std::optional<EventKind> kind;
+  std::optional<std::int64_t> coil;
+};
+
+struct CoilMarkRecord {
+  Time time;
+  CoilMarkKind kind;
+};
+
+struct CoilRecord {
+  std::int64_t number = 0;  // never reused
+  std::string recipe;
+  std::string recipeSha256;  // lower-case hex of the .krm bytes
+  Outcome outcome = Outcome::Running;
+  Time started;                 // RUN COIL
+  std::optional<Time> ended;    // none while running
+  std::int32_t numCoils = 0;
+  std::int32_t direction = 0;
+  std::int32_t layers = 0;
+  float home = 0.0f;
+  std::vector<std::int32_t> tensions;
+  std::int32_t rows = 0;
+  std::int32_t rowsStreamed = 0;
+  std::int32_t rowsSentAgain = 0;
+  std::int32_t rowsStale = 0;
+  std::int32_t linkFaults = 0;
+  std::vector<std::int64_t> driveErrors;  // codes in the order met
+  std::vector<CoilMarkRecord> marks;      // Cycle Start, stops and resumes, in order
+};
+
+struct EventRecord {
+  std::int64_t id = 0;
+  Time time;       // the first of a burst
+  Time lastTime;   // the last of a burst (== time for a single event)
+  std::int64_t count = 1;
+  EventKind kind = EventKind::Station;
+  std::optional<std::int64_t> coil;
+  std::string text;
+  std::int64_t code = 0;
+};
+
+class JournalReader {
+ public:
+  JournalReader() = default;
+  ~JournalReader();
+  JournalReader(const JournalReader&) = delete;
+  JournalReader& operator=(const JournalReader&) = delete;
+
+  // A missing file is an error here: reading never makes a journal.
+  Status Open(const std::string& path);
+
+  // Up to `limit` coils the filter selects with a number below `below` (0: from the newest).
+  Status Coils(const CoilFilter& filter, std::int64_t below, int limit,
+               std::vector<CoilRecord>& out) const;
+  Status CountCoils(const CoilFilter& filter, std::int64_t& count) const;
+  // Up to `limit` events with an id below `below` (0: from the newest).
+  Status Events(const EventFilter& filter, std::int64_t below, int limit,
+                std::vector<EventRecord>& out) const;
+  Status CountEvents(const EventFilter& filter, std::int64_t& count) const;
+  // Fails with a reason naming the number when there is no such coil.
+  Status Coil(std::int64_t number, CoilRecord& out) const;
+  // The exact .krm bytes coil `number` was wound from.
+  Status Recipe(std::int64_t number, std::vector<std::byte>& krm) const;
+  // The recipe names of the journal's coils, sorted, for a filter's choices.
+  Status RecipeNames(std::vector<std::string>& out) const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string path_;
+};
+
+}  // namespace windrel::journal
