@@ -12,4 +12,10 @@ inline constexpr std::int32_t RECIPE_CAPACITY = 50000;
 // The longest talk delay of the drive link, in milliseconds.
 inline constexpr std::int32_t TALK_DELAY_MAX = 2000;
 
+// How many days the production journal keeps coils and events: two years unless an
+// administrator says otherwise, at most a hundred.
+inline constexpr std::int32_t JOURNAL_DAYS_DEFAULT = 730;
+inline constexpr std::int32_t JOURNAL_DAYS_MIN = 1;
+inline constexpr std::int32_t JOURNAL_DAYS_MAX = 36500;
+
 }  // namespace windrel

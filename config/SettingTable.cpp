@@ -23,7 +23,7 @@ std::string BoundText(double bound) {
 
 }  // namespace
 
-const std::array<SettingDescription, 10> SETTINGS = {{
+const std::array<SettingDescription, 11> SETTINGS = {{
     {"TraverseMinPos", SettingKind::Float32, REG_BINARY, sizeof(float),
      [](SystemSetup& s) -> void* { return &s.TraverseMinPos; }, 0.0, FLOAT_MAX_VALUE,
      "smallest allowed traverse position in inches"},
@@ -54,6 +54,10 @@ const std::array<SettingDescription, 10> SETTINGS = {{
     {"ComTalkDelay", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
      [](SystemSetup& s) -> void* { return &s.ComTalkDelay; }, 0.0, TALK_DELAY_MAX,
      "talk delay of the drive link in milliseconds"},
+    // Added after the others: a store without it keeps the member's default.
+    {"JournalDays", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.JournalDays; }, JOURNAL_DAYS_MIN, JOURNAL_DAYS_MAX,
+     "days the production journal keeps coils and events"},
 }};
 
 const SettingDescription* FindSetting(std::string_view name) {

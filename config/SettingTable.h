@@ -35,8 +35,8 @@ struct SettingDescription {
   const char* help;  // what it means, with its unit; SettingHelp adds the range
 };
 
-// The ten values in the order they are read and written.
-extern const std::array<SettingDescription, 10> SETTINGS;
+// The values in the order they are read and written.
+extern const std::array<SettingDescription, 11> SETTINGS;
 
 // The setting of that name (exact spelling), or nullptr.
 const SettingDescription* FindSetting(std::string_view name);

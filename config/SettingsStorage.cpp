@@ -106,6 +106,7 @@ void SystemSetup::SetNotSetUpDefaults() {
   MultithreadState = 1;
   ComPortSetting = 1;
   ComTalkDelay = 0;
+  JournalDays = JOURNAL_DAYS_DEFAULT;
 }
 
 std::vector<RegValue> SystemSetup::StoredValues() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ControlData.h"
+#include "Limits.h"
 #include "Status.h"
 
 namespace windrel {
@@ -49,15 +50,16 @@ class SystemSetup : public SystemLimits {
   // Reads the settings key value by value; a value that is missing or too large keeps its
   // member. A missing or unreadable key is the not-set-up state and shows the notice.
   void LoadSettings();
-  // Writes all ten values in one transaction. 1 on success; 0 with LastError() otherwise,
-  // and then nothing was written.
+  // Writes every value of the setting table in one transaction. 1 on success; 0 with LastError()
+  // otherwise, and then nothing was written.
   int SaveSettings();
   const std::string& LastError() const { return error_; }
 
-  // The not-set-up state: no settings, the default coil folder beside the store, the switches
-  // and the COM port as constructed. The limits and ControlData keep their values.
+  // The not-set-up state: no settings, the default coil folder beside the store, the switches,
+  // the COM port and the journal's days as constructed. The limits and ControlData keep their
+  // values.
   void SetNotSetUpDefaults();
-  // The ten values as SaveSettings writes them, in table order.
+  // The values as SaveSettings writes them, in table order.
   std::vector<RegValue> StoredValues();
 
   std::string CoilPathText() const;
@@ -74,6 +76,8 @@ class SystemSetup : public SystemLimits {
   std::int32_t MultithreadState = 1;
   std::int32_t ComPortSetting = 1;
   std::int32_t ComTalkDelay = 0;
+  // A store written before the journal existed has none: the default holds.
+  std::int32_t JournalDays = JOURNAL_DAYS_DEFAULT;
   char SaveCoilPath[SAVE_COIL_PATH_SIZE] = {};
 
  private:

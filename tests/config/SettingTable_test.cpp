@@ -64,7 +64,7 @@ TEST(SettingFieldCheck, LimitFieldsTakeTheirLeadingNumberIfAtLeastZero) {
 TEST(SettingValueCheck, SwitchesPortAndTalkDelayHaveTheirRanges) {
   const std::pair<const char*, std::pair<double, double>> ranges[] = {
       {"ComTalkDelay", {0, 2000}},  {"ComPortSetting", {1, 4}},  {"DebugState", {0, 1}},
-      {"MultithreadState", {0, 1}}, {"MaxNumCoils", {0, 50000}},
+      {"MultithreadState", {0, 1}}, {"MaxNumCoils", {0, 50000}}, {"JournalDays", {1, 36500}},
   };
   for (const auto& [name, range] : ranges) {
     SCOPED_TRACE(name);
@@ -85,12 +85,14 @@ TEST(SettingTable, HelpSaysWhatASettingMeansAndTakes) {
             "talk delay of the drive link in milliseconds, 0 to 2000");
   EXPECT_EQ(SettingHelp(Setting("MaxTension")), "largest allowed wire tension in PSI, 0 or more");
   EXPECT_EQ(SettingHelp(Setting("DebugState")), "1 = debug event log on, 0 = off");
+  EXPECT_EQ(SettingHelp(Setting("JournalDays")),
+            "days the production journal keeps coils and events, 1 to 36500");
   EXPECT_EQ(SettingHelp(Setting("SaveCoilPath")),
             "folder of the recipe files; a \"/\" is added when missing, at most 499 characters");
   EXPECT_EQ(FindSetting("comtalkdelay"), nullptr);
   EXPECT_EQ(SettingNames(false),
             "TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, DebugState, "
-            "MultithreadState, ComPortSetting, ComTalkDelay");
+            "MultithreadState, ComPortSetting, ComTalkDelay, JournalDays");
 }
 
 }  // namespace

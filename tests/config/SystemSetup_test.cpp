@@ -76,6 +76,7 @@ void FillDistinct(SystemSetup& setup, std::uint8_t seed) {
   setup.MultithreadState = seed % 2;
   setup.ComPortSetting = 3 + seed % 2;
   setup.ComTalkDelay = 1999 - seed;
+  setup.JournalDays = 36500 - seed;
   ASSERT_TRUE(IsOk(setup.SetSaveCoilPath("/srv/coils/" + std::to_string(seed) + "/")));
 }
 
@@ -94,6 +95,7 @@ void ExpectSameStoredMembers(const SystemSetup& a, const SystemSetup& b) {
   EXPECT_EQ(a.MultithreadState, b.MultithreadState);
   EXPECT_EQ(a.ComPortSetting, b.ComPortSetting);
   EXPECT_EQ(a.ComTalkDelay, b.ComTalkDelay);
+  EXPECT_EQ(a.JournalDays, b.JournalDays);
 }
 
 TEST_F(SystemSetupTest, SaveThenLoadGivesBackEveryMemberBitForBit) {
@@ -132,6 +134,7 @@ TEST_F(SystemSetupTest, StoredValuesHaveTheirTypesSizesAndOrder) {
       {"SaveCoilPath", REG_SZ, 12},      {"CONTROL_DATA", REG_BINARY, 6100},
       {"DebugState", REG_DWORD, 4},      {"MultithreadState", REG_DWORD, 4},
       {"ComPortSetting", REG_DWORD, 4},  {"ComTalkDelay", REG_DWORD, 4},
+      {"JournalDays", REG_DWORD, 4},
   };
   ASSERT_EQ(values.size(), std::size(expected));
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -151,6 +154,7 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   setup.MultithreadState = 0;
   setup.ComPortSetting = 4;
   setup.ComTalkDelay = 100;
+  setup.JournalDays = 5;
   setup.LoadSettings();
 
   ASSERT_EQ(messages.texts.size(), 1u);
@@ -161,6 +165,7 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   EXPECT_EQ(setup.MultithreadState, 1);
   EXPECT_EQ(setup.ComPortSetting, 1);
   EXPECT_EQ(setup.ComTalkDelay, 0);
+  EXPECT_EQ(setup.JournalDays, 730);
   EXPECT_EQ(setup.ControlData.RegisterText(0), "");
   // The coil folder is "coils/" beside the store, not the program's own folder.
   EXPECT_EQ(setup.CoilPathText(), dir.Path().string() + "/coils/");
@@ -199,6 +204,8 @@ TEST_F(SystemSetupTest, MissingValuesKeepTheirMembers) {
   EXPECT_EQ(loaded.setup.MaxNumCoils, 40);
   EXPECT_EQ(loaded.setup.MultithreadState, 1);
   EXPECT_EQ(loaded.setup.ComPortSetting, 1);
+  // A store from before the journal existed keeps its coils and events two years.
+  EXPECT_EQ(loaded.setup.JournalDays, 730);
   // With the key present, the coil folder is not derived from the program.
   EXPECT_EQ(loaded.setup.CoilPathText(), "");
 }

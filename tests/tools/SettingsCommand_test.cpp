@@ -86,6 +86,7 @@ TEST_F(SettingsCommandTest, ShowDecodesValuesAndTabulatesAssociations) {
   for (const char* expected : {
            "MaxNumCoils       12\n",
            "ComTalkDelay      250\n",
+           "JournalDays       730\n",
            "TraverseMinPos    0 (bytes 00 00 00 00)\n",
            "CONTROL_DATA      6100 bytes",
            "  13   14-A (Integer List Start):  \"70.23\"  N \"Pitch (IN. Per Turn)\"\n",
@@ -124,6 +125,7 @@ TEST_F(SettingsCommandTest, SetStoresTypedValues) {
       {"MultithreadState", "0", REG_DWORD, {0, 0, 0, 0}},
       {"ComPortSetting", "4", REG_DWORD, {4, 0, 0, 0}},
       {"ComTalkDelay", "2000", REG_DWORD, {0xD0, 0x07, 0, 0}},
+      {"JournalDays", "36500", REG_DWORD, {0x94, 0x8E, 0, 0}},
   };
   SaveStation();
   for (const auto& c : cases) {
@@ -132,7 +134,7 @@ TEST_F(SettingsCommandTest, SetStoresTypedValues) {
     EXPECT_EQ(run.out, "") << "a set-up station takes one value";
   }
   const std::vector<RegValue> stored = StoredSettings();
-  ASSERT_EQ(stored.size(), 10u);
+  ASSERT_EQ(stored.size(), 11u);
   for (const auto& c : cases) {
     const auto value = std::find_if(stored.begin(), stored.end(),
                                     [&](const RegValue& v) { return v.name == c.name; });
@@ -143,7 +145,7 @@ TEST_F(SettingsCommandTest, SetStoresTypedValues) {
 }
 
 // A station that was never set up must not start as set up with a partial record: the first
-// set or import writes all ten values, and the tool says so.
+// set or import writes every value, and the tool says so.
 TEST_F(SettingsCommandTest, FirstSetOrImportWritesTheWholeRecord) {
   const std::string notice =
       "The station was not set up: the whole settings record was written, the other values at "
@@ -168,7 +170,7 @@ TEST_F(SettingsCommandTest, FirstSetOrImportWritesTheWholeRecord) {
     setup.LoadSettings();
     EXPECT_EQ(setup.SetupDone, 1);
     EXPECT_EQ(setup.LastError(), "");
-    EXPECT_EQ(StoredSettings().size(), 10u);
+    EXPECT_EQ(StoredSettings().size(), 11u);
     EXPECT_EQ(setup.MultithreadState, 1);
     EXPECT_EQ(setup.ComPortSetting, 1);
     EXPECT_EQ(setup.CoilPathText(), dir.Path().string() + "/coils/");
@@ -195,6 +197,7 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
       {"DebugState", "2"},       {"MultithreadState", "-1"},
       {"ComPortSetting", "0"},   {"ComPortSetting", "5"},
       {"ComTalkDelay", "2001"},  {"ComTalkDelay", "-1"},
+      {"JournalDays", "0"},      {"JournalDays", "36501"},
       {"MaxNumCoils", "50001"},  {"MaxNumCoils", "12abc"},
       {"MaxTension", "-1"},      {"MaxTension", "1.5"},
       {"TraverseMinPos", "nan"}, {"TraverseMaxPos", "1e39"},
