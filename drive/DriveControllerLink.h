@@ -28,6 +28,9 @@ class DriveControllerLink final : public DriveLink {
 
   // How the last exchange went and when the drive last answered; any thread, at any time.
   LinkHealth Health() const { return health_.Snapshot(); }
+  // The health noted for the last exchange, with the port's state; exchanges are serialised,
+  // so for its caller that is the exchange that gave `result`.
+  LinkHealth HealthAfter(const LinkResult&) const override { return health_.Snapshot(); }
 
  private:
   // The exchange's result, noted in the link's health; the caller holds exchange_.

@@ -10,6 +10,8 @@
 
 namespace windrel {
 
+struct LinkHealth;
+
 // What one exchange came to: its fault and, where the operating system gave one, its reason
 // ("device /dev/ttyUSB0 went away: Input/output error").
 struct LinkResult {
@@ -40,6 +42,11 @@ class DriveLink {
                            std::string_view value) = 0;
   // Waits until queued output has gone out on the line.
   virtual void Flush() = 0;
+
+  // How the link stands after the exchange that gave `result`, asked by the thread that made it
+  // before its next exchange. A link over a port says whether the port is gone; this one judges
+  // by the fault alone (LinkHealth.h).
+  virtual LinkHealth HealthAfter(const LinkResult& result) const;
 };
 
 }  // namespace windrel

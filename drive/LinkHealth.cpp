@@ -45,26 +45,53 @@ LinkState StateAfter(const LinkResult& result, bool portOpen, bool reopenPending
   return LinkState::Garbled;
 }
 
-std::string LinkStatusText(const LinkHealth& health) {
-  const std::string prefix = "Drive link: ";
+std::string LinkStateWords(const LinkHealth& health) {
   switch (health.state) {
     case LinkState::Unknown:
-      return prefix + "no exchange yet";
+      return "no exchange yet";
     case LinkState::Connected:
-      return prefix + "connected, last good exchange at " +
+      return "connected";
+    case LinkState::NoReply:
+      return "no reply from the drive";
+    case LinkState::Refused:
+      return "refused: " + health.reason;
+    case LinkState::Garbled:
+      return "exchange failed: " + health.reason;
+    case LinkState::PortGone:
+      return "port gone, reopening: " + health.reason;
+    case LinkState::PortClosed:
+      return "port not open: " + health.reason;
+  }
+  return health.reason;
+}
+
+bool IsLinkFault(LinkState state) {
+  return state != LinkState::Unknown && state != LinkState::Connected;
+}
+
+std::string LinkStatusText(const LinkHealth& health) {
+  const std::string line = "Drive link: " + LinkStateWords(health);
+  switch (health.state) {
+    case LinkState::Unknown:
+    case LinkState::PortClosed:
+      return line;
+    case LinkState::Connected:
+      return line + ", last good exchange at " +
              (health.lastGood ? ClockText(*health.lastGood) : std::string("?"));
     case LinkState::NoReply:
-      return prefix + "no reply from the drive" + LastGoodText(health);
     case LinkState::Refused:
-      return prefix + "refused: " + health.reason + LastGoodText(health);
     case LinkState::Garbled:
-      return prefix + "exchange failed: " + health.reason + LastGoodText(health);
     case LinkState::PortGone:
-      return prefix + "port gone, reopening: " + health.reason + LastGoodText(health);
-    case LinkState::PortClosed:
-      return prefix + "port not open: " + health.reason;
+      return line + LastGoodText(health);
   }
-  return prefix + health.reason;
+  return line;
+}
+
+LinkHealth DriveLink::HealthAfter(const LinkResult& result) const {
+  LinkHealth health;
+  health.state = StateAfter(result, result.fault != DriveFault::PortNotOpen, false);
+  health.reason = result.Ok() ? std::string() : result.Describe();
+  return health;
 }
 
 void LinkHealthRecord::Note(const LinkResult& result, bool portOpen, bool reopenPending,

@@ -34,6 +34,14 @@ struct LinkHealth {
 // because the device went away is reported by the protocol as a missing reply.
 LinkState StateAfter(const LinkResult& result, bool portOpen, bool reopenPending);
 
+// What went wrong in the status line's words, without its prefix and times, so that the same
+// fault always reads the same: "no reply from the drive", "refused: negative acknowledge",
+// "port gone, reopening: device /dev/ttyUSB0 went away: Input/output error". "connected" and
+// "no exchange yet" for the states without a fault.
+std::string LinkStateWords(const LinkHealth& health);
+// Whether the state is one of the faults (not Unknown, not Connected).
+bool IsLinkFault(LinkState state);
+
 // One line for the window: "Drive link: connected, last good exchange at 14:03:07",
 // "Drive link: port gone, reopening: device /dev/ttyUSB0 went away: Input/output error".
 // Times are local, on a 24-hour clock.

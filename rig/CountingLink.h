@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "DriveLink.h"
+#include "LinkHealth.h"
 
 namespace windrel::rig {
 
@@ -21,6 +22,9 @@ class CountingLink final : public DriveLink {
   LinkResult Write(std::string_view address, std::string_view parameter,
                    std::string_view value) override;
   void Flush() override { link_.Flush(); }
+  LinkHealth HealthAfter(const LinkResult& result) const override {
+    return link_.HealthAfter(result);
+  }
 
   unsigned Failed(DriveFault fault) const;
   // Exchanges that failed, whatever their fault.
