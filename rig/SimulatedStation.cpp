@@ -64,7 +64,13 @@ Status SimulatedStation::Start(const std::string& folder) {
   recipe.NumCoils = options.coils;
   for (int coil = 0; coil < options.coils; ++coil) recipe.Tension[coil] = 30 + coil;
   recipe.Direction = 1;
-  WindingParts parts{setup, recipe, grid, counting, history, store};
+  WindingParts parts{setup,
+                     recipe,
+                     grid,
+                     counting,
+                     history,
+                     store,
+                     options.journal ? *options.journal : noJournal};
   if (options.testClock) {
     controller =
         std::make_unique<WindingController>(parts, view, ui, [this] { return clock.Now(); });

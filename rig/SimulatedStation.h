@@ -27,6 +27,7 @@
 #include "DriveTick.h"
 #include "GridRows.h"
 #include "HeadlessWindingView.h"
+#include "JournalSink.h"
 #include "ManualClock.h"
 #include "ProductionHistory.h"
 #include "QueuedUi.h"
@@ -57,6 +58,9 @@ struct StationOptions {
   bool followDevice = false;
   std::chrono::milliseconds reopenInterval = REOPEN_INTERVAL;
   int coils = 4;  // the length of the tension list, from 03.01; at most 9
+  // Where the controller posts coil records and events; it must outlive the station. None: a
+  // journal that keeps nothing.
+  journal::JournalSink* journal = nullptr;
 };
 
 // Associations of a plausible machine whose tension list holds `coils` coils from 03.01; the
@@ -113,6 +117,7 @@ class SimulatedStation {
   CountingLink counting{link};
   HeadlessWindingView view;
   QueuedUi ui;
+  journal::NoJournal noJournal;  // the controller's journal when the options name none
   std::unique_ptr<WindingController> controller;
 
  private:

@@ -7,6 +7,7 @@
 #include "DriveParameters.h"
 #include "DriveValueText.h"
 #include "ReplyNormalise.h"
+#include "RowAccount.h"
 #include "RowStreaming.h"
 #include "RunCoil.h"
 #include "SendGridRow.h"
@@ -38,6 +39,7 @@ bool SendRowZero(const DriveAccess& access, const CoilRecipe& recipe) {
   const int sent = SendGridRow(
       access.link, QueueSlotAddress(access.associations.RegisterText(25), 0), recipe.RowData[0]);
   DebugCheck(sent, code, __FILE__, __LINE__);
+  NoteRowWritten(access, 0, sent != 0);
   return sent != 0;
 }
 

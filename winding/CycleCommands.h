@@ -23,6 +23,8 @@ namespace windrel {
 
 inline constexpr std::string_view AUTO_MODE_CAPTION = "Auto Mode";
 inline constexpr std::string_view MANUAL_MODE_CAPTION = "Manual Mode";
+// The mode button's command, as the journal names it before the mode it switched to.
+inline constexpr std::string_view AUTO_MANUAL_COMMAND = "Auto/Manual";
 // Ends the negative LastRecipeStopLine message.
 inline constexpr std::string_view NEGATIVE_STOP_LINE_MESSAGE =
     "An Error has occurred. 'LastRecipeStopLine' had a negative value. Please contact Korvane "

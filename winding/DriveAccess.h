@@ -18,6 +18,8 @@
 
 namespace windrel {
 
+class RowAccount;
+
 struct DriveAccess {
   DriveLink& link;
   const ControlDataRecord& associations;
@@ -26,6 +28,9 @@ struct DriveAccess {
   // Requested when the window closes under a worker: the functions end after the exchange in
   // progress, making no further exchange and logging none (a write not made is no failure).
   std::stop_token stop{};
+  // Told of every row written into the drive's queue and every row the drive reached first
+  // (RowAccount.h); none for exchanges that keep no account.
+  RowAccount* rows = nullptr;
 };
 
 // Whether the window is closing under this access's worker.

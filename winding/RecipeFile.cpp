@@ -1,6 +1,7 @@
 #include "RecipeFile.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "LittleEndian.h"
@@ -49,16 +50,32 @@ Status CheckRecipeCounts(const CoilRecipe& recipe) {
 
 Status EncodeRecipe(const CoilRecipe& recipe, std::vector<std::byte>& image) {
   if (Status counted = CheckRecipeCounts(recipe); !counted) return counted;
-  image.resize(RecipeFileSize(recipe.NumCoils, recipe.NumRows));
+  return EncodeRecipe(recipe.NumberOfLayers, recipe.HomePosition, recipe.Direction,
+                      {recipe.Tension.get(), static_cast<std::size_t>(recipe.NumCoils)},
+                      {recipe.RowData.get(), static_cast<std::size_t>(recipe.NumRows)}, image);
+}
+
+Status EncodeRecipe(int32_t layers, float home, int32_t direction,
+                    std::span<const int32_t> tensions, std::span<const RecipeRow> rows,
+                    std::vector<std::byte>& image) {
+  const auto tooMany = [](const char* what, size_t count) {
+    return Status::Failure("the recipe holds a " + std::string(what) + " count of " +
+                           std::to_string(count) + ", outside 0.." +
+                           std::to_string(RECIPE_CAPACITY));
+  };
+  if (tensions.size() > static_cast<size_t>(RECIPE_CAPACITY)) {
+    return tooMany("coil", tensions.size());
+  }
+  if (rows.size() > static_cast<size_t>(RECIPE_CAPACITY)) return tooMany("row", rows.size());
+  image.resize(RecipeFileSize(tensions.size(), rows.size()));
   std::byte* out = image.data();
-  Put<int32_t>(out, recipe.NumberOfLayers);
-  Put<float>(out, recipe.HomePosition);
-  Put<int32_t>(out, recipe.Direction);
-  Put<int32_t>(out, recipe.NumCoils);
-  for (int32_t i = 0; i < recipe.NumCoils; ++i) Put<int32_t>(out, recipe.Tension[i]);
-  Put<int32_t>(out, recipe.NumRows);
-  for (int32_t i = 0; i < recipe.NumRows; ++i) {
-    const RecipeRow& row = recipe.RowData[i];
+  Put<int32_t>(out, layers);
+  Put<float>(out, home);
+  Put<int32_t>(out, direction);
+  Put<int32_t>(out, static_cast<int32_t>(tensions.size()));
+  for (const int32_t tension : tensions) Put<int32_t>(out, tension);
+  Put<int32_t>(out, static_cast<int32_t>(rows.size()));
+  for (const RecipeRow& row : rows) {
     Put<float>(out, row.Position);
     Put<float>(out, row.Pitch);
     Put<float>(out, row.SpindleRpm);

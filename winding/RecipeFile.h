@@ -32,6 +32,10 @@ Status CheckRecipeCounts(const CoilRecipe& recipe);
 
 // The file image of `recipe`. Fails when a count is outside 0..RECIPE_CAPACITY.
 Status EncodeRecipe(const CoilRecipe& recipe, std::vector<std::byte>& image);
+// The same image from the recipe's parts, such as the copy RUN COIL sends.
+Status EncodeRecipe(int32_t layers, float home, int32_t direction,
+                    std::span<const int32_t> tensions, std::span<const RecipeRow> rows,
+                    std::vector<std::byte>& image);
 
 // Checks the counts and the exact length of `image` and only then copies it into `recipe`.
 // A refused image leaves `recipe` untouched. Fields that are not stored keep their values.

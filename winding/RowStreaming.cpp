@@ -4,6 +4,7 @@
 
 #include "DebugCheck.h"
 #include "DriveParameters.h"
+#include "RowAccount.h"
 #include "SendGridRow.h"
 
 namespace windrel {
@@ -23,6 +24,7 @@ void ReportMissed(const DriveAccess& access, int row) {
                access.onWorker);
   // Result 2: recorded as failed without ending the run, which a lost row does not warrant.
   DebugCheck(2, code, __FILE__, __LINE__);
+  NoteRowMissed(access, row);
 }
 
 }  // namespace
@@ -71,6 +73,7 @@ StreamingResult StreamRows(const DriveAccess& access, CoilRecipe& recipe) {
     const std::string mem_addr = QueueSlotAddress(queueStart, slot);
     const int acknowledged = SendGridRow(access.link, mem_addr, recipe.RowData[row]);
     DebugCheck(acknowledged, code, __FILE__, __LINE__);
+    NoteRowWritten(access, row, acknowledged != 0);
     if (!acknowledged) break;
     result.delivered.push_back(row);
     recipe.RowsSent = ++sent;

@@ -6,6 +6,7 @@
 #include "DriveParameters.h"
 #include "DriveValueText.h"
 #include "RecipeCapture.h"
+#include "RowAccount.h"
 #include "SendGridRow.h"
 #include "TensionList.h"
 
@@ -39,6 +40,7 @@ void InitialQueueFill(const DriveAccess& access, CoilRecipe& recipe, int already
     const std::string mem_addr = QueueSlotAddress(queueStart, i);
     const int sent = SendGridRow(access.link, mem_addr, recipe.RowData[i]);
     DebugCheck(sent, code, __FILE__, __LINE__);
+    NoteRowWritten(access, i, sent != 0);
     // Only delivered rows count; the drive tick sends this one again, and the rows after it
     // in order, before the drive reaches them.
     if (!sent) break;

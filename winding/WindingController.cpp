@@ -3,6 +3,7 @@
 #include <ctime>
 #include <utility>
 
+#include "ControlNames.h"
 #include "CycleCommands.h"
 #include "RecipeCapture.h"
 #include "RunCoil.h"
@@ -16,10 +17,12 @@ WindingController::WindingController(WindingParts parts, WindingView& view, UiSi
     : setup_(parts.setup),
       recipe_(parts.recipe),
       grid_(parts.grid),
-      link_(parts.link),
       history_(parts.history),
       store_(parts.store),
+      journal_(parts.journal),
       view_(view),
+      link_(parts.link, parts.journal),
+      drive_(parts.journal),
       queue_(ui, view.Messages(), std::move(clock)),
       saver_(store_.Path(), [this](const std::string& reason) {
         queue_.Post([open = open_, this, reason] {
@@ -31,16 +34,21 @@ WindingController::~WindingController() {
   Shutdown();
 }
 
+DriveAccess WindingController::Access(const ControlDataRecord& associations, MessageSink& messages,
+                                      bool onWorker, std::stop_token stop) {
+  return DriveAccess{link_, associations, messages, onWorker, std::move(stop), &drive_.rows};
+}
+
 void WindingController::Dispatch(const char* name, DriveQueue::Kind kind, DriveJob job) {
   if (!queue_.UseDriveThread(setup_.MultithreadState)) {
-    job(DriveAccess{link_, setup_.ControlData, view_.Messages(), false, {}});
+    job(Access(setup_.ControlData, view_.Messages(), false));
     return;
   }
   // The job sends the associations as they are now: an administrator's Apply counts from the
   // next job on, never half-way through this one.
   auto associations = std::make_shared<const ControlDataRecord>(setup_.ControlData);
   Queued(queue_.Queue(name, kind, [this, associations, job = std::move(job)](std::stop_token stop) {
-    job(DriveAccess{link_, *associations, queue_.Messages(), true, std::move(stop)});
+    job(Access(*associations, queue_.Messages(), true, std::move(stop)));
   }));
 }
 
@@ -115,21 +123,25 @@ void WindingController::Queued(const Status& queued) {
 void WindingController::StartupTransfer() {
   if (!*open_) return;
   // Nothing else uses the line yet, so it runs here whatever the setting.
-  windrel::StartupTransfer(DriveAccess{link_, setup_.ControlData, view_.Messages(), false, {}},
-                           setup_, recipe_);
+  windrel::StartupTransfer(Access(setup_.ControlData, view_.Messages(), false), setup_, recipe_);
 }
 
-void WindingController::OnRunCoil(std::string_view layersText, std::string_view homeText) {
+void WindingController::OnRunCoil(std::string_view layersText, std::string_view homeText,
+                                  std::string_view recipeName) {
   if (!*open_) return;
   ShowStep(RunCoilStart(state_, recipe_, grid_, layersText, homeText));
   // Only what the recipe holds is copied here; the drive side fills its own tables.
   RecipeToSend sent = TakeRecipeToSend(recipe_);
   sentRows_ = sent.Rows;
   polledRow_ = 0;
+  // The record first, so that the command and all that follows belong to the new coil.
+  journal_.Post(CoilStartedEntry(sent, recipeName, journal::Clock::now()));
+  JournalCommand(controls::RUN_COIL);
   ShowCoilStart();
   Dispatch("RUN COIL", DriveQueue::Kind::Command,
            [this, sent = std::move(sent)](const DriveAccess& access) {
              StoreRecipeToSend(sent, drive_.recipe);
+             drive_.rows.Start(drive_.recipe.NumRows);
              drive_.pulse.CoilArmed = 1;
              RunCoilTransfer(access, drive_.recipe);
            });
@@ -141,6 +153,9 @@ void WindingController::OnDriveTimer() {
     Dispatch("The drive poll", DriveQueue::Kind::Poll, [this](const DriveAccess& access) {
       access.link.Flush();
       PollResult poll = PollPass(access, drive_.recipe);
+      if (poll.syptErrorCode > 0) {
+        journal_.Post(DriveErrorEvent(poll.syptErrorCode, journal::Clock::now()));
+      }
       Deliver(access, [this, poll = std::move(poll)] { ShowPoll(poll); });
     });
     // On the drive thread this is an earlier tick's row; inline it is this tick's.
@@ -151,7 +166,12 @@ void WindingController::OnDriveTimer() {
   }
   Dispatch("The program pulse", DriveQueue::Kind::Pulse, [this](const DriveAccess& access) {
     const PulseResult pulse = PulsePass(access, drive_.pulse);
-    if (pulse.coilCounted) ++coilsCounted_;
+    if (pulse.coilCounted) {
+      ++coilsCounted_;
+      // Here rather than when the window takes it, so that a coil counted just before the
+      // window closes is on record all the same.
+      journal_.Post(journal::CoilEnded{journal::Clock::now(), journal::Outcome::Completed});
+    }
     Deliver(access, [this, pulse] { ShowPulse(pulse); });
   });
 }
@@ -168,6 +188,7 @@ void WindingController::OnCycleStart() {
     // The question is modal: meanwhile the coil may have finished, or the window closed.
     if (!*open_ || !CycleStartRestarts(state_)) return;
   }
+  JournalMark(journal::CoilMarkKind::CycleStart, controls::CYCLE_START);
   DispatchCommand("Cycle Start", CYCLE_START_WORDS,
                   ShowCycleStep(ButtonEvent::CycleStart, CycleStartStep),
                   [this](const DriveAccess& access) {
@@ -181,6 +202,7 @@ void WindingController::OnCycleStart() {
 
 void WindingController::OnCycleStop() {
   if (!*open_) return;
+  JournalMark(journal::CoilMarkKind::Stop, controls::CYCLE_STOP);
   DispatchCommand("Cycle Stop", CYCLE_STOP_WORDS,
                   ShowCycleStep(ButtonEvent::CycleStop, CycleStopStep),
                   [](const DriveAccess& access) { return CycleStopWrites(access); });
@@ -188,6 +210,7 @@ void WindingController::OnCycleStop() {
 
 void WindingController::OnCycleResume() {
   if (!*open_) return;
+  JournalMark(journal::CoilMarkKind::Resume, controls::CYCLE_RESUME);
   CommandUndo undo = ShowCycleStep(ButtonEvent::CycleResume, CycleResumeStep);
   const std::optional<std::int32_t> stopLine = TakeStopLineForResume(state_);
   DispatchCommand(
@@ -199,6 +222,7 @@ void WindingController::OnAutoManual() {
   if (!*open_) return;
   CommandUndo undo = Before({});
   const ModeStep step = AutoManualStep(state_);
+  JournalCommand(std::string(AUTO_MANUAL_COMMAND) + ": " + std::string(step.caption));
   view_.ShowMode(step.caption, step.jogButtonsEnabled);
   undo.changesAfter = ++windowChanges_;
   DispatchCommand("Auto/Manual", step.manualMode != 0 ? MANUAL_MODE_WORDS : AUTO_MODE_WORDS,
@@ -209,12 +233,14 @@ void WindingController::OnAutoManual() {
 
 void WindingController::OnHome() {
   if (!*open_) return;
+  JournalCommand(controls::HOME);
   DispatchCommand("Home", HOME_WORDS, std::nullopt,
                   [](const DriveAccess& access) { return windrel::OnHome(access); });
 }
 
 void WindingController::OnReset() {
   if (!*open_) return;
+  JournalCommand(controls::RESET);
   // The reset is saved here, after whatever the saver still has to write.
   saver_.Flush();
   const ResetResult reset = windrel::OnReset(history_, store_, state_, recipe_);
@@ -266,6 +292,16 @@ void WindingController::Shutdown() {
   // The drive thread is gone: what it counted goes into the history now, and onto the disk.
   TakeCountedCoils(false);
   saver_.Flush();
+}
+
+void WindingController::JournalCommand(std::string_view text) {
+  journal_.Post(
+      journal::Event{journal::Clock::now(), journal::EventKind::Command, std::string(text), 0});
+}
+
+void WindingController::JournalMark(journal::CoilMarkKind kind, std::string_view text) {
+  journal_.Post(journal::CoilMark{journal::Clock::now(), kind});
+  JournalCommand(text);
 }
 
 void WindingController::ShowStep(const ButtonStep& step) {

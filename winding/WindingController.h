@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CoilJournal.h"
 #include "CoilRecipe.h"
 #include "CommandOutcome.h"
 #include "CommandUndo.h"
@@ -34,6 +35,8 @@
 #include "HistorySaver.h"
 #include "JogButtonFields.h"
 #include "Jogging.h"
+#include "JournalSink.h"
+#include "JournaledLink.h"
 #include "ProductionHistory.h"
 #include "RegistryStore.h"
 #include "Status.h"
@@ -51,6 +54,8 @@ struct WindingParts {
   DriveLink& link;
   History& history;      // counters, saved at every change
   RegistryStore& store;  // where they are saved
+  // Where the coil records and the events of the winding go; posted from both threads.
+  journal::JournalSink& journal;
 };
 
 class WindingController {
@@ -68,10 +73,12 @@ class WindingController {
   // Once, before the timers start; always inline (nothing else uses the line yet).
   void StartupTransfer();
 
-  // RUN COIL with the texts of the number-of-layers and home-position fields. With the drive
-  // thread it returns at once: the buttons, the start time and RecipeEditable are shown, and the
-  // transfer follows there.
-  void OnRunCoil(std::string_view layersText, std::string_view homeText);
+  // RUN COIL with the texts of the number-of-layers and home-position fields, and the name of
+  // the recipe the window shows as chosen (for the coil's record). With the drive thread it
+  // returns at once: the buttons, the start time and RecipeEditable are shown, and the transfer
+  // follows there.
+  void OnRunCoil(std::string_view layersText, std::string_view homeText,
+                 std::string_view recipeName = {});
   // DRIVE_TIMER_ID, every 500 ms.
   void OnDriveTimer();
   // TIMER_ID, every 750 ms: the traverse arrows.
@@ -99,8 +106,9 @@ class WindingController {
   void FlushHistory() { saver_.Flush(); }
 
   // The window is closing: the drive thread has ended when it returns (a running job ends after
-  // its exchange), coils counted meanwhile are saved, and nothing reaches the view any more. The
-  // destroy steps (program pulse "+0", port closed) may follow. A second call does nothing.
+  // its exchange), coils counted meanwhile are saved and journaled, and nothing reaches the view
+  // any more. The destroy steps (program pulse "+0",
+  // port closed) may follow. A second call does nothing.
   void Shutdown();
 
   CycleState& State() { return state_; }
@@ -143,14 +151,22 @@ class WindingController {
   // Saves and shows the start time of RUN COIL.
   void ShowCoilStart();
   void DispatchJog(JogButtonFields& button, JogFields fields);
+  // An operator's command (`text` names it) and, for the cycle commands, the coil's mark.
+  void JournalCommand(std::string_view text);
+  void JournalMark(journal::CoilMarkKind kind, std::string_view text);
+  // What every job works with, on the thread that runs it.
+  DriveAccess Access(const ControlDataRecord& associations, MessageSink& messages, bool onWorker,
+                     std::stop_token stop = {});
 
   SystemSetup& setup_;
   CoilRecipe& recipe_;
   GridRows& grid_;
-  DriveLink& link_;
   History& history_;
   RegistryStore& store_;
+  journal::JournalSink& journal_;
   WindingView& view_;
+  // The window's link, with every failed exchange and the link's return journaled.
+  JournaledLink link_;
 
   // The window's side.
   CycleState state_;
@@ -167,8 +183,10 @@ class WindingController {
 
   // The drive side: touched only by jobs, which never run two at a time.
   struct DriveSide {
+    explicit DriveSide(journal::JournalSink& journal) : rows(journal) {}
     CoilRecipe recipe;  // the one RUN COIL sent, with its streaming fields
     PulseState pulse;
+    CoilRowTally rows;  // the journal's account of that coil's rows
   };
   DriveSide drive_;
   // Coils counted by a job and not yet taken into the history; kept here rather than only in

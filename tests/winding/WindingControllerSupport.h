@@ -15,6 +15,7 @@
 #include "GridRows.h"
 #include "HeadlessWindingView.h"
 #include "ProductionHistory.h"
+#include "RecordingJournal.h"
 #include "RegistryStore.h"
 #include "ScriptedDriveLink.h"
 #include "SystemSetup.h"
@@ -114,8 +115,11 @@ struct ControllerStation {
   rig::HeadlessWindingView view;
   QueuedUi ui;
   ManualClock clock;
+  RecordingJournal journal;
   WindingController controller{
-      {setup, recipe, grid, link, history, store}, view, ui, [this] { return clock.Now(); }};
+      {setup, recipe, grid, link, history, store, journal}, view, ui, [this] {
+        return clock.Now();
+      }};
 };
 
 }  // namespace windrel::testing
