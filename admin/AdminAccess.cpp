@@ -25,6 +25,10 @@ namespace {
 inline constexpr std::size_t FIRST_HEADING_NAME = 12;  // M
 inline constexpr int GRID_COLUMN_COUNT = 5;
 
+void Post(journal::JournalSink& journal, journal::EventKind kind, const char* text) {
+  journal.Post(journal::Event{journal::Clock::now(), kind, text, 0});
+}
+
 }  // namespace
 
 std::uint32_t SteadyTicks() {
@@ -50,17 +54,22 @@ int CoilNumberCount(std::int32_t max_num_coils) {
   return std::clamp(max_num_coils, 0, RECIPE_CAPACITY);
 }
 
-void AdministerSettings(SystemSetup& setup, OperatorQuestions& questions, AdminWindow& window) {
+void AdministerSettings(SystemSetup& setup, OperatorQuestions& questions, AdminWindow& window,
+                        journal::JournalSink& journal) {
   for (int column = 0; column < GRID_COLUMN_COUNT; ++column) {
     setup.ControlData.SetName(FIRST_HEADING_NAME + static_cast<std::size_t>(column),
                               window.GetColumnHeading(column));
   }
   const bool saved_and_applied = window.ShowSystemAdmin() != 0;
-  if (saved_and_applied && setup.SaveSettings() == 0) {
-    questions.ShowMessage(
-        "The settings could not be saved. They are in force now, but only until the "
-        "program ends.\n\nReason: " +
-        setup.LastError());
+  if (saved_and_applied) {
+    if (setup.SaveSettings() == 0) {
+      questions.ShowMessage(
+          "The settings could not be saved. They are in force now, but only until the "
+          "program ends.\n\nReason: " +
+          setup.LastError());
+    } else {
+      Post(journal, journal::EventKind::Settings, SETTINGS_SAVED_TEXT);
+    }
   }
   // Only what the administrator confirmed: a cancelled dialog leaves the limits as they were,
   // but associations "Advanced" applied are in the record all the same.
@@ -72,8 +81,12 @@ void AdministerSettings(SystemSetup& setup, OperatorQuestions& questions, AdminW
 }
 
 AdminAccess::AdminAccess(SystemSetup& setup, OperatorQuestions& questions, AdminWindow& window,
-                         TickSource ticks)
-    : setup_(setup), questions_(questions), window_(window), ticks_(std::move(ticks)) {}
+                         journal::JournalSink& journal, TickSource ticks)
+    : setup_(setup),
+      questions_(questions),
+      window_(window),
+      journal_(journal),
+      ticks_(std::move(ticks)) {}
 
 LogoOutcome AdminAccess::OnLogoClicked() {
   LogoOutcome outcome = LogoOutcome::Counted;
@@ -93,13 +106,15 @@ LogoOutcome AdminAccess::AskPassword() {
   bool accepted = false;
   const Status checked = CheckPassword(setup_.Store(), PasswordKind::Admin, typed, accepted);
   if (accepted) {
-    AdministerSettings(setup_, questions_, window_);
+    Post(journal_, journal::EventKind::Login, LOGIN_ACCEPTED_TEXT);
+    AdministerSettings(setup_, questions_, window_, journal_);
     return LogoOutcome::Administered;
   }
   if (typed == CREDITS_CODE_WORD) {
     questions_.ShowMessage(CREDITS_MESSAGE);
     return LogoOutcome::Credits;
   }
+  Post(journal_, journal::EventKind::Login, LOGIN_REFUSED_TEXT);
   // A wrong word stays silent; a store that cannot be read would refuse the right one too,
   // and the administrator needs to know why.
   if (!checked) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ControlData.h"
+#include "JournalSink.h"
 #include "LogoClickCounter.h"
 
 namespace windrel {
@@ -20,6 +21,11 @@ inline constexpr int ADMIN_PASSWORD_MODE = 23;
 // Typed at the password prompt, it shows who wrote the station instead.
 inline constexpr const char* CREDITS_CODE_WORD = "coilwindingstationcredit";
 extern const char* const CREDITS_MESSAGE;
+
+// What the journal says of a login (never the word typed) and of a save.
+inline constexpr const char* LOGIN_ACCEPTED_TEXT = "Administrator login accepted";
+inline constexpr const char* LOGIN_REFUSED_TEXT = "Administrator login refused";
+inline constexpr const char* SETTINGS_SAVED_TEXT = "Settings saved";
 
 // Which settings a call of AdminWindow::PutSettingsInForce puts into force on the window.
 struct SettingsInForce {
@@ -62,22 +68,23 @@ int CoilNumberCount(std::int32_t max_num_coils);
 // dialog, and on "Save and Apply" the save and the new limits in force with the controls
 // enabled; the names and talk delay in force when "Advanced" applied associations; the repaint. A
 // failed save is told in the message dialog with its reason: the settings are then in force only
-// until the program ends.
-void AdministerSettings(SystemSetup& setup, OperatorQuestions& questions, AdminWindow& window);
+// until the program ends. A save that succeeded is journaled.
+void AdministerSettings(SystemSetup& setup, OperatorQuestions& questions, AdminWindow& window,
+                        journal::JournalSink& journal);
 
 enum class LogoOutcome {
   Counted,       // the click only counted
   Cancelled,     // the prompt was opened and cancelled
-  Refused,       // a wrong word (nothing is shown)
-  Unreadable,    // the password could not be checked; the reason was shown
-  Administered,  // the password matched and the System Admin dialog was shown
+  Refused,       // a wrong word (nothing is shown); journaled as a refused login
+  Unreadable,    // the password could not be checked; the reason was shown; journaled as refused
+  Administered,  // the password matched (journaled at once) and the System Admin dialog was shown
   Credits,       // the credits code word
 };
 
 class AdminAccess {
  public:
   AdminAccess(SystemSetup& setup, OperatorQuestions& questions, AdminWindow& window,
-              TickSource ticks = SteadyTicks);
+              journal::JournalSink& journal, TickSource ticks = SteadyTicks);
 
   // The operator window's handler of a click on its logo.
   LogoOutcome OnLogoClicked();
@@ -90,6 +97,7 @@ class AdminAccess {
   SystemSetup& setup_;
   OperatorQuestions& questions_;
   AdminWindow& window_;
+  journal::JournalSink& journal_;
   TickSource ticks_;
   LogoClickCounter clicks_;
 };

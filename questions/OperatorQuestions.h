@@ -50,6 +50,10 @@ class OperatorQuestions {
   virtual std::string GetOpenFileName(const std::string& filter) = 0;
   // The exclamation sound.
   virtual void Beep() = 0;
+
+  // Questions wrapped around these (JournaledQuestions): the dialogs these open themselves then
+  // ask their own questions through `outer`. Questions that open no dialogs ignore it.
+  virtual void AskNestedThrough(OperatorQuestions& outer) { (void)outer; }
 };
 
 }  // namespace windrel

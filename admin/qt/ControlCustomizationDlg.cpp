@@ -70,8 +70,9 @@ std::string WithoutColon(std::string label) {
 
 }  // namespace
 
-CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions, QWidget* parent)
-    : QDialog(parent), questions_(questions) {
+CControlCustomizationDlg::CControlCustomizationDlg(OperatorQuestions& questions,
+                                                   journal::JournalSink& journal, QWidget* parent)
+    : QDialog(parent), questions_(questions), journal_(journal) {
   setWindowTitle(CONTROL_CUSTOMIZATION_CAPTION);
   setObjectName(CONTROL_CUSTOMIZATION_CAPTION);
   setAccessibleName(CONTROL_CUSTOMIZATION_CAPTION);
@@ -276,6 +277,8 @@ void CControlCustomizationDlg::OnApplySettings() {
     return;
   }
   applied_ = 1;
+  journal_.Post(journal::Event{journal::Clock::now(), journal::EventKind::Associations,
+                               ASSOCIATIONS_APPLIED_TEXT, 0});
   accept();
 }
 
@@ -301,6 +304,8 @@ void CControlCustomizationDlg::OnImportSettings() {
     return;
   }
   ShowFields(fields);
+  journal_.Post(journal::Event{journal::Clock::now(), journal::EventKind::Associations,
+                               ASSOCIATIONS_IMPORTED_TEXT + chosen, 0});
 }
 
 void CControlCustomizationDlg::OnNameTouched(std::size_t k) {

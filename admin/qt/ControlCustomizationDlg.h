@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Associations.h"
+#include "JournalSink.h"
 
 class QComboBox;
 class QLineEdit;
@@ -16,12 +17,17 @@ namespace windrel {
 class OperatorQuestions;
 
 inline constexpr const char* CONTROL_CUSTOMIZATION_CAPTION = "Control Customization";
+// What the journal says of "Apply Settings" and of an export file read into the fields.
+inline constexpr const char* ASSOCIATIONS_APPLIED_TEXT = "Associations applied";
+inline constexpr const char* ASSOCIATIONS_IMPORTED_TEXT = "Associations imported from ";
 
 class CControlCustomizationDlg : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CControlCustomizationDlg(OperatorQuestions& questions, QWidget* parent = nullptr);
+  // Applying and importing are journaled in `journal`.
+  CControlCustomizationDlg(OperatorQuestions& questions, journal::JournalSink& journal,
+                           QWidget* parent = nullptr);
 
   // Shows the dialog modally over the two members, which it changes only on "Apply Settings".
   // Returns Applied.
@@ -47,6 +53,7 @@ class CControlCustomizationDlg : public QDialog {
   void OnAddressTouched(std::size_t slot);
 
   OperatorQuestions& questions_;
+  journal::JournalSink& journal_;
   ControlDataRecord* controlData_ = nullptr;
   std::int32_t* talkDelay_ = nullptr;
   int applied_ = 0;

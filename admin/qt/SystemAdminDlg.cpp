@@ -22,8 +22,9 @@
 
 namespace windrel {
 
-CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& questions, QWidget* parent)
-    : QDialog(parent), setup_(setup), questions_(questions) {
+CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& questions,
+                                 journal::JournalSink& journal, QWidget* parent)
+    : QDialog(parent), setup_(setup), questions_(questions), journal_(journal) {
   setWindowTitle(SYSTEM_ADMIN_CAPTION);
   setObjectName(SYSTEM_ADMIN_CAPTION);
   setAccessibleName(SYSTEM_ADMIN_CAPTION);
@@ -173,7 +174,7 @@ void CSystemAdminDlg::OnSaveAndApply() {
 }
 
 void CSystemAdminDlg::OnAdvanced() {
-  CControlCustomizationDlg associations(questions_, this);
+  CControlCustomizationDlg associations(questions_, journal_, this);
   if (associations.EditAssociations(&setup_.ControlData, &setup_.ComTalkDelay) != 0) {
     setup_.AdvancedApplied = 1;
     setup_.ControlDataLoaded = 1;
@@ -182,8 +183,9 @@ void CSystemAdminDlg::OnAdvanced() {
   }
 }
 
-int ShowSystemAdmin(SystemSetup& setup, OperatorQuestions& questions, QWidget* parent) {
-  CSystemAdminDlg dialog(setup, questions, parent);
+int ShowSystemAdmin(SystemSetup& setup, OperatorQuestions& questions, journal::JournalSink& journal,
+                    QWidget* parent) {
+  CSystemAdminDlg dialog(setup, questions, journal, parent);
   return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 
+#include "JournalSink.h"
 #include "SystemAdminFields.h"
 
 class QCheckBox;
@@ -24,7 +25,9 @@ class CSystemAdminDlg : public QDialog {
   Q_OBJECT
 
  public:
-  CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& questions, QWidget* parent = nullptr);
+  // What "Advanced" applies or imports is journaled in `journal`.
+  CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& questions, journal::JournalSink& journal,
+                  QWidget* parent = nullptr);
 
   // The fields as they stand now.
   SystemAdminFields Fields() const;
@@ -40,6 +43,7 @@ class CSystemAdminDlg : public QDialog {
 
   SystemSetup& setup_;
   OperatorQuestions& questions_;
+  journal::JournalSink& journal_;
   QLineEdit* information_ = nullptr;
   std::array<QLineEdit*, LIMIT_FIELD_COUNT> limits_{};
   QLineEdit* coilPath_ = nullptr;
@@ -49,6 +53,7 @@ class CSystemAdminDlg : public QDialog {
 };
 
 // Shows the dialog modally over `setup`: 1 when it was closed with "Save and Apply", else 0.
-int ShowSystemAdmin(SystemSetup& setup, OperatorQuestions& questions, QWidget* parent);
+int ShowSystemAdmin(SystemSetup& setup, OperatorQuestions& questions, journal::JournalSink& journal,
+                    QWidget* parent);
 
 }  // namespace windrel

@@ -9,6 +9,7 @@
 #include "AdministratorQuestions.h"
 #include "Limits.h"
 #include "Passwords.h"
+#include "RecordingJournal.h"
 #include "RecordingWindow.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
@@ -20,6 +21,7 @@
 namespace windrel {
 namespace {
 
+using testing::RecordingJournal;
 using testing::RecordingWindow;
 using testing::ScriptedQuestions;
 
@@ -57,8 +59,9 @@ class AdminAccessTest : public ::testing::Test {
   SystemSetup setup{&store};
   ScriptedQuestions questions;
   RecordingWindow window;
+  RecordingJournal journal;
   std::uint32_t now = 1'000'000;
-  AdminAccess access{setup, questions, window, [this] { return now; }};
+  AdminAccess access{setup, questions, window, journal, [this] { return now; }};
 };
 
 TEST_F(AdminAccessTest, PromptAsksForTheMaskedPassword) {
@@ -107,16 +110,18 @@ TEST_F(AdminAccessTest, WordsAtThePrompt) {
     LogoOutcome outcome;
     std::size_t messages;
     bool admin_shown;
+    std::vector<std::string> journaled;  // never the word typed
   } cases[] = {
-      {"trelmox", LogoOutcome::Administered, 0, true},
-      {"Trelmox", LogoOutcome::Refused, 0, false},
-      {"trelmox ", LogoOutcome::Refused, 0, false},
-      {CREDITS_CODE_WORD, LogoOutcome::Credits, 1, false},
+      {"trelmox", LogoOutcome::Administered, 0, true, {"login: Administrator login accepted"}},
+      {"Trelmox", LogoOutcome::Refused, 0, false, {"login: Administrator login refused"}},
+      {"trelmox ", LogoOutcome::Refused, 0, false, {"login: Administrator login refused"}},
+      {CREDITS_CODE_WORD, LogoOutcome::Credits, 1, false, {}},
   };
   access.OnLogoClicked();  // the run's first click, so that every series below needs four
   for (const auto& c : cases) {
     questions.messages.clear();
     window.calls.clear();
+    journal.Clear();
     questions.keyboardAnswers = {c.typed};
     now += 5000;
     access.OnLogoClicked();
@@ -130,6 +135,7 @@ TEST_F(AdminAccessTest, WordsAtThePrompt) {
     EXPECT_EQ(questions.messages.size(), c.messages) << c.typed;
     EXPECT_EQ(!window.calls.empty() && window.calls[0] == "ShowSystemAdmin", c.admin_shown)
         << c.typed;
+    EXPECT_EQ(journal.Lines(), c.journaled) << c.typed;
   }
   EXPECT_EQ(std::string(CREDITS_CODE_WORD).size(), 24u);
   EXPECT_EQ(questions.messages.at(0), CREDITS_MESSAGE);
@@ -153,6 +159,7 @@ TEST_F(AdminAccessTest, AnUnreadableStoreIsToldInsteadOfRefusingSilently) {
   EXPECT_NE(questions.messages[0].find("could not be checked"), std::string::npos);
   EXPECT_NE(questions.messages[0].find(path), std::string::npos) << questions.messages[0];
   EXPECT_TRUE(window.calls.empty());
+  EXPECT_EQ(journal.Lines(), std::vector<std::string>{"login: Administrator login refused"});
 }
 
 TEST_F(AdminAccessTest, SaveAndApplyPutsTheNewLimitsOnTheWindow) {
@@ -167,6 +174,9 @@ TEST_F(AdminAccessTest, SaveAndApplyPutsTheNewLimitsOnTheWindow) {
   EXPECT_TRUE(window.put_in_force[0].controlsEnabled);
   EXPECT_FALSE(window.put_in_force[0].names);
   EXPECT_TRUE(questions.messages.empty());
+  // The login before the dialog, the save after it.
+  EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"login: Administrator login accepted",
+                                                       "settings: Settings saved"}));
 
   SystemSetup reloaded(&store);
   reloaded.LoadSettings();
@@ -183,7 +193,7 @@ TEST_F(AdminAccessTest, SaveAndApplyAfterAdvancedPutsLimitsAndNamesInForceAtOnce
     setup.AdvancedApplied = 1;
     return 1;
   };
-  AdministerSettings(setup, questions, window);
+  AdministerSettings(setup, questions, window, journal);
   ASSERT_EQ(window.put_in_force.size(), 1u);
   EXPECT_TRUE(window.put_in_force[0].limits);
   EXPECT_TRUE(window.put_in_force[0].names);
@@ -198,7 +208,7 @@ TEST_F(AdminAccessTest, HeadingsBecomeNamesMToQBeforeTheDialogOpens) {
   };
   setup.ControlData.SetName(11, "L stays");
   setup.ControlData.SetName(17, "R stays");
-  AdministerSettings(setup, questions, window);
+  AdministerSettings(setup, questions, window, journal);
   EXPECT_EQ(seen, (std::array<std::string, 5>{"Turns", "Pitch", std::string(99, 'h'), "Per Layer",
                                               "Move"}));
   EXPECT_EQ(setup.ControlData.NameText(11), "L stays");
@@ -223,7 +233,7 @@ TEST_F(AdminAccessTest, CancelSavesNothingButAppliedAssociationsTakeEffect) {
       setup.AdvancedApplied = c.advanced_applied;
       return 0;
     };
-    AdministerSettings(setup, questions, window);
+    AdministerSettings(setup, questions, window, journal);
     EXPECT_EQ(window.calls, c.calls) << c.advanced_applied;
     if (c.advanced_applied) {
       ASSERT_EQ(window.put_in_force.size(), 1u);
@@ -239,7 +249,7 @@ TEST_F(AdminAccessTest, CancelSavesNothingButAppliedAssociationsTakeEffect) {
 TEST_F(AdminAccessTest, AFailedSaveIsToldWithItsReason) {
   testing::WriteBytes(path, std::vector<std::uint8_t>(4096, 0xA5));
   AdminTypes({"0.00", "12.50", "5", "80"});
-  AdministerSettings(setup, questions, window);
+  AdministerSettings(setup, questions, window, journal);
   ASSERT_EQ(questions.messages.size(), 1u);
   EXPECT_NE(questions.messages[0].find("could not be saved"), std::string::npos);
   EXPECT_NE(questions.messages[0].find(setup.LastError()), std::string::npos);
@@ -250,6 +260,8 @@ TEST_F(AdminAccessTest, AFailedSaveIsToldWithItsReason) {
   EXPECT_TRUE(window.put_in_force[0].limits);
   EXPECT_EQ(setup.TraverseMaxPos, 12.5f);
   EXPECT_EQ(setup.MaxNumCoils, 5);
+  // Nothing was saved, so the journal says nothing of a save.
+  EXPECT_TRUE(journal.Events(journal::EventKind::Settings).empty());
 }
 
 TEST(TraverseSliderMaximumTest, SpanTimesHundredCutTowardZero) {

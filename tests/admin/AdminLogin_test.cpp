@@ -9,6 +9,7 @@
 #include "AdministratorQuestions.h"
 #include "ControlCustomizationDlg.h"
 #include "DialogDriving.h"
+#include "RecordingJournal.h"
 #include "RecordingWindow.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
@@ -39,7 +40,7 @@ class AdminLoginTest : public ::testing::Test {
     // A station that was never set up.
     setup.LoadSettings();
     SetDefaultNames(setup.ControlData);
-    window.system_admin = [this] { return ShowSystemAdmin(setup, questions, nullptr); };
+    window.system_admin = [this] { return ShowSystemAdmin(setup, questions, journal, nullptr); };
   }
 
   void ClickLogoThreeTimes() {
@@ -55,10 +56,11 @@ class AdminLoginTest : public ::testing::Test {
   testing::TempDir dir;
   RegistryStore store{dir.File("registry.db")};
   ScriptedQuestions questions;
+  testing::RecordingJournal journal;
   SystemSetup setup{&store, nullptr};
   testing::RecordingWindow window;
   std::uint32_t now = 77;
-  AdminAccess access{setup, questions, window, [this] { return now; }};
+  AdminAccess access{setup, questions, window, journal, [this] { return now; }};
 };
 
 // Associations as the administrator types them by touch: the queue 02.10..02.29.
@@ -103,6 +105,9 @@ TEST_F(AdminLoginTest, AdvancedAppliedThenCancelKeepsTheNewNamesAndDelayUnsaved)
   EXPECT_EQ(setup.ControlDataLoaded, 1);
   EXPECT_FALSE(KeyExists());
   EXPECT_TRUE(questions.messages.empty());
+  // Applied, but nothing saved.
+  EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"login: Administrator login accepted",
+                                                       "associations: Associations applied"}));
 }
 
 TEST_F(AdminLoginTest, ANewStationIsSetUpByTouchAndSaved) {
@@ -133,6 +138,9 @@ TEST_F(AdminLoginTest, ANewStationIsSetUpByTouchAndSaved) {
   EXPECT_EQ(setup.MaxNumCoils, 5);
   EXPECT_EQ(setup.ComTalkDelay, 250);
   ASSERT_TRUE(questions.messages.empty()) << questions.messages[0];
+  EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"login: Administrator login accepted",
+                                                       "associations: Associations applied",
+                                                       "settings: Settings saved"}));
 
   SystemSetup next_start(&store);
   next_start.LoadSettings();

@@ -11,6 +11,7 @@
 #include "AdministratorQuestions.h"
 #include "DialogDriving.h"
 #include "ExportFile.h"
+#include "RecordingJournal.h"
 #include "ScriptedQuestions.h"
 #include "TempDir.h"
 
@@ -67,7 +68,8 @@ class ControlCustomizationDlgTest : public ::testing::Test {
   ControlDataRecord original{};
   std::int32_t talk_delay = 250;
   ScriptedQuestions questions;
-  CControlCustomizationDlg dialog{questions};
+  testing::RecordingJournal journal;
+  CControlCustomizationDlg dialog{questions, journal};
   testing::TempDir dir;
 };
 
@@ -119,6 +121,7 @@ TEST_F(ControlCustomizationDlgTest, ApplyTakesEveryFieldAndKeepsAnUntouchedDelay
   EXPECT_EQ(data.RegisterText(SLOT_QUEUE_END), "04.09");
   EXPECT_EQ(data.RegisterText(30), "unused slot");
   EXPECT_EQ(talk_delay, 250);
+  EXPECT_EQ(journal.Lines(), std::vector<std::string>{"associations: Associations applied"});
 }
 
 TEST_F(ControlCustomizationDlgTest, RefusedSetShowsTheMessageAndKeepsEverything) {
@@ -147,13 +150,14 @@ TEST_F(ControlCustomizationDlgTest, RefusedSetShowsTheMessageAndKeepsEverything)
     EXPECT_EQ(talk_delay, 250);
     Address(c.slot)->setText(before);
   }
+  EXPECT_TRUE(journal.Lines().empty());
 }
 
 TEST_F(ControlCustomizationDlgTest, ADelayOutsideTheListSelectsNothingAndApplyingClampsIt) {
   for (const auto& [stored, applied] :
        std::vector<std::pair<std::int32_t, std::int32_t>>{{2500, 2000}, {-5, 0}}) {
     talk_delay = stored;
-    CControlCustomizationDlg outside(questions);
+    CControlCustomizationDlg outside(questions, journal);
     outside.Open(&data, &talk_delay);
     EXPECT_EQ(Find<QComboBox>(&outside, "Talk Delay (ms):")->currentIndex(), -1);
     Find<QPushButton>(&outside, "Apply Settings")->click();
@@ -184,6 +188,8 @@ TEST_F(ControlCustomizationDlgTest, ExportThenImportGivesBackTheSameFields) {
   EXPECT_EQ(TalkDelayList()->currentIndex(), 250);
   // Nothing reaches the record until "Apply Settings".
   EXPECT_TRUE(Unchanged());
+  EXPECT_EQ(journal.Lines(),
+            std::vector<std::string>{"associations: Associations imported from " + file});
 }
 
 TEST_F(ControlCustomizationDlgTest, ExportWritesTheTypedFieldsEvenWhenTheyWouldBeRefused) {
@@ -236,11 +242,13 @@ TEST_F(ControlCustomizationDlgTest, FilesThatCannotBeOpenedAreToldByDirection) {
   Press("Import Settings");
   EXPECT_EQ(questions.messages.size(), 2u);
   EXPECT_TRUE(dialog.isVisible());
+  // A file that was not read imported nothing.
+  EXPECT_TRUE(journal.Lines().empty());
 }
 
 TEST_F(ControlCustomizationDlgTest, ALongerStoredAddressIsShownWholeAndRefused) {
   data.SetRegister(3, "100.00");
-  CControlCustomizationDlg stored(questions);
+  CControlCustomizationDlg stored(questions, journal);
   stored.Open(&data, &talk_delay);
   EXPECT_EQ(Find<QLineEdit>(&stored, "4:")->text(), "100.00");
   Find<QPushButton>(&stored, "Apply Settings")->click();

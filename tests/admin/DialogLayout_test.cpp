@@ -75,13 +75,14 @@ class DialogLayoutTest : public ::testing::Test {
   RegistryStore store{dir.File("registry.db")};
   SystemSetup setup{&store};
   testing::ScriptedQuestions questions;
+  journal::NoJournal journal;
 };
 
 TEST_F(DialogLayoutTest, SystemAdmin) {
   setup.TraverseMaxPos = 12.5f;
   setup.MaxNumCoils = 5;
   ASSERT_TRUE(setup.SetSaveCoilPath("/var/lib/windrel/coils/"));
-  CSystemAdminDlg dialog(setup, questions);
+  CSystemAdminDlg dialog(setup, questions, journal);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   QCoreApplication::processEvents();
@@ -93,7 +94,7 @@ TEST_F(DialogLayoutTest, ControlCustomizationOnTheStationsScreen) {
   SetDefaultNames(setup.ControlData);
   for (std::size_t i = 0; i < ASSOCIATION_COUNT; ++i) setup.ControlData.SetRegister(i, "01.23");
   setup.ComTalkDelay = 250;
-  CControlCustomizationDlg dialog(questions);
+  CControlCustomizationDlg dialog(questions, journal);
   dialog.Open(&setup.ControlData, &setup.ComTalkDelay);
   dialog.resize(1024, 768);
   dialog.show();

@@ -10,6 +10,7 @@
 #include "AdministratorQuestions.h"
 #include "ControlCustomizationDlg.h"
 #include "DialogDriving.h"
+#include "RecordingJournal.h"
 #include "RegistryStore.h"
 #include "ScriptedQuestions.h"
 #include "SystemSetup.h"
@@ -43,7 +44,7 @@ class SystemAdminDlgTest : public ::testing::Test {
 
   // The dialog shown and active, as the administrator sees it.
   std::unique_ptr<CSystemAdminDlg> Open() {
-    auto dialog = std::make_unique<CSystemAdminDlg>(setup, questions);
+    auto dialog = std::make_unique<CSystemAdminDlg>(setup, questions, journal);
     dialog->show();
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     return dialog;
@@ -63,6 +64,7 @@ class SystemAdminDlgTest : public ::testing::Test {
   RegistryStore store{dir.File("registry.db")};
   SystemSetup setup{&store};
   ScriptedQuestions questions;
+  testing::RecordingJournal journal;
 };
 
 TEST_F(SystemAdminDlgTest, OpensWithTheLiveSettings) {
@@ -92,7 +94,7 @@ TEST_F(SystemAdminDlgTest, OpensWithTheLiveSettings) {
   EXPECT_TRUE(questions.keyboardRequests.empty());
 
   setup.ComPortSetting = 7;
-  CSystemAdminDlg unknown_port(setup, questions);
+  CSystemAdminDlg unknown_port(setup, questions, journal);
   EXPECT_EQ(Find<QComboBox>(&unknown_port, "Com Port")->currentIndex(), -1);
 }
 
@@ -161,7 +163,7 @@ TEST_F(SystemAdminDlgTest, SaveAndApplyTakesTheFieldsAndCloses) {
     Find<QComboBox>(dialog, "Com Port")->setCurrentIndex(1);
     Press(dialog, "Save and Apply");
   });
-  EXPECT_EQ(ShowSystemAdmin(setup, questions, nullptr), 1);
+  EXPECT_EQ(ShowSystemAdmin(setup, questions, journal, nullptr), 1);
   EXPECT_EQ(setup.TraverseMaxPos, 12.5f);
   EXPECT_EQ(setup.MaxNumCoils, 6);
   EXPECT_EQ(setup.MaxTension, 120);
@@ -173,10 +175,10 @@ TEST_F(SystemAdminDlgTest, SaveAndApplyTakesTheFieldsAndCloses) {
 
 TEST_F(SystemAdminDlgTest, CancelAndEscapeCloseWithZero) {
   WhenModal<CSystemAdminDlg>([this](CSystemAdminDlg* dialog) { Press(dialog, "Cancel"); });
-  EXPECT_EQ(ShowSystemAdmin(setup, questions, nullptr), 0);
+  EXPECT_EQ(ShowSystemAdmin(setup, questions, journal, nullptr), 0);
   WhenModal<CSystemAdminDlg>(
       [](CSystemAdminDlg* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-  EXPECT_EQ(ShowSystemAdmin(setup, questions, nullptr), 0);
+  EXPECT_EQ(ShowSystemAdmin(setup, questions, journal, nullptr), 0);
   // Enter does not pass the checks by the back door.
   WhenModal<CSystemAdminDlg>([this](CSystemAdminDlg* dialog) {
     Limit(dialog, 0)->setText("-1");
@@ -184,7 +186,7 @@ TEST_F(SystemAdminDlgTest, CancelAndEscapeCloseWithZero) {
     EXPECT_TRUE(dialog->isVisible());
     Press(dialog, "Cancel");
   });
-  EXPECT_EQ(ShowSystemAdmin(setup, questions, nullptr), 0);
+  EXPECT_EQ(ShowSystemAdmin(setup, questions, journal, nullptr), 0);
   EXPECT_EQ(setup.TraverseMinPos, 0.5f);
 }
 
