@@ -60,22 +60,30 @@ QString Text(const std::string& text) {
 
 }  // namespace
 
-CWinderDlg::CWinderDlg(RegistryStore& store, OperatorQuestions& questions, QWidget* parent)
-    : CWinderDlg(store, &questions, nullptr, parent) {}
+CWinderDlg::CWinderDlg(RegistryStore& store, OperatorQuestions& questions,
+                       journal::JournalSink& journal, QWidget* parent)
+    : CWinderDlg(store, &questions, nullptr, &journal, parent) {}
 
-CWinderDlg::CWinderDlg(RegistryStore& store, const QuestionsFactory& makeQuestions, QWidget* parent)
-    : CWinderDlg(store, nullptr, &makeQuestions, parent) {}
+CWinderDlg::CWinderDlg(RegistryStore& store, OperatorQuestions& questions, QWidget* parent)
+    : CWinderDlg(store, &questions, nullptr, nullptr, parent) {}
+
+CWinderDlg::CWinderDlg(RegistryStore& store, const QuestionsFactory& makeQuestions,
+                       journal::JournalSink& journal, QWidget* parent)
+    : CWinderDlg(store, nullptr, &makeQuestions, &journal, parent) {}
 
 CWinderDlg::CWinderDlg(RegistryStore& store, OperatorQuestions* questions,
-                       const QuestionsFactory* makeQuestions, QWidget* parent)
+                       const QuestionsFactory* makeQuestions, journal::JournalSink* journal,
+                       QWidget* parent)
     : QDialog(parent),
       SystemAdminSetup(&store, this),
       DriveController(&RS232),
       GridModel(Grid),
       store_(store),
+      journal_(journal ? *journal : noJournal_),
       ownedQuestions_(makeQuestions ? (*makeQuestions)(this) : nullptr),
-      questions_(questions ? *questions : *ownedQuestions_),
-      winding_({SystemAdminSetup, krmdata, Grid, StationLink, Counters, store}, *this, *this) {
+      questions_(questions ? *questions : *ownedQuestions_, journal_),
+      winding_({SystemAdminSetup, krmdata, Grid, StationLink, Counters, store, journal_}, *this,
+               *this) {
   setWindowTitle(QString::fromLatin1(WINDOW_TITLE));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -283,6 +291,13 @@ void CWinderDlg::OnDestroy() {
   }
   DebugCheck(RS232.CloseCom(), "RS232.CloseCom()", __FILE__, __LINE__);
   DebugLogClose();
+  // Last, once nothing of the run can post any more: the journal marks a coil still running
+  // as interrupted by it.
+  JournalEvent(journal::EventKind::Station, journal::STATION_CLOSED_TEXT);
+}
+
+void CWinderDlg::JournalEvent(journal::EventKind kind, const std::string& text) {
+  journal_.Post(journal::Event{journal::Clock::now(), kind, text, 0});
 }
 
 void CWinderDlg::EnableControls(int enable) {

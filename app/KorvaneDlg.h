@@ -26,6 +26,8 @@
 #include "DriveTick.h"
 #include "GridRows.h"
 #include "GridRules.h"
+#include "JournalSink.h"
+#include "JournaledQuestions.h"
 #include "MessageSink.h"
 #include "ProductionHistory.h"
 #include "RecipeGridModel.h"
@@ -79,11 +81,15 @@ class CWinderDlg : public QDialog,
 
   using QuestionsFactory = std::function<std::unique_ptr<OperatorQuestions>(QWidget* parent)>;
 
-  // The store holds the settings, the passwords and the counters; both must outlive the window.
+  // The store holds the settings, the passwords and the counters; the journal gets the coil
+  // records and the events of the station. All must outlive the window.
+  CWinderDlg(RegistryStore& store, OperatorQuestions& questions, journal::JournalSink& journal,
+             QWidget* parent = nullptr);
+  // A window that keeps no journal.
   CWinderDlg(RegistryStore& store, OperatorQuestions& questions, QWidget* parent = nullptr);
   // The questions are asked over this window, by an object it makes and owns.
   CWinderDlg(RegistryStore& store, const QuestionsFactory& makeQuestions,
-             QWidget* parent = nullptr);
+             journal::JournalSink& journal, QWidget* parent = nullptr);
   ~CWinderDlg() override;
 
   // Start-up, the modal run and the destroy steps; returns how the run ended.
@@ -174,6 +180,7 @@ class CWinderDlg : public QDialog,
   const ControlRegistry& Controls() const { return controls_; }
   const std::vector<std::string>& CoilNames() const { return coilNames_; }
   OperatorQuestions& Questions() { return questions_; }
+  journal::JournalSink& Journal() { return journal_; }
   RegistryStore& Store() { return store_; }
 
   // Members in the documented construction order.
@@ -202,7 +209,7 @@ class CWinderDlg : public QDialog,
 
  private:
   CWinderDlg(RegistryStore& store, OperatorQuestions* questions,
-             const QuestionsFactory* makeQuestions, QWidget* parent);
+             const QuestionsFactory* makeQuestions, journal::JournalSink* journal, QWidget* parent);
   // The window as the administrator's login sees it: AdminWindow's steps on the panels. Its own
   // object, because the window's ControlsEnabled is a member the winding core shares.
   class AdminSide : public AdminWindow {
@@ -233,6 +240,8 @@ class CWinderDlg : public QDialog,
   void ListCoils();
   void ShowTension(int coilIndex);
   bool CaptureAndSave(const std::string& name);
+  // An event of the station's own (the journal's Station, Recipe, ... kinds).
+  void JournalEvent(journal::EventKind kind, const std::string& text);
   std::string CoilFolder() const;
   std::string ControlName(int k) const;
   // Runs `call` on the window's thread: at once when called there, else queued, never waited for.
@@ -240,8 +249,11 @@ class CWinderDlg : public QDialog,
   void OnUiThread(Call call);
 
   RegistryStore& store_;
+  journal::NoJournal noJournal_;
+  journal::JournalSink& journal_;
   std::unique_ptr<OperatorQuestions> ownedQuestions_;
-  OperatorQuestions& questions_;
+  // Every question goes through here, so every message shown is journaled.
+  JournaledQuestions questions_;
   ControlRegistry controls_;
   std::vector<std::string> coilNames_;
   // The coil whose recipe the grid and fields show (last loaded or saved); empty for none.
@@ -252,7 +264,7 @@ class CWinderDlg : public QDialog,
   // The administrator's login; it works on the window through adminSide_.
   AdminSide adminSide_{*this};
   TickSource logoTicks_ = SteadyTicks;
-  AdminAccess adminLogin_{SystemAdminSetup, questions_, adminSide_,
+  AdminAccess adminLogin_{SystemAdminSetup, questions_, adminSide_, journal_,
                           [this] { return logoTicks_(); }};
 
   LogoPicture* logo_ = nullptr;

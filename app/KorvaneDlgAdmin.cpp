@@ -54,7 +54,8 @@ std::string CWinderDlg::AdminSide::GetColumnHeading(int column) {
 }
 
 int CWinderDlg::AdminSide::ShowSystemAdmin() {
-  return windrel::ShowSystemAdmin(window_.SystemAdminSetup, window_.questions_, &window_);
+  return windrel::ShowSystemAdmin(window_.SystemAdminSetup, window_.questions_, window_.journal_,
+                                  &window_);
 }
 
 void CWinderDlg::AdminSide::PutSettingsInForce(SettingsInForce parts) {

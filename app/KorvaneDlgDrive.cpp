@@ -32,10 +32,11 @@ void CWinderDlg::DriveTick() {
   winding_.OnDriveTimer();
 }
 
-// RUN COIL hands the recipe on the screen to the drive program.
+// RUN COIL hands the recipe on the screen to the drive program; its coil is on record under the
+// name of the recipe last loaded or saved.
 void CWinderDlg::OnRunCoil() {
   winding_.OnRunCoil(coilSetup_->NumberOfLayers->text().toStdString(),
-                     coilSetup_->HomePosition->text().toStdString());
+                     coilSetup_->HomePosition->text().toStdString(), shownCoil_);
 }
 
 void CWinderDlg::OnCycleStart() {

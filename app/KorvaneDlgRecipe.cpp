@@ -25,6 +25,8 @@ namespace {
 
 constexpr const char* SAVE_PROMPT = "Enter a file name to save as.";
 constexpr const char* EDIT_ROW_PROMPT = "Enter the values you want for this row.";
+constexpr const char* RECIPE_SAVED_TEXT = "Recipe saved: ";
+constexpr const char* RECIPE_DELETED_TEXT = "Recipe deleted: ";
 
 std::string Std(const QString& text) {
   return text.toStdString();
@@ -67,6 +69,7 @@ bool CWinderDlg::CaptureAndSave(const std::string& name) {
                      Std(coilSetup_->HomePosition->text()), krmdata);
   if (krmdata.SaveAs(CoilFolder(), name) == 1) {
     shownCoil_ = name;
+    JournalEvent(journal::EventKind::Recipe, RECIPE_SAVED_TEXT + name);
     return true;
   }
   questions_.MessageBox("File Save Failed.\n\n" + krmdata.LastError(), CoilFolder() + name);
@@ -116,6 +119,7 @@ void CWinderDlg::OnDeleteCoil() {
     questions_.MessageBox(deleted.Reason(), WINDOW_TITLE);
     return;
   }
+  JournalEvent(journal::EventKind::Recipe, RECIPE_DELETED_TEXT + name);
   if (name == shownCoil_) shownCoil_.clear();
   coilNames_.erase(coilNames_.begin() + index);
   list->removeItem(index);

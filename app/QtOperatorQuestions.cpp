@@ -43,7 +43,7 @@ int QtOperatorQuestions::EditRow(const std::string& prompt, RecipeRow& row,
                                  const std::array<std::string, 5>& captions) {
   std::array<QString, COIL_FIELD_COUNT> shown;
   for (size_t i = 0; i < shown.size(); ++i) shown[i] = Q(captions[i]);
-  CTouchCoilSetupDlg setup(*this, parent_);
+  CTouchCoilSetupDlg setup(*nested_, parent_);
   return setup.EditRow(Q(prompt), row, shown);
 }
 

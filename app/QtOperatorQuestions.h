@@ -22,9 +22,12 @@ class QtOperatorQuestions : public OperatorQuestions {
   std::string GetSaveFileName(const std::string& proposedName, const std::string& filter) override;
   std::string GetOpenFileName(const std::string& filter) override;
   void Beep() override;
+  void AskNestedThrough(OperatorQuestions& outer) override { nested_ = &outer; }
 
  private:
   QWidget* parent_;
+  // Where the touch coil setup asks its own questions.
+  OperatorQuestions* nested_ = this;
 };
 
 }  // namespace windrel
