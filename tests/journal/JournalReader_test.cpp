@@ -29,6 +29,8 @@ class ReaderFixture : public ::testing::Test {
     std::filesystem::create_directories(folder_);
     path_ = (folder_ / "journal.db").string();
     ASSERT_EQ(sqlite3_open(path_.c_str(), &db_), SQLITE_OK);
+    // A made-up journal needs no syncing to disk.
+    Exec("PRAGMA synchronous=OFF");
     Exec(SCHEMA_SQL);
     Exec("BEGIN");
     Exec("INSERT INTO recipes VALUES('aa', x'01020304'), ('bb', x'0506')");
