@@ -40,8 +40,8 @@ struct CoilRecord {
   std::string recipe;
   std::string recipeSha256;  // lower-case hex of the .krm bytes
   Outcome outcome = Outcome::Running;
-  Time started;               // RUN COIL
-  std::optional<Time> ended;  // none while running
+  Time started;                 // RUN COIL
+  std::optional<Time> ended;    // none while running
   std::int32_t numCoils = 0;
   std::int32_t direction = 0;
   std::int32_t layers = 0;
@@ -58,8 +58,8 @@ struct CoilRecord {
 
 struct EventRecord {
   std::int64_t id = 0;
-  Time time;      // the first of a burst
-  Time lastTime;  // the last of a burst (== time for a single event)
+  Time time;       // the first of a burst
+  Time lastTime;   // the last of a burst (== time for a single event)
   std::int64_t count = 1;
   EventKind kind = EventKind::Station;
   std::optional<std::int64_t> coil;
