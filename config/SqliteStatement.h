@@ -1,4 +1,4 @@
-// A prepared statement that finalizes itself; internal to the registry store.
+// A prepared statement that finalizes itself; used by the settings store and the journal.
 #pragma once
 
 #include <sqlite3.h>
@@ -20,6 +20,8 @@ class SqliteStatement {
   bool Prepared() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
 
   void Bind(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  void Bind(int index, double value) { sqlite3_bind_double(stmt_, index, value); }
+  void BindNull(int index) { sqlite3_bind_null(stmt_, index); }
   void Bind(int index, std::string_view text) {
     sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   }
@@ -36,6 +38,8 @@ class SqliteStatement {
   int Step() { return sqlite3_step(stmt_); }
 
   std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  double Double(int column) const { return sqlite3_column_double(stmt_, column); }
+  bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
   std::string_view Text(int column) const {
     const auto* text = sqlite3_column_text(stmt_, column);
     return text ? std::string_view(reinterpret_cast<const char*>(text),
