@@ -1,15 +1,38 @@
 #include "CWinderApp.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "DebugLog.h"
+#include "JournalWriter.h"
 #include "KorvaneDlg.h"
+#include "MessageRelay.h"
 #include "QtOperatorQuestions.h"
 #include "RegistryStore.h"
 #include "SingleInstance.h"
 #include "StopSignals.h"
+#include "SystemSetup.h"
 
 namespace windrel {
+
+namespace {
+
+// The settings' words are for the window, which loads them again and tells the operator.
+class Unheard final : public MessageSink {
+ public:
+  void ShowMessage(const std::string&) override {}
+};
+
+// JournalDays as stored, before the window loads the settings: the writer keeps to it from its
+// first moment.
+int StoredJournalDays(RegistryStore& store) {
+  Unheard unheard;
+  SystemSetup settings(&store, &unheard);
+  settings.LoadSettings();
+  return std::clamp(settings.JournalDays, JOURNAL_DAYS_MIN, JOURNAL_DAYS_MAX);
+}
+
+}  // namespace
 
 CWinderApp::CWinderApp(int& argc, char** argv) : app_(argc, argv) {
   QApplication::setApplicationName(QString::fromLatin1(WINDOW_TITLE));
@@ -27,9 +50,20 @@ int CWinderApp::InitInstance() {
   }
 
   RegistryStore store(RegistryStore::DefaultPath());
-  CWinderDlg window(store, [](QWidget* parent) -> std::unique_ptr<OperatorQuestions> {
-    return std::make_unique<QtOperatorQuestions>(parent);
-  });
+  // The journal outlives the window, so that the window's last post (the close) is written.
+  MessageRelay journalTroubles;
+  journal::WriterOptions journalOptions;
+  journalOptions.path = journal::DefaultJournalPath();
+  journalOptions.keepDays = StoredJournalDays(store);
+  journalOptions.tell = [&journalTroubles](const std::string& text) { journalTroubles.Tell(text); };
+  journal::JournalWriter journal(std::move(journalOptions));
+  CWinderDlg window(
+      store,
+      [](QWidget* parent) -> std::unique_ptr<OperatorQuestions> {
+        return std::make_unique<QtOperatorQuestions>(parent);
+      },
+      journal);
+  journalTroubles.Attach(window, window);
   QObject::connect(&instance, &SingleInstance::ShowRequested, &window, [&window] {
     window.show();
     window.raise();
@@ -39,7 +73,9 @@ int CWinderApp::InitInstance() {
   QObject::connect(&stop, &StopSignals::StopRequested, &window,
                    [&window] { window.EndRun(RunEnd::Terminated); });
 
-  switch (window.DoModal()) {
+  const RunEnd ended = window.DoModal();
+  journalTroubles.Detach();
+  switch (ended) {
     case RunEnd::DebugLogQuit:
       return DEBUG_LOG_EXIT_CODE;
     default:

@@ -11,8 +11,9 @@ class CWinderApp {
   CWinderApp(int& argc, char** argv);
 
   // Raises a copy that already runs and returns 0; otherwise runs the operator window with the
-  // settings store of this machine and returns the process's exit code: 0 after a confirmed
-  // close or a stop signal, DEBUG_LOG_EXIT_CODE when a failed checked call ended the run.
+  // settings store and the production journal of this machine and returns the process's exit code:
+  // 0 after a confirmed close or a stop signal, DEBUG_LOG_EXIT_CODE when a failed checked call
+  // ended the run.
   int InitInstance();
 
  private:

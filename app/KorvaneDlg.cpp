@@ -31,6 +31,7 @@
 #include "DriveParameters.h"
 #include "DriveTick.h"
 #include "JogPanel.h"
+#include "JournalWriter.h"
 #include "LiveValuesPanel.h"
 #include "OperatorControls.h"
 #include "OperatorQuestions.h"
