@@ -90,7 +90,9 @@ std::string LinkStatusText(const LinkHealth& health) {
 LinkHealth DriveLink::HealthAfter(const LinkResult& result) const {
   LinkHealth health;
   health.state = StateAfter(result, result.fault != DriveFault::PortNotOpen, false);
-  health.reason = result.Ok() ? std::string() : result.Describe();
+  // As the station's link notes it: a port's fault in the port's words.
+  const bool portFault = health.state == LinkState::PortClosed && !result.reason.empty();
+  if (!result.Ok()) health.reason = portFault ? result.reason : result.Describe();
   return health;
 }
 
