@@ -71,8 +71,8 @@ void Station::WriteRecipe(const std::string& name, int coilCount, int rows, int 
   if (recipe.SaveAs(coils, name) != 1) throw std::runtime_error(recipe.LastError());
 }
 
-CWinderDlg& Station::Start() {
-  window = std::make_unique<CWinderDlg>(store, questions);
+CWinderDlg& Station::Start(journal::JournalSink* sink) {
+  window = std::make_unique<CWinderDlg>(store, questions, sink ? *sink : journal);
   window->OnInitDialog();
   window->show();
   ProcessEvents();

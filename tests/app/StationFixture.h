@@ -17,6 +17,7 @@
 #include "CoilRecipe.h"
 #include "ControlRegistry.h"
 #include "KorvaneDlg.h"
+#include "RecordingJournal.h"
 #include "RegistryStore.h"
 #include "ScriptedQuestions.h"
 #include "SystemSetup.h"
@@ -47,8 +48,9 @@ class Station {
   // Writes a recipe into the coil folder; it is listed when the window starts.
   void WriteRecipe(const std::string& name, int coils, int rows, int layers = 12, float home = 1.5f,
                    int direction = 0);
-  // Start-up, then the window shown (not modal: the test drives it).
-  CWinderDlg& Start();
+  // Start-up, then the window shown (not modal: the test drives it). It posts to `journal`, or
+  // to the station's recording journal when none is given.
+  CWinderDlg& Start(journal::JournalSink* journal = nullptr);
 
   template <typename T = QWidget>
   T* Find(std::string_view key) const {
@@ -62,6 +64,7 @@ class Station {
   std::string coils;
   RegistryStore store;
   ScriptedQuestions questions;
+  RecordingJournal journal;
   std::unique_ptr<CWinderDlg> window;
 };
 

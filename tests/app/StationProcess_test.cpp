@@ -14,6 +14,7 @@
 #include "ControlData.h"
 #include "DebugLogFormat.h"
 #include "DriveSimulator.h"
+#include "JournalReader.h"
 #include "RegistryStore.h"
 #include "SystemSetup.h"
 #include "TempDir.h"
@@ -119,6 +120,32 @@ TEST_F(StationProcess, AStopSignalStillFinishesTheDebugLog) {
   EXPECT_TRUE(log.ends_with(windrel::DebugLogTail()));
   EXPECT_NE(log.find("KillTimer(DRIVE_TIMER_ID)"), std::string::npos);
   EXPECT_NE(log.find("RS232.CloseCom()"), std::string::npos);
+}
+
+// The station keeps its journal where WINDREL_JOURNAL says, from its start to its close.
+TEST_F(StationProcess, TheJournalHoldsTheStationsStartAndClose) {
+  SaveSettings(0);
+  const std::string path = dir.File("production.db");
+  ::setenv("WINDREL_JOURNAL", path.c_str(), 1);
+  ChildProcess station;
+  std::string error;
+  const bool started = station.Start({WindrelPath()}, &error);
+  ::unsetenv("WINDREL_JOURNAL");
+  ASSERT_TRUE(started) << error;
+  ASSERT_TRUE(WaitForSocket());
+  EXPECT_EQ(station.Stop(SIGTERM), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("journal.db")));
+
+  windrel::journal::JournalReader reader;
+  const windrel::Status opened = reader.Open(path);
+  ASSERT_TRUE(opened) << opened.Reason();
+  windrel::journal::EventFilter stationEvents;
+  stationEvents.kind = windrel::journal::EventKind::Station;
+  std::vector<windrel::journal::EventRecord> events;
+  ASSERT_TRUE(reader.Events(stationEvents, 0, 10, events));
+  std::vector<std::string> texts;
+  for (auto each = events.rbegin(); each != events.rend(); ++each) texts.push_back(each->text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Station started", "Station closed"}));
 }
 
 }  // namespace
