@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the operator station on the drive simulator, on a settings store and coil folder of its
-# own (build/demo), never the machine's. Closing the station stops the simulator.
+# Runs the operator station on the drive simulator, on a settings store, coil folder and
+# production journal of its own (build/demo), never the machine's. Closing the station stops the simulator.
 #   scripts/demo.sh                           window on this display
 #   WINDREL_COM1=/dev/ttyUSB0 scripts/demo.sh  the same station on a real drive, no simulator
 # Without a display the station runs on a virtual one and only shows itself: a picture of its
@@ -28,6 +28,8 @@ cmake --build --preset default -j "$(nproc)" --target windrel windrel-drive-sim 
 demo="$root/build/demo"
 mkdir -p "$demo/coils"
 export WINDREL_REGISTRY="$demo/registry.db"
+# The coils the demo station winds, and its events, go into a journal of its own.
+export WINDREL_JOURNAL="$demo/journal.db"
 ctl="$root/build/tools/windrelctl"
 
 # The 21 control names as the window shows them by default, and addresses for the 28
