@@ -16,6 +16,8 @@ struct sqlite3;
 
 namespace windrel::journal {
 
+class QueryConditions;
+
 struct CoilFilter {
   std::optional<Time> since;  // started at or after
   std::optional<Time> until;  // started before
@@ -40,8 +42,8 @@ struct CoilRecord {
   std::string recipe;
   std::string recipeSha256;  // lower-case hex of the .krm bytes
   Outcome outcome = Outcome::Running;
-  Time started;                 // RUN COIL
-  std::optional<Time> ended;    // none while running
+  Time started;               // RUN COIL
+  std::optional<Time> ended;  // none while running
   std::int32_t numCoils = 0;
   std::int32_t direction = 0;
   std::int32_t layers = 0;
@@ -58,8 +60,8 @@ struct CoilRecord {
 
 struct EventRecord {
   std::int64_t id = 0;
-  Time time;       // the first of a burst
-  Time lastTime;   // the last of a burst (== time for a single event)
+  Time time;      // the first of a burst
+  Time lastTime;  // the last of a burst (== time for a single event)
   std::int64_t count = 1;
   EventKind kind = EventKind::Station;
   std::optional<std::int64_t> coil;
@@ -93,6 +95,10 @@ class JournalReader {
   Status RecipeNames(std::vector<std::string>& out) const;
 
  private:
+  Status Failed(const char* doing) const;
+  Status ReadMarks(CoilRecord& coil) const;
+  Status Count(const char* select, const QueryConditions& where, std::int64_t& count) const;
+
   sqlite3* db_ = nullptr;
   std::string path_;
 };
