@@ -143,9 +143,11 @@ int ShowCoil(const JournalArgs& args) {
   std::size_t width = 0;
   for (const std::string& column : columns) width = std::max(width, column.size() + 1);
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    std::string label = columns[i] + ":";
-    label.resize(width, ' ');
-    std::cout << label << ' ' << values[i] << '\n';
+    std::string line = columns[i] + ":";
+    line.resize(width, ' ');
+    line += " " + values[i];
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::cout << line << '\n';
   }
 
   std::cout << "\nmarks:" << (coil.marks.empty() ? " none" : "") << '\n';
