@@ -1,8 +1,6 @@
 // windrelctl journal: the production journal's coils and events, off the machine, as a table,
 // CSV or JSON lines, and the exact recipe a coil was wound from.
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -16,7 +14,7 @@
 #include "JournalArguments.h"
 #include "JournalFormat.h"
 #include "JournalReader.h"
-#include "RegistryStore.h"
+#include "JournalWriter.h"
 
 namespace windrel::tools {
 
@@ -56,15 +54,8 @@ int Finished(const char* command) {
   return std::cout ? EXIT_OK : Fail(command, Status::Failure("cannot write to standard output"));
 }
 
-// $WINDREL_JOURNAL, else journal.db beside the settings store, as the station keeps it.
-std::string StationJournalPath() {
-  if (const char* env = std::getenv("WINDREL_JOURNAL"); env && *env) return env;
-  return (std::filesystem::path(RegistryStore::DefaultPath()).parent_path() / "journal.db")
-      .string();
-}
-
 Status OpenJournal(const JournalArgs& args, JournalReader& reader) {
-  return reader.Open(args.journal.empty() ? StationJournalPath() : args.journal);
+  return reader.Open(args.journal.empty() ? journal::DefaultJournalPath() : args.journal);
 }
 
 int ListCoils(const JournalArgs& args) {
