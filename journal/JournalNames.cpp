@@ -47,16 +47,10 @@ std::optional<Value> ValueOf(const std::array<std::pair<Value, std::string_view>
 
 }  // namespace
 
-std::string_view OutcomeName(Outcome outcome) {
-  return NameOf(OUTCOMES, outcome);
-}
-std::optional<Outcome> OutcomeFromName(std::string_view name) {
-  return ValueOf(OUTCOMES, name);
-}
+std::string_view OutcomeName(Outcome outcome) { return NameOf(OUTCOMES, outcome); }
+std::optional<Outcome> OutcomeFromName(std::string_view name) { return ValueOf(OUTCOMES, name); }
 
-std::string_view EventKindName(EventKind kind) {
-  return NameOf(EVENT_KINDS, kind);
-}
+std::string_view EventKindName(EventKind kind) { return NameOf(EVENT_KINDS, kind); }
 std::optional<EventKind> EventKindFromName(std::string_view name) {
   return ValueOf(EVENT_KINDS, name);
 }
