@@ -75,7 +75,8 @@ Status SqlStatus(sqlite3* db, int rc) {
   return Status::Failure(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
 
-OpenResult OpenJournalDb(const std::string& path, sqlite3*& db) {
+OpenResult OpenJournalDb(const std::string& path, sqlite3*& db,
+                         const std::function<Status(sqlite3*)>& check) {
   db = nullptr;
   if (path.empty()) return {OpenFault::Unavailable, "no journal file is named"};
   std::error_code error;
@@ -111,7 +112,13 @@ OpenResult OpenJournalDb(const std::string& path, sqlite3*& db) {
     const std::string set = "PRAGMA user_version=" + std::to_string(SCHEMA_VERSION);
     rc = sqlite3_exec(db, set.c_str(), nullptr, nullptr, nullptr);
   }
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    if (Status checked = check(db); !checked) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return Unreadable(db, "its tables are not a journal's: " + checked.Reason());
+    }
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
   if (rc != SQLITE_OK) {
     const std::string reason = sqlite3_errmsg(db);
     if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

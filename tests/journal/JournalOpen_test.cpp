@@ -165,6 +165,14 @@ void MakeForeignTables(JournalTest&, const std::string& path) {
   file.Query("INSERT INTO coils(wire) VALUES('copper')");
 }
 
+// Tables under the journal's names that every index fits, but that lack a column the writer
+// writes.
+void MakeMissingColumns(JournalTest&, const std::string& path) {
+  WriteBytes(path, {});
+  JournalFile file(path);
+  file.Query("CREATE TABLE events(id INTEGER PRIMARY KEY, time INTEGER, kind TEXT, coil INTEGER)");
+}
+
 TEST_P(UnreadableJournalTest, IsMovedAsideKeptToldOnceAndANewOneStarted) {
   GetParam().make(*this, path);
   told.Clear();
@@ -209,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Files, UnreadableJournalTest,
                          ::testing::Values(UnreadableCase{"Garbage", WriteGarbage},
                                            UnreadableCase{"Truncated", Truncate},
                                            UnreadableCase{"NewerVersion", MakeNewer},
-                                           UnreadableCase{"ForeignTables", MakeForeignTables}),
+                                           UnreadableCase{"ForeignTables", MakeForeignTables},
+                                           UnreadableCase{"MissingColumns", MakeMissingColumns}),
                          [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(RecoveryTest, EachBrokenFileKeepsANameOfItsOwn) {
