@@ -54,7 +54,7 @@ void JournalWriter::Tell(const std::string& text) const {
 }
 
 // One batch of pruning; returns when the next is due.
-std::chrono::steady_clock::time_point JournalWriter::PruneBatch(JournalStore& store) const {
+std::chrono::steady_clock::time_point JournalWriter::PruneSome(JournalStore& store) const {
   bool more = false;
   const Time cutoff = options_.now() - std::chrono::days(options_.keepDays);
   const Status pruned = store.Prune(cutoff, more);
@@ -97,7 +97,7 @@ void JournalWriter::Run() {
     Status status = store.Open(startedAt);
     // A batch of pruning goes before the entries, so that whoever flushes after the writer
     // opened finds the first batch done.
-    if (status && !stopping && Steady::now() >= pruneAt) pruneAt = PruneBatch(store);
+    if (status && !stopping && Steady::now() >= pruneAt) pruneAt = PruneSome(store);
     std::size_t written = 0;
     if (status) status = store.Write(pending, written);
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(written));

@@ -64,7 +64,7 @@ class JournalWriter final : public JournalSink {
 
  private:
   void Run();
-  std::chrono::steady_clock::time_point PruneBatch(JournalStore& store) const;
+  std::chrono::steady_clock::time_point PruneSome(JournalStore& store) const;
   void Tell(const std::string& text) const;
 
   const WriterOptions options_;
