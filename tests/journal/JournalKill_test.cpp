@@ -33,6 +33,12 @@ Found CheckWhole(const std::string& path) {
   Found found;
   JournalFile file(path);
   EXPECT_EQ(file.Value("PRAGMA integrity_check"), "ok");
+  // Killed between making the file and setting up its tables: all or none of them are there.
+  const std::string tables = file.Value(
+      "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+      " AND name IN ('recipes', 'coils', 'marks', 'events')");
+  if (tables == "0") return found;
+  EXPECT_EQ(tables, "4");
 
   std::vector<std::string> hashes(KILL_CHILD_RECIPES);
   for (int recipe = 0; recipe < KILL_CHILD_RECIPES; ++recipe) {
