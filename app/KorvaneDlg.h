@@ -180,7 +180,6 @@ class CWinderDlg : public QDialog,
   const ControlRegistry& Controls() const { return controls_; }
   const std::vector<std::string>& CoilNames() const { return coilNames_; }
   OperatorQuestions& Questions() { return questions_; }
-  journal::JournalSink& Journal() { return journal_; }
   RegistryStore& Store() { return store_; }
 
   // Members in the documented construction order.
