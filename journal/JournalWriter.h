@@ -10,7 +10,9 @@
 // through `tell`, on the writer's thread.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -19,7 +21,15 @@
 
 #include "JournalSink.h"
 
+struct sqlite3;
+
 namespace windrel::journal {
+
+// The texts of the Station events that bracket a session. The window posts the close; the
+// writer journals the start itself. A close marks the running coil interrupted, and a start
+// without a close after it tells the next start that the station died.
+inline constexpr const char* STATION_STARTED_TEXT = "Station started";
+inline constexpr const char* STATION_CLOSED_TEXT = "Station closed";
 
 struct WriterOptions {
   std::string path;
@@ -27,6 +37,13 @@ struct WriterOptions {
   // Told on the writer's thread, one line for the operator.
   std::function<void(const std::string& text)> tell;
   std::function<Time()> now = [] { return Clock::now(); };
+  // How long a journal that cannot be written waits before it tries again.
+  std::chrono::milliseconds retryEvery{5000};
+  // How often old coils and events are looked for (and once right after opening).
+  std::chrono::milliseconds pruneEvery{std::chrono::hours(1)};
+  // For tests: called on the writer's thread with its connection before each write, e.g. to
+  // cap the file's size as a full disk would.
+  std::function<void(sqlite3* db)> beforeWrite;
 };
 
 class JournalWriter final : public JournalSink {
@@ -39,19 +56,24 @@ class JournalWriter final : public JournalSink {
   ~JournalWriter() override;
 
   void Post(Entry entry) override;
-  // Returns when everything posted before it is written (or could not be written).
+  // Returns when everything posted before it is written, or when an attempt to write it failed
+  // (a journal in trouble tries again at once for a Flush, not after its pause).
   void Flush();
 
  private:
   void Run();
+  void Tell(const std::string& text) const;
 
   const WriterOptions options_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Entry> waiting_;
   std::uint64_t posted_ = 0;
-  std::uint64_t written_ = 0;
+  std::uint64_t written_ = 0;   // posted entries written, or dropped as meaningless
+  std::uint64_t failures_ = 0;  // attempts that failed
+  bool flushWanted_ = false;
   bool stopping_ = false;
+  bool ended_ = false;  // the thread has given up at the end
   std::thread thread_;  // last: it starts when everything above is ready
 };
 

@@ -1,0 +1,151 @@
+#include "JournalWriter.h"
+
+#include <optional>
+#include <utility>
+
+#include "JournalStore.h"
+
+namespace windrel::journal {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+std::string Seconds(std::chrono::milliseconds interval) {
+  const auto count = interval.count();
+  if (count % 1000 == 0) return std::to_string(count / 1000) + " s";
+  return std::to_string(count) + " ms";
+}
+
+}  // namespace
+
+JournalWriter::JournalWriter(WriterOptions options)
+    : options_(std::move(options)), thread_([this] { Run(); }) {}
+
+JournalWriter::~JournalWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void JournalWriter::Post(Entry entry) {
+  {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(entry));
+    ++posted_;
+  }
+  changed_.notify_all();
+}
+
+void JournalWriter::Flush() {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t target = posted_;
+  const std::uint64_t failuresBefore = failures_;
+  flushWanted_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return written_ >= target || failures_ > failuresBefore || ended_; });
+}
+
+void JournalWriter::Tell(const std::string& text) const {
+  if (options_.tell) options_.tell(text);
+}
+
+void JournalWriter::Run() {
+  JournalStore store(options_);
+  const Time startedAt = options_.now();
+  // Taken from the queue, in order, and not written yet: they stay here while the journal
+  // cannot be written, and go back to the disk first when it can.
+  std::deque<Entry> pending;
+  std::optional<std::string> trouble;  // what keeps the journal from being written
+  Time troubleSince{};
+  Steady::time_point retryAt{};
+  Steady::time_point pruneAt = Steady::now();
+
+  for (;;) {
+    bool stopping = false;
+    {
+      std::unique_lock lock(mutex_);
+      const auto due = [&] {
+        if (stopping_ || flushWanted_) return true;
+        if (trouble) return Steady::now() >= retryAt;
+        return !waiting_.empty() || Steady::now() >= pruneAt;
+      };
+      changed_.wait_until(lock, trouble ? retryAt : pruneAt, due);
+      if (pending.empty()) {
+        pending.swap(waiting_);
+      } else {
+        for (Entry& entry : waiting_) pending.push_back(std::move(entry));
+        waiting_.clear();
+      }
+      flushWanted_ = false;
+      stopping = stopping_;
+    }
+
+    Status status = store.Open(startedAt);
+    std::size_t written = 0;
+    if (status) status = store.Write(pending, written);
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(written));
+    {
+      std::lock_guard lock(mutex_);
+      written_ += written;
+      if (!status) ++failures_;
+    }
+    changed_.notify_all();
+
+    if (!status) {
+      if (!trouble) {
+        trouble = status.Reason();
+        troubleSince = options_.now();
+        Tell("The production journal " + options_.path + " cannot be written: " + *trouble +
+             ". Winding goes on; the journal tries again every " + Seconds(options_.retryEvery) +
+             ".");
+      }
+      retryAt = Steady::now() + options_.retryEvery;
+      if (stopping) break;
+      continue;
+    }
+    if (trouble) {
+      Tell("The production journal is written again; nothing waiting was lost.");
+      // The gap goes on record too, dated when it began.
+      std::deque<Entry> note{
+          Event{troubleSince, EventKind::Station,
+                "The production journal could not be written for a while: " + *trouble}};
+      (void)store.Write(note, written);
+      trouble.reset();
+    }
+
+    if (stopping) {
+      std::lock_guard lock(mutex_);
+      if (waiting_.empty()) break;
+      continue;
+    }
+    if (Steady::now() >= pruneAt) {
+      bool more = false;
+      const Time cutoff = options_.now() - std::chrono::days(options_.keepDays);
+      // A failed pass is not the operator's trouble: the next one, a minute on, tries again.
+      Status pruned = store.Prune(cutoff, more);
+      pruneAt = Steady::now() + (!pruned ? std::chrono::milliseconds(std::chrono::minutes(1))
+                                 : more  ? std::chrono::milliseconds(0)
+                                         : options_.pruneEvery);
+    }
+  }
+
+  std::size_t lost = pending.size();
+  {
+    std::lock_guard lock(mutex_);
+    lost += waiting_.size();
+    written_ += lost;
+    ended_ = true;
+  }
+  changed_.notify_all();
+  // Told outside the lock: whoever is told may post what it shows.
+  if (lost > 0) {
+    Tell("The production journal could not be written before the station closed; " +
+         std::to_string(lost) + " entries were not kept.");
+  }
+}
+
+}  // namespace windrel::journal
