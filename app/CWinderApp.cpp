@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "DebugLog.h"
+#include "JournalWriter.h"
 #include "KorvaneDlg.h"
 #include "QtOperatorQuestions.h"
 #include "RegistryStore.h"
@@ -30,6 +31,7 @@ int CWinderApp::InitInstance() {
   CWinderDlg window(store, [](QWidget* parent) -> std::unique_ptr<OperatorQuestions> {
     return std::make_unique<QtOperatorQuestions>(parent);
   });
+  window.SetJournalPath(journal::DefaultJournalPath());
   QObject::connect(&instance, &SingleInstance::ShowRequested, &window, [&window] {
     window.show();
     window.raise();
