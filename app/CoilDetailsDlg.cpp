@@ -70,9 +70,7 @@ void AddField(QGridLayout& grid, int row, int column, const Field& field, QWidge
   value->setAccessibleDescription(field.value);
   value->setTextFormat(Qt::PlainText);
   value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  QFont bold = value->font();
-  bold.setBold(true);
-  value->setFont(bold);
+  value->setProperty("value", true);
   caption->setBuddy(value);
   grid.addWidget(caption, row, column * 2);
   grid.addWidget(value, row, column * 2 + 1);
@@ -86,6 +84,10 @@ CoilDetailsDlg::CoilDetailsDlg(const journal::JournalReader& reader, const CoilR
   const QString title = QStringLiteral("Coil %1").arg(coil.number);
   setWindowTitle(title);
   NameByCaption(this, title);
+  // The touch font first, so that every control made below takes it.
+  touch_style::ApplyTo(*this, QStringLiteral("QGroupBox QLabel[value=\"true\"] "
+                                             "{ font-weight: bold; }") +
+                                  TouchFontRule());
 
   auto* record = new QGroupBox(QStringLiteral("Record"), this);
   NameByCaption(record, record->title());
@@ -101,6 +103,7 @@ CoilDetailsDlg::CoilDetailsDlg(const journal::JournalReader& reader, const CoilR
   // The hash is long: a row of its own across the group.
   const Field sha{QStringLiteral("Recipe SHA-256"), QString::fromStdString(coil.recipeSha256)};
   auto* shaRow = new QGridLayout;
+  shaRow->setHorizontalSpacing(touch_metrics::ADMIN_SPACING);
   AddField(*shaRow, 0, 0, sha, record);
   shaRow->setColumnStretch(1, 1);
   grid->addLayout(shaRow, half, 0, 1, 4);
@@ -147,7 +150,6 @@ CoilDetailsDlg::CoilDetailsDlg(const journal::JournalReader& reader, const CoilR
   page->addWidget(eventsGroup, 1);
   page->addLayout(buttons);
 
-  touch_style::ApplyTo(*this);
   const QString time = QStringLiteral("2026-12-13 14:03:07");
   FitColumns(*list,
              {time, QStringLiteral("Associations"), QStringLiteral("100000"), QString(),

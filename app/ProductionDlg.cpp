@@ -81,6 +81,13 @@ ProductionDlg::ProductionDlg(const std::string& journalPath, OperatorQuestions& 
     : QDialog(parent), questions_(questions) {
   setWindowTitle(Q(PRODUCTION_CAPTION));
   NameByCaption(this, Q(PRODUCTION_CAPTION));
+  // The touch font first, so that every control made below takes it.
+  touch_style::ApplyTo(*this, QStringLiteral("QTabBar::tab { min-height: %1px; min-width: %2px;"
+                                             " font-weight: bold; }"
+                                             "QLabel#Day { font-weight: bold; }")
+                                      .arg(touch_metrics::BUTTON_HEIGHT - 8)
+                                      .arg(touch_metrics::ADMIN_BUTTON_WIDTH) +
+                                  TouchFontRule());
 
   QString trouble;
   std::error_code error;
@@ -123,12 +130,7 @@ ProductionDlg::ProductionDlg(const std::string& journalPath, OperatorQuestions& 
   page->addWidget(tabs_, 1);
   page->addLayout(buttons);
 
-  touch_style::ApplyTo(*this);
-  setStyleSheet(styleSheet() + QStringLiteral("QTabBar::tab { min-height: %1px; min-width: %2px;"
-                                              " font-weight: bold; }")
-                                   .arg(touch_metrics::BUTTON_HEIGHT - 8)
-                                   .arg(touch_metrics::ADMIN_BUTTON_WIDTH));
-  SizeColumns();
+  SizeToFont();
 
   // The recipes of the journal's coils; a coil of a grid never saved has no name to choose.
   recipe_->addItem(Q(ALL_RECIPES));
@@ -186,17 +188,14 @@ QWidget* ProductionDlg::BuildDayRow() {
   dayShown_->setObjectName(QStringLiteral("Day"));
   dayShown_->setTextFormat(Qt::PlainText);
   dayShown_->setAlignment(Qt::AlignCenter);
-  QFont bold = dayShown_->font();
-  bold.setBold(true);
-  dayShown_->setFont(bold);
   QPushButton* today = MakeCaptionButton(QStringLiteral("Today"), row);
   nextDay_ = MakeCaptionButton(QStringLiteral("Next Day"), row);
   QPushButton* allDays = MakeCaptionButton(QStringLiteral("All Days"), row);
   layout->addWidget(previous);
-  layout->addWidget(dayShown_, 1);
-  layout->addWidget(today);
+  layout->addWidget(dayShown_);
   layout->addWidget(nextDay_);
-  layout->addSpacing(touch_metrics::ADMIN_SPACING * 2);
+  layout->addStretch(1);
+  layout->addWidget(today);
   layout->addWidget(allDays);
 
   // From all days, the day buttons start at today: the newest day of the list.
@@ -250,9 +249,15 @@ QWidget* ProductionDlg::BuildEventsPage() {
   return page;
 }
 
-void ProductionDlg::SizeColumns() {
+void ProductionDlg::SizeToFont() {
+  // Wide enough for the longest day's name, so the buttons beside it never move.
+  dayShown_->ensurePolished();
+  dayShown_->setMinimumWidth(
+      dayShown_->fontMetrics().horizontalAdvance(QStringLiteral("Wednesday, 30 September 2026")) +
+      2 * touch_metrics::ADMIN_SPACING);
+  WrapHeadings(*coils_);
   const QString time = QStringLiteral("2026-12-13 14:03:07");
-  FitColumns(*coils_, {QStringLiteral("100000"), QStringLiteral("Solenoid 24 AWG"),
+  FitColumns(*coils_, {QStringLiteral("100000"), QStringLiteral("Solenoid 24"),
                        QStringLiteral("Interrupted"), time, QStringLiteral("14:03:07"),
                        QStringLiteral("10:00:00"), QStringLiteral("5000"), QString(), QString(),
                        QString(), QStringLiteral("1234, 5678")});

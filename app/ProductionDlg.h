@@ -59,7 +59,8 @@ class ProductionDlg : public QDialog {
   QWidget* BuildCoilsPage();
   QWidget* BuildEventsPage();
   QTableView* MakeList(const char* name);
-  void SizeColumns();
+  // Measures that depend on the touch font, once it is set.
+  void SizeToFont();
   void ApplyFilters();
   void ShowCounts();
   void ShowReadFailure(const QString& reason);

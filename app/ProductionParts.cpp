@@ -14,10 +14,14 @@ namespace windrel {
 namespace {
 
 // Room around a cell's text: its margins and the grid line.
-constexpr int CELL_PADDING = 22;
+constexpr int CELL_PADDING = 14;
 constexpr int BUTTON_PADDING = 32;
 
 }  // namespace
+
+QString TouchFontRule() {
+  return QStringLiteral("QWidget { font-size: %1pt; }").arg(touch_metrics::POINT_SIZE);
+}
 
 void NameByCaption(QWidget* control, const QString& caption) {
   control->setObjectName(caption);
@@ -27,6 +31,8 @@ void NameByCaption(QWidget* control, const QString& caption) {
 QPushButton* MakeCaptionButton(const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   NameByCaption(button, caption);
+  // Measured in the font the dialog's style sheet gives it.
+  button->ensurePolished();
   button->setMinimumHeight(touch_metrics::BUTTON_HEIGHT);
   button->setMinimumWidth(
       std::max(touch_metrics::FIELD_WIDTH + 20,
@@ -60,16 +66,31 @@ QTableView* MakeJournalList(const QString& name, QAbstractItemModel* model, QWid
   return list;
 }
 
+void WrapHeadings(QTableView& list) {
+  QHeaderView* header = list.horizontalHeader();
+  header->ensurePolished();
+  header->setDefaultAlignment(
+      Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter | Qt::Alignment(Qt::TextWordWrap)));
+  header->setMinimumHeight(
+      std::max(touch_metrics::ROW_HEIGHT, 2 * header->fontMetrics().lineSpacing() + 8));
+}
+
 void FitColumns(QTableView& list, const QStringList& samples, int stretch) {
+  list.ensurePolished();
+  list.horizontalHeader()->ensurePolished();
   const QAbstractItemModel* model = list.model();
   const QFontMetrics cells(list.font());
   const QFontMetrics headings(list.horizontalHeader()->font());
+  const bool wrapped =
+      (list.horizontalHeader()->defaultAlignment().toInt() & Qt::TextWordWrap) != 0;
   for (int column = 0; column < model->columnCount(); ++column) {
     const QString heading = model->headerData(column, Qt::Horizontal).toString();
+    int headingWidth = 0;
+    for (const QString& word : wrapped ? heading.split(' ') : QStringList{heading}) {
+      headingWidth = std::max(headingWidth, headings.horizontalAdvance(word));
+    }
     const QString sample = column < samples.size() ? samples[column] : QString();
-    const int width =
-        std::max(headings.horizontalAdvance(heading), cells.horizontalAdvance(sample)) +
-        CELL_PADDING;
+    const int width = std::max(headingWidth, cells.horizontalAdvance(sample)) + CELL_PADDING;
     list.setColumnWidth(column, width);
   }
   if (stretch >= 0) {

@@ -12,6 +12,11 @@ class QWidget;
 
 namespace windrel {
 
+// A style sheet rule that gives every control of a dialog the touch font's size. A dialog opened
+// over a window with a style sheet of its own would otherwise keep parts in the desktop's
+// smaller font, whatever font the dialog is given.
+QString TouchFontRule();
+
 // The control's object name and accessible name: the caption the operator reads.
 void NameByCaption(QWidget* control, const QString& caption);
 
@@ -21,8 +26,11 @@ QPushButton* MakeCaptionButton(const QString& caption, QWidget* parent);
 // A read-only list of whole rows that a finger scrolls, over `model`.
 QTableView* MakeJournalList(const QString& name, QAbstractItemModel* model, QWidget* parent);
 
-// Columns as wide as their heading or the sample of their widest usual value, whichever is
-// wider; column `stretch` (-1: the last) takes what is left.
+// Headings of two lines, so that a column of small numbers needs no more than its widest word.
+void WrapHeadings(QTableView& list);
+
+// Columns as wide as their heading (its widest word when headings wrap) or the sample of their
+// widest usual value, whichever is wider; column `stretch` (-1: the last) takes what is left.
 void FitColumns(QTableView& list, const QStringList& samples, int stretch = -1);
 
 }  // namespace windrel

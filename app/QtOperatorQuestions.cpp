@@ -95,8 +95,7 @@ std::string QtOperatorQuestions::GetFolderName(const std::string& title, const s
   dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setViewMode(QFileDialog::List);
-  touch_style::ApplyTo(dialog);
-  dialog.setStyleSheet(dialog.styleSheet() +
+  touch_style::ApplyTo(dialog,
                        QStringLiteral("QAbstractItemView::item { min-height: %1px; }"
                                       "QPushButton, QLineEdit, QComboBox { min-height: %2px; }"
                                       "QPushButton { min-width: %3px; }")

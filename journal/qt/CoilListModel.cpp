@@ -107,7 +107,8 @@ QVariant CoilListModel::data(const QModelIndex& index, int role) const {
       if (index.column() == ENDED && coil.ended) return LocalTimeText(*coil.ended);
       return Text(coil, index.column());
     case Qt::TextAlignmentRole: {
-      const bool number = index.column() == NUMBER || index.column() >= ROWS;
+      const int column = index.column();
+      const bool number = column == NUMBER || (column >= ROWS && column <= LINK_FAULTS);
       return QVariant::fromValue((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     default:
