@@ -87,7 +87,7 @@ CoilDetailsDlg::CoilDetailsDlg(const journal::JournalReader& reader, const CoilR
   // The touch font first, so that every control made below takes it.
   touch_style::ApplyTo(*this, QStringLiteral("QGroupBox QLabel[value=\"true\"] "
                                              "{ font-weight: bold; }") +
-                                  TouchFontRule());
+                                  touch_style::FontSizeRule());
 
   auto* record = new QGroupBox(QStringLiteral("Record"), this);
   NameByCaption(record, record->title());

@@ -87,7 +87,7 @@ ProductionDlg::ProductionDlg(const std::string& journalPath, OperatorQuestions& 
                                              "QLabel#Day { font-weight: bold; }")
                                       .arg(touch_metrics::BUTTON_HEIGHT - 8)
                                       .arg(touch_metrics::ADMIN_BUTTON_WIDTH) +
-                                  TouchFontRule());
+                                  touch_style::FontSizeRule());
 
   QString trouble;
   std::error_code error;

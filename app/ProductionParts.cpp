@@ -19,10 +19,6 @@ constexpr int BUTTON_PADDING = 32;
 
 }  // namespace
 
-QString TouchFontRule() {
-  return QStringLiteral("QWidget { font-size: %1pt; }").arg(touch_metrics::POINT_SIZE);
-}
-
 void NameByCaption(QWidget* control, const QString& caption) {
   control->setObjectName(caption);
   control->setAccessibleName(caption);

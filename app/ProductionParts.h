@@ -12,11 +12,6 @@ class QWidget;
 
 namespace windrel {
 
-// A style sheet rule that gives every control of a dialog the touch font's size. A dialog opened
-// over a window with a style sheet of its own would otherwise keep parts in the desktop's
-// smaller font, whatever font the dialog is given.
-QString TouchFontRule();
-
 // The control's object name and accessible name: the caption the operator reads.
 void NameByCaption(QWidget* control, const QString& caption);
 

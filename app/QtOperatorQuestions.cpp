@@ -98,10 +98,13 @@ std::string QtOperatorQuestions::GetFolderName(const std::string& title, const s
   touch_style::ApplyTo(dialog,
                        QStringLiteral("QAbstractItemView::item { min-height: %1px; }"
                                       "QPushButton, QLineEdit, QComboBox { min-height: %2px; }"
-                                      "QPushButton { min-width: %3px; }")
-                           .arg(touch_metrics::DROP_DOWN_ROW_HEIGHT)
-                           .arg(touch_metrics::BUTTON_HEIGHT)
-                           .arg(touch_metrics::ADMIN_BUTTON_WIDTH));
+                                      "QPushButton { min-width: %3px; }"
+                                      "QToolButton { min-width: %4px; min-height: %4px; }")
+                               .arg(touch_metrics::DROP_DOWN_ROW_HEIGHT)
+                               .arg(touch_metrics::BUTTON_HEIGHT)
+                               .arg(touch_metrics::ADMIN_BUTTON_WIDTH)
+                               .arg(touch_metrics::ADMIN_ROW_HEIGHT) +
+                           touch_style::FontSizeRule());
   QSize size(touch_metrics::WINDOW_WIDTH - 40, touch_metrics::WINDOW_HEIGHT - 40);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     size = size.boundedTo(screen->availableSize());

@@ -28,4 +28,8 @@ void ApplyTo(QWidget& window, const QString& moreRules) {
       moreRules);
 }
 
+QString FontSizeRule() {
+  return QStringLiteral("QWidget { font-size: %1pt; }").arg(touch_metrics::POINT_SIZE);
+}
+
 }  // namespace windrel::touch_style

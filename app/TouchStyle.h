@@ -17,4 +17,9 @@ inline const QColor LOGO_RED{178, 34, 34};
 // it again leaves its children with the font they had before the first.
 void ApplyTo(QWidget& window, const QString& moreRules = {});
 
+// A rule for ApplyTo's `moreRules` that gives every control of a dialog the touch font's size. A
+// dialog opened over a window with a style sheet of its own would otherwise keep some controls
+// in the desktop's smaller font, whatever font the dialog is given.
+QString FontSizeRule();
+
 }  // namespace windrel::touch_style
