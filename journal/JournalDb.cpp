@@ -27,10 +27,11 @@ int FirstValue(sqlite3* db, const char* sql, std::string& value) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-OpenResult Fault(sqlite3*& db, int rc, const std::string& doing) {
+// Closes `db` and says what `rc` means for the file.
+OpenResult Fault(sqlite3*& db, int rc) {
   OpenResult result;
   result.fault = MeansUnreadable(rc) ? OpenFault::Unreadable : OpenFault::Unavailable;
-  result.reason = doing + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  result.reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   sqlite3_close_v2(db);
   db = nullptr;
   return result;
@@ -40,6 +41,11 @@ OpenResult Unreadable(sqlite3*& db, std::string reason) {
   sqlite3_close_v2(db);
   db = nullptr;
   return {OpenFault::Unreadable, std::move(reason)};
+}
+
+void KeepLog(sqlite3* db, bool keep) {
+  int persist = keep ? 1 : 0;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
 }
 
 std::string Stamp(Time when) {
@@ -69,7 +75,8 @@ Status SqlStatus(sqlite3* db, int rc) {
   return Status::Failure(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
 
-OpenResult OpenJournalDb(const std::string& path, sqlite3*& db) {
+OpenResult OpenJournalDb(const std::string& path, sqlite3*& db,
+                         const std::function<Status(sqlite3*)>& check) {
   db = nullptr;
   if (path.empty()) return {OpenFault::Unavailable, "no journal file is named"};
   std::error_code error;
@@ -81,51 +88,57 @@ OpenResult OpenJournalDb(const std::string& path, sqlite3*& db) {
     }
   }
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) return Fault(db, rc, "opening " + path);
+  if (rc != SQLITE_OK) return Fault(db, rc);
   sqlite3_extended_result_codes(db, 1);
   // Readers hold no lock that stops a write in write-ahead logging, but a checkpoint may wait.
   sqlite3_busy_timeout(db, 5000);
+  // Until the file proves readable it is read, not changed: closing keeps its -wal file, which
+  // SQLite would otherwise fold in or delete, so that a file moved aside is moved as it was.
+  KeepLog(db, true);
 
   std::string value;
-  if (rc = FirstValue(db, "PRAGMA journal_mode=WAL", value); rc != SQLITE_OK) {
-    return Fault(db, rc, "opening " + path);
-  }
-  if (value != "wal") {
-    sqlite3_close_v2(db);
-    db = nullptr;
-    return {OpenFault::Unavailable, path + " cannot use write-ahead logging (" + value + ")"};
-  }
-  if (rc = FirstValue(db, "PRAGMA quick_check", value); rc != SQLITE_OK) {
-    return Fault(db, rc, "checking " + path);
-  }
+  if (rc = FirstValue(db, "PRAGMA quick_check", value); rc != SQLITE_OK) return Fault(db, rc);
   if (value != "ok") return Unreadable(db, "damaged: " + value);
-
-  if (rc = FirstValue(db, "PRAGMA user_version", value); rc != SQLITE_OK) {
-    return Fault(db, rc, "reading " + path);
-  }
+  if (rc = FirstValue(db, "PRAGMA user_version", value); rc != SQLITE_OK) return Fault(db, rc);
   const int version = std::atoi(value.c_str());
   if (version > SCHEMA_VERSION) {
     return Unreadable(db, "written by a newer station (journal version " + value + ")");
   }
-  char* message = nullptr;
-  rc = sqlite3_exec(db, SCHEMA_SQL, nullptr, nullptr, &message);
+
+  // All tables or none: a file with tables of another shape under our names is left as it was.
+  rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, SCHEMA_SQL, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && version == 0) {
+    const std::string set = "PRAGMA user_version=" + std::to_string(SCHEMA_VERSION);
+    rc = sqlite3_exec(db, set.c_str(), nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    if (Status checked = check(db); !checked) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return Unreadable(db, "its tables are not a journal's: " + checked.Reason());
+    }
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
   if (rc != SQLITE_OK) {
-    std::string reason = message ? message : sqlite3_errstr(rc);
-    sqlite3_free(message);
-    // Tables of another shape under our names make a file we cannot write either.
+    const std::string reason = sqlite3_errmsg(db);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     if ((rc & 0xff) == SQLITE_ERROR || MeansUnreadable(rc)) {
       return Unreadable(db, "its tables are not a journal's: " + reason);
     }
     sqlite3_close_v2(db);
     db = nullptr;
-    return {OpenFault::Unavailable, "setting up " + path + ": " + reason};
+    return {OpenFault::Unavailable, reason};
   }
-  if (version == 0) {
-    const std::string set = "PRAGMA user_version=" + std::to_string(SCHEMA_VERSION);
-    if (rc = sqlite3_exec(db, set.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-      return Fault(db, rc, "setting up " + path);
-    }
+
+  if (rc = FirstValue(db, "PRAGMA journal_mode=WAL", value); rc != SQLITE_OK) {
+    return Fault(db, rc);
   }
+  if (value != "wal") {
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return {OpenFault::Unavailable, "write-ahead logging is not possible here (" + value + ")"};
+  }
+  KeepLog(db, false);
   return {};
 }
 

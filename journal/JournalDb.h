@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 
 #include "JournalEntry.h"
@@ -23,8 +24,11 @@ struct OpenResult {
   std::string reason;  // what SQLite or the system said; empty when open
 };
 
-// Opens `path` into `db` (null unless the result is None).
-OpenResult OpenJournalDb(const std::string& path, sqlite3*& db);
+// Opens `path` into `db` (null unless the result is None). `check` runs after the tables are
+// set up and before anything is committed: a failure leaves the file as it was and makes it
+// unreadable (the writer prepares its statements there, which finds columns missing).
+OpenResult OpenJournalDb(const std::string& path, sqlite3*& db,
+                         const std::function<Status(sqlite3*)>& check);
 
 // Whether an SQLite result code means the file's content cannot be read as a database.
 bool MeansUnreadable(int rc);

@@ -4,6 +4,7 @@
 // same member names) and a plain table for a terminal.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,6 +21,9 @@ std::string IsoTime(const std::optional<Time>& time);
 // A day ("2026-03-01", local midnight) or a time ("2026-03-01T14:03", "...:07", with an
 // optional "Z" or "+01:00"; without one, local). Empty on a text that is neither.
 std::optional<Time> ParseIsoTime(std::string_view text);
+// The end of a range the text names, for an "until" filter that includes the day it names: a
+// day is the next day's local midnight; a time is that time.
+std::optional<Time> ParseIsoUntil(std::string_view text);
 
 // Column names and the values of one record, in that order; a value is its text (numbers as
 // digits, an empty text for none).
@@ -28,10 +32,16 @@ std::vector<std::string> CoilValues(const CoilRecord& coil);
 const std::vector<std::string>& EventColumns();
 std::vector<std::string> EventValues(const EventRecord& event);
 
+// What a column holds, which decides its JSON form: a number (null when empty), a time (a
+// string, null when empty) or a text (always a string). Unknown names are texts.
+enum class ColumnKind { Text, Number, Timestamp };
+ColumnKind KindOfColumn(std::string_view name);
+
 enum class TextForm { Table, Csv, Json };
 std::optional<TextForm> TextFormFromName(std::string_view name);  // "table", "csv", "json"
 
-// Writes records one at a time, so that a long list never sits in memory as text.
+// Writes records one at a time, so that a long list never sits in memory as text. CSV lines
+// end in LF; the table trims long texts (never its last column, numbers or times) with "...".
 class RecordWriter {
  public:
   // Writes the CSV header or the table's heading at once.
@@ -39,9 +49,14 @@ class RecordWriter {
   void Write(const std::vector<std::string>& values);
 
  private:
+  void WriteCsvLine(const std::vector<std::string>& fields);
+  void WriteTableLine(const std::vector<std::string>& fields);
+
   std::ostream& out_;
   TextForm form_;
   std::vector<std::string> columns_;
+  std::vector<ColumnKind> kinds_;
+  std::vector<std::size_t> widths_;  // the table's, in characters
 };
 
 }  // namespace windrel::journal

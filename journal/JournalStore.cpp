@@ -108,14 +108,11 @@ void JournalStore::Close() {
 Status JournalStore::Open(Time startedAt) {
   if (db_) return Status::Ok();
   const std::string& path = options_.path;
-  OpenResult opened = OpenJournalDb(path, db_);
-  if (opened.fault == OpenFault::None) {
-    if (Status prepared = Prepare(); !prepared) {
-      Close();
-      opened = {OpenFault::Unreadable, "its tables are not a journal's: " + prepared.Reason()};
-    }
-  }
+  // OpenJournalDb opens into db_, so the statements are prepared on the connection it checks.
+  const auto prepare = [this](sqlite3*) { return Prepare(); };
+  OpenResult opened = OpenJournalDb(path, db_, prepare);
   if (opened.fault == OpenFault::Unreadable) {
+    Close();
     std::string movedTo;
     if (Status moved = MoveJournalAside(path, options_.now(), movedTo); !moved) {
       return Status::Failure(path + " cannot be read (" + opened.reason + ") and " +
@@ -126,15 +123,12 @@ Status JournalStore::Open(Time startedAt) {
                              " and a new journal was started.";
     if (options_.tell) options_.tell(note);
     notes_.push_back(note);
-    opened = OpenJournalDb(path, db_);
-    if (opened.fault == OpenFault::None) {
-      if (Status prepared = Prepare(); !prepared) {
-        Close();
-        return prepared;
-      }
-    }
+    opened = OpenJournalDb(path, db_, prepare);
   }
-  if (opened.fault != OpenFault::None) return Status::Failure(opened.reason);
+  if (opened.fault != OpenFault::None) {
+    Close();
+    return Status::Failure(opened.reason);
+  }
 
   Status status = Exec("PRAGMA synchronous=NORMAL");
   if (status) status = LoadState();

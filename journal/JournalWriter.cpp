@@ -53,6 +53,16 @@ void JournalWriter::Tell(const std::string& text) const {
   if (options_.tell) options_.tell(text);
 }
 
+// One batch of pruning; returns when the next is due.
+std::chrono::steady_clock::time_point JournalWriter::PruneSome(JournalStore& store) const {
+  bool more = false;
+  const Time cutoff = options_.now() - std::chrono::days(options_.keepDays);
+  const Status pruned = store.Prune(cutoff, more);
+  // A failed pass is not the operator's trouble: the next one, a minute on, tries again.
+  if (!pruned) return Steady::now() + std::chrono::minutes(1);
+  return more ? Steady::now() : Steady::now() + options_.pruneEvery;
+}
+
 void JournalWriter::Run() {
   JournalStore store(options_);
   const Time startedAt = options_.now();
@@ -85,9 +95,20 @@ void JournalWriter::Run() {
     }
 
     Status status = store.Open(startedAt);
+    // A batch of pruning goes before the entries, so that whoever flushes after the writer
+    // opened finds the first batch done.
+    if (status && !stopping && Steady::now() >= pruneAt) pruneAt = PruneSome(store);
     std::size_t written = 0;
     if (status) status = store.Write(pending, written);
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(written));
+    if (status && trouble) {
+      // The gap goes on record too, dated when it began, before a flush can return.
+      std::deque<Entry> note{
+          Event{troubleSince, EventKind::Station,
+                "The production journal could not be written for a while: " + *trouble}};
+      std::size_t noted = 0;
+      (void)store.Write(note, noted);
+    }
     {
       std::lock_guard lock(mutex_);
       written_ += written;
@@ -109,11 +130,6 @@ void JournalWriter::Run() {
     }
     if (trouble) {
       Tell("The production journal is written again; nothing waiting was lost.");
-      // The gap goes on record too, dated when it began.
-      std::deque<Entry> note{
-          Event{troubleSince, EventKind::Station,
-                "The production journal could not be written for a while: " + *trouble}};
-      (void)store.Write(note, written);
       trouble.reset();
     }
 
@@ -121,15 +137,6 @@ void JournalWriter::Run() {
       std::lock_guard lock(mutex_);
       if (waiting_.empty()) break;
       continue;
-    }
-    if (Steady::now() >= pruneAt) {
-      bool more = false;
-      const Time cutoff = options_.now() - std::chrono::days(options_.keepDays);
-      // A failed pass is not the operator's trouble: the next one, a minute on, tries again.
-      Status pruned = store.Prune(cutoff, more);
-      pruneAt = Steady::now() + (!pruned ? std::chrono::milliseconds(std::chrono::minutes(1))
-                                 : more  ? std::chrono::milliseconds(0)
-                                         : options_.pruneEvery);
     }
   }
 

@@ -25,6 +25,8 @@ struct sqlite3;
 
 namespace windrel::journal {
 
+class JournalStore;
+
 // The texts of the Station events that bracket a session. The window posts the close; the
 // writer journals the start itself. A close marks the running coil interrupted, and a start
 // without a close after it tells the next start that the station died.
@@ -62,6 +64,7 @@ class JournalWriter final : public JournalSink {
 
  private:
   void Run();
+  std::chrono::steady_clock::time_point PruneSome(JournalStore& store) const;
   void Tell(const std::string& text) const;
 
   const WriterOptions options_;

@@ -11,5 +11,6 @@ void AddParamCommands(CLI::App& app, int& status);
 void AddSettingsCommands(CLI::App& app, int& status);
 void AddHistoryCommands(CLI::App& app, int& status);
 void AddRecipeCommands(CLI::App& app, int& status);
+void AddJournalCommands(CLI::App& app, int& status);
 
 }  // namespace windrel::tools

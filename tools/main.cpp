@@ -1,4 +1,5 @@
 // windrelctl: commissioning and maintenance of a KRM Windrel from the command line.
+#include "ArgumentError.h"
 #include "Commands.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,13 @@ int main(int argc, char** argv) {
   windrel::tools::AddSettingsCommands(app, status);
   windrel::tools::AddHistoryCommands(app, status);
   windrel::tools::AddRecipeCommands(app, status);
-  CLI11_PARSE(app, argc, argv);
+  windrel::tools::AddJournalCommands(app, status);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // --help comes this way too, with a success code: the parser prints the help itself.
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+    return windrel::tools::ReportArgumentError(app, error);
+  }
   return status;
 }
