@@ -3,6 +3,7 @@
 // unless QT_QPA_PLATFORM says otherwise.
 //   FirstPaint: the dialog constructed on the journal, shown and painted
 //   ShowOneDay: a day chosen with the day buttons, the lists filtered and painted again
+//   ShowDayAYearBack: a day a year back chosen, the lists filtered and painted again
 //   ScrollCoils: the coils list scrolled through 20 pages (4,000 coils) and painted
 //   CoilDetails: a coil's details with its events constructed and painted
 //   ReadCoils: the 100,000 coils read from the journal a page of 1,000 at a time, as the export
@@ -166,6 +167,23 @@ void ShowOneDay(benchmark::State& state) {
   }
 }
 BENCHMARK(ShowOneDay)->Unit(benchmark::kMillisecond);
+
+// A day a year back: the filters' conditions on time must find it without reading the year since.
+void ShowDayAYearBack(benchmark::State& state) {
+  Journal& journal = TheJournal();
+  ProductionDlg dialog(journal.path, journal.questions);
+  Show(dialog, state);
+  const QDate yearBack = QDate::currentDate().addDays(-365);
+  for (auto _ : state) {
+    dialog.ShowDay(yearBack);
+    benchmark::DoNotOptimize(dialog.grab());
+    if (dialog.CoilModel().rowCount() == 0) state.SkipWithError("no coils that day");
+    state.PauseTiming();
+    dialog.ShowDay(std::nullopt);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(ShowDayAYearBack)->Unit(benchmark::kMillisecond);
 
 void ScrollCoils(benchmark::State& state) {
   Journal& journal = TheJournal();
