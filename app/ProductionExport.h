@@ -1,6 +1,7 @@
 // The Production view's export: the filtered list of coils or events as a CSV file in a folder
 // the operator chose (a USB stick, usually), named after the list and the moment, and written
-// whole or not at all. Plain C++: the dialog only asks for the folder and tells the result.
+// whole or not at all, a buffer at a time, so that a year of events never sits in memory as text.
+// Plain C++: the dialog only asks for the folder and tells the result.
 #pragma once
 
 #include <cstdint>
