@@ -206,7 +206,7 @@ QWidget* ProductionDlg::BuildDayRow() {
   connect(today, &QPushButton::clicked, this, [this] { ShowDay(Today()); });
   connect(allDays, &QPushButton::clicked, this, [this] { ShowDay(std::nullopt); });
   dayShown_->setText(Q(ALL_DAYS));
-  dayShown_->setAccessibleName(QStringLiteral("Day: ") + dayShown_->text());
+  dayShown_->setAccessibleName(dayShown_->text());
   return row;
 }
 
@@ -278,7 +278,7 @@ void ProductionDlg::ShowDay(std::optional<QDate> day) {
   const QLocale english(QLocale::English, QLocale::UnitedStates);
   dayShown_->setText(day ? english.toString(*day, QStringLiteral("dddd, d MMMM yyyy"))
                          : Q(ALL_DAYS));
-  dayShown_->setAccessibleName(QStringLiteral("Day: ") + dayShown_->text());
+  dayShown_->setAccessibleName(dayShown_->text());
   nextDay_->setEnabled(!day || *day < Today());
   ApplyFilters();
 }

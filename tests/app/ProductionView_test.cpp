@@ -4,6 +4,7 @@
 // journal that is missing or unreadable. With WINDREL_SCREENSHOT_DIR set, the view, its events
 // and a coil's details are saved there as pictures for a person to look at.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include "CoilDetailsDlg.h"
 #include "CoilListModel.h"
 #include "EventListModel.h"
+#include "JournalBuilder.h"
 #include "JournalFormat.h"
 #include "JournalTexts.h"
 #include "ProductionDlg.h"
@@ -268,6 +270,28 @@ class ProductionViewTest : public QObject {
              qPrintable(QStringLiteral("%1 > %2")
                             .arg(coils->horizontalHeader()->length())
                             .arg(coils->viewport()->width())));
+  }
+
+  // A recipe's name may be long; the view keeps its width and shows the name whole when the
+  // choice is open.
+  void aLongRecipeNameKeepsTheViewOnTheScreen() {
+    TempDir other;
+    rig::JournalBuilder builder;
+    QVERIFY(builder.Create(other.File("journal.db")).IsOk());
+    journal::CoilRecord coil = sample_.coils.front();
+    coil.recipe = "Transformer primary, 2400 turns of 0.315 mm enamelled copper wire, bobbin EE42";
+    QVERIFY(builder.AddCoil(coil).IsOk());
+    builder.Close();
+    auto dialog = Open(other.File("journal.db"));
+    QVERIFY2(dialog->minimumSizeHint().width() <= 1024,
+             qPrintable(QString::number(dialog->minimumSizeHint().width())));
+    auto* recipes = Find<QComboBox>(*dialog, "Recipe");
+    QCOMPARE(recipes->itemText(1), QString::fromStdString(coil.recipe));
+    recipes->showPopup();
+    QVERIFY(recipes->view()->isVisible());
+    QVERIFY(recipes->view()->width() >=
+            recipes->view()->fontMetrics().horizontalAdvance(recipes->itemText(1)));
+    recipes->hidePopup();
   }
 
   void theDayButtonsStepThroughTheDays() {
