@@ -64,6 +64,7 @@ int CWinderApp::InitInstance() {
       },
       journal);
   journalTroubles.Attach(window, window);
+  window.SetJournalPath(journal::DefaultJournalPath());
   QObject::connect(&instance, &SingleInstance::ShowRequested, &window, [&window] {
     window.show();
     window.raise();

@@ -34,6 +34,8 @@ CoilCountPanel::CoilCountPanel(ControlRegistry& controls, QWidget* parent) : QWi
                    TotalCoilCount);
   AddLabelledField(controls, *historyGrid, 1, controls::LAST_COIL_STARTED,
                    tr("Last Coil Started At:: "), LastCoilStarted);
+  Production = MakeButton(controls, controls::PRODUCTION, history);
+  historyGrid->addWidget(Production, 2, 0, 1, 2);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -20,6 +20,8 @@ class CoilCountPanel : public QWidget {
   QPushButton* Reset;
   QLineEdit* TotalCoilCount;
   QLineEdit* LastCoilStarted;
+  // Opens the Production view of the journal.
+  QPushButton* Production;
 };
 
 }  // namespace windrel

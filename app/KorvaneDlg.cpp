@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "CJogSpinButton.h"
@@ -90,6 +91,8 @@ CWinderDlg::CWinderDlg(RegistryStore& store, OperatorQuestions* questions,
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setObjectName(QStringLiteral("KRMWindrel"));
   setAccessibleName(QString::fromLatin1(WINDOW_TITLE));
+  // Until the station names its journal, the one beside the window's settings store.
+  journalPath_ = (std::filesystem::path(store.Path()).parent_path() / "journal.db").string();
 
   // The run-time state of a fresh window; the counters start at 0, 0 and today's midnight.
   krmdata.TraverseMotion = -1;
@@ -167,6 +170,7 @@ void CWinderDlg::BuildLayout() {
 void CWinderDlg::Connect() {
   connect(logo_, &LogoPicture::Clicked, this, &CWinderDlg::OnLogoClicked);
   connect(about_, &QPushButton::clicked, this, &CWinderDlg::OnAbout);
+  connect(counts_->Production, &QPushButton::clicked, this, &CWinderDlg::OnProduction);
   connect(counts_->Reset, &QPushButton::clicked, this, &CWinderDlg::OnReset);
   connect(cycle_->AutoMode, &QPushButton::clicked, this, &CWinderDlg::OnAutoManual);
   connect(cycle_->RunCoil, &QPushButton::clicked, this, &CWinderDlg::OnRunCoil);

@@ -146,6 +146,11 @@ class CWinderDlg : public QDialog,
   // Administrator access through the logo, and the about box.
   void OnLogoClicked();
   void OnAbout();
+  // The Production view of the journal, modal over the window.
+  void OnProduction();
+  // The journal file the Production view reads; it need not exist.
+  void SetJournalPath(std::string path) { journalPath_ = std::move(path); }
+  const std::string& JournalPath() const { return journalPath_; }
   // The clock the logo's click series is measured by; tests give a clock of their own.
   void SetLogoClock(TickSource ticks);
 
@@ -257,6 +262,7 @@ class CWinderDlg : public QDialog,
   std::vector<std::string> coilNames_;
   // The coil whose recipe the grid and fields show (last loaded or saved); empty for none.
   std::string shownCoil_;
+  std::string journalPath_;
   // The folder the coil list was last read from; none before the first listing.
   std::optional<std::string> listedCoilFolder_;
 

@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 #include "CMessageDlg.h"
 #include "CTouchCoilSetupDlg.h"
 #include "CTouchKeyboardDlg.h"
 #include "FileFilter.h"
+#include "TouchMetrics.h"
+#include "TouchStyle.h"
 
 namespace windrel {
 
@@ -80,6 +84,32 @@ std::string QtOperatorQuestions::GetOpenFileName(const std::string& filter) {
   PrepareFileDialog(dialog, filter);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
+  return FileName(dialog);
+}
+
+std::string QtOperatorQuestions::GetFolderName(const std::string& title, const std::string& start) {
+  // Qt's own dialog rather than the desktop's, so that it takes the station's touch sizes.
+  QFileDialog dialog(parent_, Q(title), Q(start));
+  dialog.setObjectName(Q(title));
+  dialog.setAccessibleName(Q(title));
+  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setViewMode(QFileDialog::List);
+  touch_style::ApplyTo(dialog,
+                       QStringLiteral("QAbstractItemView::item { min-height: %1px; }"
+                                      "QPushButton, QLineEdit, QComboBox { min-height: %2px; }"
+                                      "QPushButton { min-width: %3px; }"
+                                      "QToolButton { min-width: %4px; min-height: %4px; }")
+                               .arg(touch_metrics::DROP_DOWN_ROW_HEIGHT)
+                               .arg(touch_metrics::BUTTON_HEIGHT)
+                               .arg(touch_metrics::ADMIN_BUTTON_WIDTH)
+                               .arg(touch_metrics::ADMIN_ROW_HEIGHT) +
+                           touch_style::FontSizeRule());
+  QSize size(touch_metrics::WINDOW_WIDTH - 40, touch_metrics::WINDOW_HEIGHT - 40);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    size = size.boundedTo(screen->availableSize());
+  }
+  dialog.resize(size);
   return FileName(dialog);
 }
 

@@ -21,6 +21,7 @@ class QtOperatorQuestions : public OperatorQuestions {
   bool AskYesNo(const std::string& text, const std::string& title) override;
   std::string GetSaveFileName(const std::string& proposedName, const std::string& filter) override;
   std::string GetOpenFileName(const std::string& filter) override;
+  std::string GetFolderName(const std::string& title, const std::string& start) override;
   void Beep() override;
   void AskNestedThrough(OperatorQuestions& outer) override { nested_ = &outer; }
 

@@ -8,7 +8,7 @@
 
 namespace windrel::touch_style {
 
-void ApplyTo(QWidget& window) {
+void ApplyTo(QWidget& window, const QString& moreRules) {
   QFont font = window.font();
   font.setPointSize(touch_metrics::POINT_SIZE);
   window.setFont(font);
@@ -24,7 +24,12 @@ void ApplyTo(QWidget& window) {
                      "{ font-weight: normal; }"
                      "QPushButton { font-weight: bold; }")
           .arg(touch_metrics::DROP_DOWN_ROW_HEIGHT)
-          .arg(touch_metrics::SCROLL_BAR_WIDTH));
+          .arg(touch_metrics::SCROLL_BAR_WIDTH) +
+      moreRules);
+}
+
+QString FontSizeRule() {
+  return QStringLiteral("QWidget { font-size: %1pt; }").arg(touch_metrics::POINT_SIZE);
 }
 
 }  // namespace windrel::touch_style

@@ -93,6 +93,19 @@ FileWriteOps FileWriteOps::System() {
 
 Status ReplaceFileSafely(const std::string& path, std::span<const std::byte> data,
                          const FileWriteOps& ops) {
+  // A failed write is told with its own reason.
+  return ReplaceFileFrom(
+      path,
+      [data](const AppendBytes& append) {
+        (void)append(data);
+        return Status::Ok();
+      },
+      ops);
+}
+
+Status ReplaceFileFrom(const std::string& path,
+                       const std::function<Status(const AppendBytes& append)>& produce,
+                       const FileWriteOps& ops) {
   std::string temp_path;
   int fd = -1;
   if (Status created = CreateTemporary(path, temp_path, fd); !created) return created;
@@ -108,9 +121,14 @@ Status ReplaceFileSafely(const std::string& path, std::span<const std::byte> dat
   struct stat old_file {};
   if (::stat(path.c_str(), &old_file) == 0) ::fchmod(file.Get(), old_file.st_mode & 07777);
 
+  // The first failed write ends the file; its reason is the one told.
   int err = 0;
-  if (!WriteAll(ops, file.Get(), data, err))
-    return fail("cannot write " + temp_path + ": " + Reason(err));
+  const AppendBytes append = [&](std::span<const std::byte> data) {
+    return err == 0 && WriteAll(ops, file.Get(), data, err);
+  };
+  const Status produced = produce(append);
+  if (err != 0) return fail("cannot write " + temp_path + ": " + Reason(err));
+  if (!produced) return fail(produced.Reason());
   if (ops.fsync(file.Get()) != 0)
     return fail("cannot flush " + temp_path + " to disk: " + Reason(errno));
   if (file.Close() != 0) return fail("cannot close " + temp_path + ": " + Reason(errno));

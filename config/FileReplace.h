@@ -31,6 +31,16 @@ struct FileWriteOps {
 Status ReplaceFileSafely(const std::string& path, std::span<const std::byte> data,
                          const FileWriteOps& ops = FileWriteOps::System());
 
+// Appends bytes to the file being made; false once a write failed (the file is then given up).
+using AppendBytes = std::function<bool(std::span<const std::byte> data)>;
+
+// As ReplaceFileSafely, for a file made a piece at a time, so that a long file never sits in
+// memory whole: `produce` appends its pieces and says whether it made the whole file. A failure
+// of a write or of `produce` leaves `path` untouched and removes the temporary file.
+Status ReplaceFileFrom(const std::string& path,
+                       const std::function<Status(const AppendBytes& append)>& produce,
+                       const FileWriteOps& ops = FileWriteOps::System());
+
 // Reads the whole of `path`, refusing files longer than `max_size` bytes before reading them.
 Status ReadWholeFile(const std::string& path, size_t max_size, std::vector<std::byte>& data);
 

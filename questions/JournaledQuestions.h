@@ -32,6 +32,9 @@ class JournaledQuestions final : public OperatorQuestions {
   std::string GetOpenFileName(const std::string& filter) override {
     return questions_.GetOpenFileName(filter);
   }
+  std::string GetFolderName(const std::string& title, const std::string& start) override {
+    return questions_.GetFolderName(title, start);
+  }
   void Beep() override { questions_.Beep(); }
 
  private:

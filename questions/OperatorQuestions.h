@@ -48,6 +48,8 @@ class OperatorQuestions {
   virtual std::string GetSaveFileName(const std::string& proposedName,
                                       const std::string& filter) = 0;
   virtual std::string GetOpenFileName(const std::string& filter) = 0;
+  // A folder chosen by touch, starting in `start`; an empty path when the operator cancelled.
+  virtual std::string GetFolderName(const std::string& title, const std::string& start) = 0;
   // The exclamation sound.
   virtual void Beep() = 0;
 

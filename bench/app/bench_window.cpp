@@ -44,6 +44,7 @@ class NoQuestions : public OperatorQuestions {
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
   std::string GetSaveFileName(const std::string&, const std::string&) override { return {}; }
   std::string GetOpenFileName(const std::string&) override { return {}; }
+  std::string GetFolderName(const std::string&, const std::string&) override { return {}; }
   void Beep() override {}
 };
 

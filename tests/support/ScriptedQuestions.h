@@ -22,6 +22,7 @@ class ScriptedQuestions : public OperatorQuestions {
   std::deque<bool> yesNoAnswers;
   std::deque<std::string> savePaths;
   std::deque<std::string> openPaths;
+  std::deque<std::string> folderPaths;
   // Runs while the keyboard is open, before it answers (a prompt that takes a while).
   std::function<void()> whileKeyboardOpen;
 
@@ -30,8 +31,9 @@ class ScriptedQuestions : public OperatorQuestions {
   std::vector<std::string> messages;                              // message dialog
   std::vector<std::pair<std::string, std::string>> messageBoxes;  // text, title
   std::vector<std::string> yesNoQuestions;
-  std::vector<std::string> saveRequests;  // "proposed name|filter"
-  std::vector<std::string> openRequests;  // filter
+  std::vector<std::string> saveRequests;    // "proposed name|filter"
+  std::vector<std::string> openRequests;    // filter
+  std::vector<std::string> folderRequests;  // "title|start"
   int beeps = 0;
 
   std::string GetKeyboardText(const KeyboardRequest& request) override {
@@ -62,6 +64,10 @@ class ScriptedQuestions : public OperatorQuestions {
   std::string GetOpenFileName(const std::string& filter) override {
     openRequests.push_back(filter);
     return Next(openPaths, std::string());
+  }
+  std::string GetFolderName(const std::string& title, const std::string& start) override {
+    folderRequests.push_back(title + "|" + start);
+    return Next(folderPaths, std::string());
   }
   void Beep() override { ++beeps; }
 

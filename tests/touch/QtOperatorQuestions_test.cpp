@@ -1,9 +1,13 @@
 // The station's answers to the questions seam: each question reaches its dialog with what the
 // caller asked for, and the operator's answer comes back.
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -118,6 +122,43 @@ class QtOperatorQuestionsTest : public QObject {
 
     WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     QCOMPARE(questions.GetOpenFileName("Binary Data File (*.dat)|*.dat|"), std::string());
+  }
+
+  // The export's folder chooser: Qt's own dialog in the touch sizes, folders only, opened where
+  // it was asked to start. With WINDREL_SCREENSHOT_DIR set it is saved there as a picture.
+  void folderDialogStartsWhereAskedAndShowsFoldersOnly() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("usb-stick/exports"));
+    QFile file(dir.filePath("usb-stick/notes.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString stick = dir.filePath("usb-stick");
+    QtOperatorQuestions questions;
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+      QCOMPARE(dialog.windowTitle(), QStringLiteral("Export To Folder"));
+      QCOMPARE(dialog.accessibleName(), QStringLiteral("Export To Folder"));
+      QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+      QVERIFY(dialog.testOption(QFileDialog::ShowDirsOnly));
+      QCOMPARE(dialog.fileMode(), QFileDialog::Directory);
+      QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(stick).canonicalPath());
+      QVERIFY(dialog.width() >= 900 || dialog.width() == dialog.screen()->availableSize().width());
+      for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->isVisible()) QVERIFY2(button->height() >= 44, qPrintable(button->text()));
+      }
+      const QString pictures = qEnvironmentVariable("WINDREL_SCREENSHOT_DIR");
+      if (!pictures.isEmpty()) {
+        QTest::qWait(200);
+        dialog.grab().save(pictures + "/folder-chooser.png");
+      }
+      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+      name->setText("exports");
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    const std::string chosen = questions.GetFolderName("Export To Folder", stick.toStdString());
+    QCOMPARE(QString::fromStdString(chosen), dir.filePath("usb-stick/exports"));
+
+    WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    QCOMPARE(questions.GetFolderName("Export To Folder", stick.toStdString()), std::string());
   }
 };
 

@@ -1,0 +1,111 @@
+// The Production button of the operator window: in the History group, named by its caption, and
+// opening the Production view modally on the journal the window is given. With
+// WINDREL_SCREENSHOT_DIR set, the view over the window is saved there as a picture.
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "CoilListModel.h"
+#include "OperatorControls.h"
+#include "ProductionDlg.h"
+#include "SampleJournal.h"
+#include "StationFixture.h"
+
+using namespace windrel;
+using windrel::testing::SampleJournal;
+using windrel::testing::Station;
+
+namespace {
+
+// Runs `action` on the modal dialog of type T once it is the active window, then closes it if
+// the action left it open; a dialog that never comes is given up after a few seconds.
+template <typename T>
+std::shared_ptr<bool> WhenModal(std::function<void(T&)> action) {
+  auto seen = std::make_shared<bool>(false);
+  auto* timer = new QTimer;
+  auto polls = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, action, polls, seen] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      if (++*polls > 1000) timer->deleteLater();
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    *seen = true;
+    action(*dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  timer->start(5);
+  return seen;
+}
+
+}  // namespace
+
+class WindowProductionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theButtonIsInTheHistoryGroupNamedByItsCaption() {
+    Station station;
+    station.Start();
+    auto* production = station.Find<QPushButton>(controls::PRODUCTION);
+    QVERIFY(production);
+    QCOMPARE(production->text(), QStringLiteral("Production"));
+    QCOMPARE(production->accessibleName(), QStringLiteral("Production"));
+    auto* history = station.Find<QGroupBox>("History Group");
+    QVERIFY(history);
+    QVERIFY(history->isAncestorOf(production));
+    QVERIFY(production->isEnabled());
+    QVERIFY(production->height() >= 44);
+  }
+
+  void itOpensTheViewOnTheWindowsJournal() {
+    Station station;
+    const SampleJournal sample;
+    const std::string journal = station.dir.File("journal.db");
+    const Status written = sample.Write(journal);
+    QVERIFY2(written.IsOk(), written.Reason().c_str());
+    CWinderDlg& window = station.Start();
+    window.resize(1024, 738);
+    // Beside the window's settings store, until the station names another.
+    QCOMPARE(window.JournalPath(), journal);
+
+    std::int64_t coils = -1;
+    auto seen = WhenModal<ProductionDlg>([&](ProductionDlg& production) {
+      QVERIFY(production.isModal());
+      coils = production.CoilModel().TotalCount();
+      const QString pictures = qEnvironmentVariable("WINDREL_SCREENSHOT_DIR");
+      if (!pictures.isEmpty()) {
+        // The station's screen; the offscreen platform's own is smaller.
+        production.resize(1024, 738);
+        QTest::qWait(50);
+        production.grab().save(pictures + "/production-over-window.png");
+        window.grab().save(pictures + "/window.png");
+      }
+      QTest::mouseClick(production.findChild<QPushButton*>("Close"), Qt::LeftButton);
+      QVERIFY(!production.isVisible());
+    });
+    station.Press(controls::PRODUCTION);
+    QVERIFY(*seen);
+    QCOMPARE(coils, static_cast<std::int64_t>(sample.coils.size()));
+    QVERIFY(station.questions.messageBoxes.empty());
+  }
+
+  void aJournalNamedElsewhereIsTheOneOpened() {
+    Station station;
+    CWinderDlg& window = station.Start();
+    window.SetJournalPath(station.dir.File("elsewhere.db"));
+    QString note;
+    auto seen = WhenModal<ProductionDlg>(
+        [&](ProductionDlg& production) { note = production.findChild<QLabel*>("Note")->text(); });
+    station.Press(controls::PRODUCTION);
+    QVERIFY(*seen);
+    QCOMPARE(note, QString(NO_COILS_YET));
+  }
+};
+
+QTEST_MAIN(WindowProductionTest)
+#include "WindowProduction_test.moc"
