@@ -42,6 +42,12 @@ std::vector<Number> SplitNumbers(std::string_view text) {
   return numbers;
 }
 
+CoilMarkKind MarkKind(std::string_view name) {
+  if (name == CoilMarkName(CoilMarkKind::Stop)) return CoilMarkKind::Stop;
+  if (name == CoilMarkName(CoilMarkKind::Resume)) return CoilMarkKind::Resume;
+  return CoilMarkKind::CycleStart;
+}
+
 CoilRecord ReadCoil(const SqliteStatement& row) {
   CoilRecord coil;
   coil.number = row.Int(0);
@@ -137,6 +143,13 @@ Status JournalReader::Coils(const CoilFilter& filter, std::int64_t below, int li
                             std::vector<CoilRecord>& out) const {
   out.clear();
   if (!db_) return Failed("reading coils");
+  // One read transaction for the page and its steps: the file is locked once, not once a coil,
+  // and the steps are those of the coils read.
+  sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  struct EndRead {
+    sqlite3* db;
+    ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+  } endRead{db_};
   QueryConditions where = CoilConditions(filter);
   if (below > 0) where.Add("number < ?", below);
   const std::string sql = std::string(COIL_COLUMNS) + where.Sql() + " ORDER BY number DESC LIMIT " +
@@ -147,10 +160,29 @@ Status JournalReader::Coils(const CoilFilter& filter, std::int64_t below, int li
   int step = SQLITE_ROW;
   while ((step = query.Step()) == SQLITE_ROW) out.push_back(ReadCoil(query));
   if (step != SQLITE_DONE) return Failed("reading coils");
-  for (CoilRecord& coil : out) {
-    if (Status marks = ReadMarks(coil); !marks) return marks;
+  return ReadPageMarks(out);
+}
+
+Status JournalReader::ReadPageMarks(std::vector<CoilRecord>& page) const {
+  if (page.empty()) return Status::Ok();
+  // The page is newest first; its steps come oldest coil first, each coil's in order.
+  SqliteStatement query(db_,
+                        "SELECT coil, time, kind FROM marks WHERE coil BETWEEN ?1 AND ?2 "
+                        "ORDER BY coil, rowid");
+  if (!query.Prepared()) return Failed("reading the coils' cycle steps");
+  query.Bind(1, page.back().number);
+  query.Bind(2, page.front().number);
+  auto coil = page.rbegin();
+  int step = SQLITE_ROW;
+  while ((step = query.Step()) == SQLITE_ROW) {
+    const std::int64_t number = query.Int(0);
+    while (coil != page.rend() && coil->number < number) ++coil;
+    if (coil == page.rend()) break;
+    if (coil->number != number) continue;  // a coil the filter left out
+    coil->marks.push_back({FromStoredTime(query.Int(1)), MarkKind(query.Text(2))});
   }
-  return Status::Ok();
+  return step == SQLITE_DONE || step == SQLITE_ROW ? Status::Ok()
+                                                   : Failed("reading the coils' cycle steps");
 }
 
 Status JournalReader::ReadMarks(CoilRecord& coil) const {
@@ -159,11 +191,7 @@ Status JournalReader::ReadMarks(CoilRecord& coil) const {
   query.Bind(1, coil.number);
   int step = SQLITE_ROW;
   while ((step = query.Step()) == SQLITE_ROW) {
-    const std::string_view kind = query.Text(1);
-    const CoilMarkKind mark = kind == "stop"     ? CoilMarkKind::Stop
-                              : kind == "resume" ? CoilMarkKind::Resume
-                                                 : CoilMarkKind::CycleStart;
-    coil.marks.push_back({FromStoredTime(query.Int(0)), mark});
+    coil.marks.push_back({FromStoredTime(query.Int(0)), MarkKind(query.Text(1))});
   }
   return step == SQLITE_DONE ? Status::Ok() : Failed("reading a coil's cycle steps");
 }

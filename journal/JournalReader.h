@@ -97,6 +97,7 @@ class JournalReader {
  private:
   Status Failed(const char* doing) const;
   Status ReadMarks(CoilRecord& coil) const;
+  Status ReadPageMarks(std::vector<CoilRecord>& page) const;
   Status Count(const char* select, const QueryConditions& where, std::int64_t& count) const;
 
   sqlite3* db_ = nullptr;
