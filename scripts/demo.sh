@@ -103,21 +103,22 @@ fi
 cd "$demo"  # a debug log, when switched on, is written here
 if [[ -n "$atspi" ]]; then
   shot="$demo/windrel-atspi.png"
-  rm -f "$shot"
+  rm -f "$shot" "$demo/windrel-production.png"
   coil="${DEMO_COIL:-Solenoid}"
   # A session bus of its own with the accessibility bus on it; Qt then serves its widgets there.
   xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately & bus=$!
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$1" & station=$!
     status=0
-    /usr/bin/python3 "$2" "$3" || status=$?
+    /usr/bin/python3 "$2" "$3" "$5" || status=$?
     import -window root "$4"
     kill -TERM "$station"
     wait "$station"
     kill "$bus" 2>/dev/null
     exit "$status"' demo "$root/build/app/windrel" "$root/scripts/demo/wind_by_atspi.py" \
-    "$coil" "$shot"
+    "$coil" "$shot" "$demo/windrel-production.png"
   echo "demo: the coil was wound through the accessibility bus; the window afterwards: $shot"
+  echo "demo: the Production view with the coils the station wound: $demo/windrel-production.png"
 elif [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   shot="$demo/windrel.png"
   pulled="$demo/windrel-link-pulled.png"

@@ -2,6 +2,7 @@
 """Winds one coil on the demo station the way a screen reader or a UI-automation tool would:
 through the accessibility bus (AT-SPI), finding every control by the name the operator reads on
 it. Exits 0 once the station has counted the coil, 1 with the reason otherwise."""
+import subprocess
 import sys
 import time
 
@@ -73,8 +74,30 @@ def choose_coil(window, coil):
     fail(f'"{coil}" could not be chosen; the list shows "{chooser.name}"')
 
 
+def click(window, name):
+    # A modal dialog opened by an accessibility action would hold the action's reply until it
+    # closes, so the buttons that open or close one are clicked as a person clicks them.
+    button = control(window, name, ("push button",))
+    if button is None:
+        fail(f'no button "{name}"')
+    box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+    print(f'clicked "{name}"')
+
+
+def show_production(window, shot):
+    click(window, "Production")
+    wait_for("the Production view's coils", lambda: control(window, "Coils", ("table",)))
+    time.sleep(1.5)
+    subprocess.run(["import", "-window", "root", shot], check=True)
+    print(f"the Production view: {shot}")
+    click(window, "Close")
+    wait_for("the Production view to close", lambda: control(window, "Coils", ("table",)) is None)
+
+
 def main():
     coil = sys.argv[1] if len(sys.argv) > 1 else "Solenoid"
+    production_shot = sys.argv[2] if len(sys.argv) > 2 else None
     window = wait_for(f'the application "{APPLICATION}" on the accessibility bus', application)
     wait_for("the window's controls", lambda: control(window, "Set Direction", ("push button",)))
     counted = field_text(window, "Total Coil Count:")
@@ -92,6 +115,8 @@ def main():
     wait_for(f"the coil to be counted ({target})",
              lambda: field_text(window, "Total Coil Count:") == target, PATIENCE_S)
     print(f'"{coil}" wound and counted: Total Coil Count {target}')
+    if production_shot:
+        show_production(window, production_shot)
 
 
 if __name__ == "__main__":
