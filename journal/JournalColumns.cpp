@@ -11,13 +11,13 @@ namespace windrel::journal {
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnDescription {
   std::string_view name;
   ColumnKind kind;
 };
 
 // The order is the contract's: CSV headers, JSON members and the table all follow it.
-constexpr std::array<ColumnSpec, 19> COIL_COLUMNS{{
+constexpr std::array<ColumnDescription, 19> COIL_COLUMNS{{
     {"number", ColumnKind::Number},
     {"recipe", ColumnKind::Text},
     {"recipe_sha256", ColumnKind::Text},
@@ -39,7 +39,7 @@ constexpr std::array<ColumnSpec, 19> COIL_COLUMNS{{
     {"tensions", ColumnKind::Text},
 }};
 
-constexpr std::array<ColumnSpec, 8> EVENT_COLUMNS{{
+constexpr std::array<ColumnDescription, 8> EVENT_COLUMNS{{
     {"id", ColumnKind::Number},
     {"time", ColumnKind::Timestamp},
     {"last_time", ColumnKind::Timestamp},
@@ -51,9 +51,9 @@ constexpr std::array<ColumnSpec, 8> EVENT_COLUMNS{{
 }};
 
 template <std::size_t N>
-std::vector<std::string> NamesOf(const std::array<ColumnSpec, N>& specs) {
+std::vector<std::string> NamesOf(const std::array<ColumnDescription, N>& columns) {
   std::vector<std::string> names;
-  for (const ColumnSpec& spec : specs) names.emplace_back(spec.name);
+  for (const ColumnDescription& column : columns) names.emplace_back(column.name);
   return names;
 }
 
@@ -136,10 +136,11 @@ std::vector<std::string> EventValues(const EventRecord& event) {
 }
 
 ColumnKind KindOfColumn(std::string_view name) {
-  for (const std::span<const ColumnSpec> specs :
-       {std::span<const ColumnSpec>(COIL_COLUMNS), std::span<const ColumnSpec>(EVENT_COLUMNS)}) {
-    for (const ColumnSpec& spec : specs) {
-      if (spec.name == name) return spec.kind;
+  for (const std::span<const ColumnDescription> columns :
+       {std::span<const ColumnDescription>(COIL_COLUMNS),
+        std::span<const ColumnDescription>(EVENT_COLUMNS)}) {
+    for (const ColumnDescription& column : columns) {
+      if (column.name == name) return column.kind;
     }
   }
   return ColumnKind::Text;
