@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "JournalEntry.h"
+#include "JournalSamples.h"
 #include "Status.h"
 
 struct sqlite3;
@@ -94,11 +95,20 @@ class JournalReader {
   // The recipe names of the journal's coils, sorted, for a filter's choices.
   Status RecipeNames(std::vector<std::string>& out) const;
 
+  // The samples taken from `from` up to `to`, cut into `buckets` buckets.
+  Status Samples(Time from, Time to, int buckets, SampleTrace& out) const;
+  // Coil `number`'s samples from its RUN COIL to its end (to its last sample while it runs),
+  // cut into `buckets` buckets. Fails with a reason naming the number when there is no such
+  // coil.
+  Status CoilSamples(std::int64_t number, int buckets, SampleTrace& out) const;
+
  private:
   Status Failed(const char* doing) const;
   Status ReadMarks(CoilRecord& coil) const;
   Status ReadPageMarks(std::vector<CoilRecord>& page) const;
   Status Count(const char* select, const QueryConditions& where, std::int64_t& count) const;
+  bool HasSamples() const;
+  Status ReadBuckets(std::optional<std::int64_t> coil, SampleTrace& out) const;
 
   sqlite3* db_ = nullptr;
   std::string path_;
