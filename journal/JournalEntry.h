@@ -95,12 +95,12 @@ struct Event {
 // files it under the coil running when it is written, as it does events.
 struct Sample {
   Time time;
-  std::optional<float> spindleSpeed;      // rpm
-  std::optional<float> spindlePosition;   // turns
-  std::optional<float> layer;             // the layer being wound
-  std::optional<float> traversePosition;  // inches
-  std::optional<float> traverseSpeed;     // inches a minute
-  std::optional<std::int32_t> currentRow;
+  std::optional<float> spindleSpeed{};      // rpm
+  std::optional<float> spindlePosition{};   // turns
+  std::optional<float> layer{};             // the layer being wound
+  std::optional<float> traversePosition{};  // inches
+  std::optional<float> traverseSpeed{};     // inches a minute
+  std::optional<std::int32_t> currentRow{};
 };
 
 using Entry = std::variant<CoilStarted, CoilMark, CoilRows, CoilEnded, Event, Sample>;
