@@ -1,6 +1,7 @@
 // Reading the journal: the coils and events a filter selects, newest first, a page at a time,
-// for the Production view and windrelctl. A reader has a read-only connection of its own and
-// never waits for the writer.
+// for the Production view and windrelctl, and the trends. A reader has a read-only connection
+// of its own and never waits for the writer. It is used by one thread at a time, so its
+// connection takes no lock of its own for each value read (a trend reads hundreds of thousands).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// The reader's trends: the buckets are made by SQLite in one grouped query, so that only a
-// bucket's least and greatest values cross into the station, however many samples it holds.
+// The reader's trends: one pass over the samples of the range in time order, each folded into
+// its bucket as it is read, so that what the reader keeps is a bucket's least and greatest
+// values, however many samples it holds.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -22,30 +23,43 @@ constexpr std::array<const char*, SAMPLE_SERIES_COUNT> SAMPLE_COLUMNS{
 
 // ?1 the range's start, ?2 its end, ?3 the number of buckets, ?4 the coil when one is asked
 // for. The bucket is computed in whole numbers, so that the last millisecond of the range still
-// falls into the last bucket.
+// falls into the last bucket. The rows come in the order of the index on time, in which the
+// buckets follow one another, so each bucket is gathered as its rows pass: a GROUP BY would
+// sort every sample first, which costs three times the reading.
 std::string BucketSql(bool forCoil) {
-  std::string sql = "SELECT (time - ?1) * ?3 / (?2 - ?1) AS bucket, min(time), max(time), count(*)";
-  for (const char* column : SAMPLE_COLUMNS) {
-    sql += std::string(", min(") + column + "), max(" + column + ")";
-  }
+  std::string sql = "SELECT (time - ?1) * ?3 / (?2 - ?1), time";
+  for (const char* column : SAMPLE_COLUMNS) sql += std::string(", ") + column;
   sql += " FROM samples WHERE ";
   if (forCoil) sql += "coil = ?4 AND ";
-  sql += "time >= ?1 AND time < ?2 GROUP BY bucket ORDER BY bucket";
+  sql += "time >= ?1 AND time < ?2 ORDER BY time";
   return sql;
 }
 
-SampleBucket ReadBucket(const SqliteStatement& row) {
-  SampleBucket bucket;
-  bucket.index = static_cast<int>(row.Int(0));
-  bucket.first = FromStoredTime(row.Int(1));
-  bucket.last = FromStoredTime(row.Int(2));
-  bucket.samples = row.Int(3);
-  for (std::size_t series = 0; series < SAMPLE_SERIES_COUNT; ++series) {
-    const int least = 4 + 2 * static_cast<int>(series);
-    if (row.IsNull(least)) continue;
-    bucket.values[series] = SampleRange{row.Double(least), row.Double(least + 1)};
+// Adds the sample in `row` to the last bucket of `filled`, or to a new one when it starts one.
+void Gather(const SqliteStatement& row, std::vector<SampleBucket>& filled) {
+  const int index = static_cast<int>(row.Int(0));
+  const Time time = FromStoredTime(row.Int(1));
+  if (filled.empty() || filled.back().index != index) {
+    SampleBucket bucket;
+    bucket.index = index;
+    bucket.first = time;
+    filled.push_back(bucket);
   }
-  return bucket;
+  SampleBucket& bucket = filled.back();
+  bucket.last = time;
+  ++bucket.samples;
+  for (std::size_t series = 0; series < SAMPLE_SERIES_COUNT; ++series) {
+    const int column = 2 + static_cast<int>(series);
+    if (row.IsNull(column)) continue;
+    const double value = row.Double(column);
+    auto& range = bucket.values[series];
+    if (!range) {
+      range = SampleRange{value, value};
+    } else {
+      range->least = std::min(range->least, value);
+      range->greatest = std::max(range->greatest, value);
+    }
+  }
 }
 
 // A read transaction for the reads that make one trace, so that they see one state of the file.
@@ -132,7 +146,7 @@ Status JournalReader::ReadBuckets(std::optional<std::int64_t> coil, SampleTrace&
   query.Bind(3, static_cast<std::int64_t>(out.buckets));
   if (coil) query.Bind(4, *coil);
   int step = SQLITE_ROW;
-  while ((step = query.Step()) == SQLITE_ROW) out.filled.push_back(ReadBucket(query));
+  while ((step = query.Step()) == SQLITE_ROW) Gather(query, out.filled);
   return step == SQLITE_DONE ? Status::Ok() : Failed("reading samples");
 }
 
