@@ -108,7 +108,8 @@ OpenResult OpenJournalDb(const std::string& path, sqlite3*& db,
   // All tables or none: a file with tables of another shape under our names is left as it was.
   rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, SCHEMA_SQL, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK && version == 0) {
+  // A new file, or one of an older version, which the tables just made bring up to this one.
+  if (rc == SQLITE_OK && version < SCHEMA_VERSION) {
     const std::string set = "PRAGMA user_version=" + std::to_string(SCHEMA_VERSION);
     rc = sqlite3_exec(db, set.c_str(), nullptr, nullptr, nullptr);
   }

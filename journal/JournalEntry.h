@@ -1,6 +1,7 @@
 // What the station hands the production journal: a coil's start, its marks and tallies, its
-// end, and the events of the machine. Entries are plain values, made wherever something
-// happened (the window's thread, the drive thread) and written later by the journal's writer.
+// end, the events of the machine, and the live values of every poll. Entries are plain values, made
+// wherever something happened (the window's thread, the drive thread) and written later by the
+// journal's writer.
 #pragma once
 
 #include <chrono>
@@ -89,6 +90,19 @@ struct Event {
   std::int64_t code = 0;
 };
 
-using Entry = std::variant<CoilStarted, CoilMark, CoilRows, CoilEnded, Event>;
+// The live values one poll read, in the units the operator reads them, for the trends. A read
+// that failed leaves its value out: the trend shows a gap there, never a zero. The journal
+// files it under the coil running when it is written, as it does events.
+struct Sample {
+  Time time;
+  std::optional<float> spindleSpeed{};      // rpm
+  std::optional<float> spindlePosition{};   // turns
+  std::optional<float> layer{};             // the layer being wound
+  std::optional<float> traversePosition{};  // inches
+  std::optional<float> traverseSpeed{};     // inches a minute
+  std::optional<std::int32_t> currentRow{};
+};
+
+using Entry = std::variant<CoilStarted, CoilMark, CoilRows, CoilEnded, Event, Sample>;
 
 }  // namespace windrel::journal

@@ -1,6 +1,7 @@
 // Reading the journal: the coils and events a filter selects, newest first, a page at a time,
-// for the Production view and windrelctl. A reader has a read-only connection of its own and
-// never waits for the writer.
+// for the Production view and windrelctl, and the trends. A reader has a read-only connection
+// of its own and never waits for the writer. It is used by one thread at a time, so its
+// connection takes no lock of its own for each value read (a trend reads hundreds of thousands).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "JournalEntry.h"
+#include "JournalSamples.h"
 #include "Status.h"
 
 struct sqlite3;
@@ -94,11 +96,20 @@ class JournalReader {
   // The recipe names of the journal's coils, sorted, for a filter's choices.
   Status RecipeNames(std::vector<std::string>& out) const;
 
+  // The samples taken from `from` up to `to`, cut into `buckets` buckets.
+  Status Samples(Time from, Time to, int buckets, SampleTrace& out) const;
+  // Coil `number`'s samples from its RUN COIL to its end (to its last sample while it runs),
+  // cut into `buckets` buckets. Fails with a reason naming the number when there is no such
+  // coil.
+  Status CoilSamples(std::int64_t number, int buckets, SampleTrace& out) const;
+
  private:
   Status Failed(const char* doing) const;
   Status ReadMarks(CoilRecord& coil) const;
   Status ReadPageMarks(std::vector<CoilRecord>& page) const;
   Status Count(const char* select, const QueryConditions& where, std::int64_t& count) const;
+  bool HasSamples() const;
+  Status ReadBuckets(std::optional<std::int64_t> coil, SampleTrace& out) const;
 
   sqlite3* db_ = nullptr;
   std::string path_;

@@ -58,4 +58,16 @@ Status PruneBatch(sqlite3* db, std::int64_t cutoffMillis, int batchRows, bool& m
   return Status::Ok();
 }
 
+Status PruneSampleBatch(sqlite3* db, std::int64_t cutoffMillis, int batchRows, bool& more) {
+  more = false;
+  int samples = 0;
+  Status status = Delete(db,
+                         "DELETE FROM samples WHERE rowid IN (SELECT rowid FROM samples"
+                         " WHERE time < ?1 ORDER BY time LIMIT ?2)",
+                         cutoffMillis, batchRows, samples);
+  if (!status) return status;
+  more = samples == batchRows;
+  return Status::Ok();
+}
+
 }  // namespace windrel::journal

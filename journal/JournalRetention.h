@@ -17,4 +17,8 @@ inline constexpr int PRUNE_BATCH_ROWS = 1000;
 // kind had that many, so another batch may find more. A running coil is never pruned.
 Status PruneBatch(sqlite3* db, std::int64_t cutoffMillis, int batchRows, bool& more);
 
+// Deletes up to `batchRows` samples taken before the cutoff, oldest first (inside the caller's
+// transaction); `more` when it deleted that many. Samples keep to TrendDays, not JournalDays.
+Status PruneSampleBatch(sqlite3* db, std::int64_t cutoffMillis, int batchRows, bool& more);
+
 }  // namespace windrel::journal

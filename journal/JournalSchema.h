@@ -1,11 +1,16 @@
 // The tables of journal.db, shared by its writer and its readers. Times are milliseconds since
 // the epoch (UTC); lists are ';'-separated decimal numbers. A coil's number is never reused
 // (AUTOINCREMENT), even after the coils before it are pruned.
+//
+// The versions (PRAGMA user_version): 1 coils, marks, events and recipes; 2 adds the samples of
+// the trends. Every version so far only added tables, so a journal of an older version becomes
+// this one by running SCHEMA_SQL over it: the upgrade is OpenJournalDb's, in the transaction that
+// sets the version. A version that changes an existing table needs a step of its own there.
 #pragma once
 
 namespace windrel::journal {
 
-inline constexpr int SCHEMA_VERSION = 1;
+inline constexpr int SCHEMA_VERSION = 2;
 
 inline constexpr const char* SCHEMA_SQL = R"sql(
 CREATE TABLE IF NOT EXISTS recipes(
@@ -53,6 +58,18 @@ CREATE TABLE IF NOT EXISTS events(
 CREATE INDEX IF NOT EXISTS events_time ON events(time);
 CREATE INDEX IF NOT EXISTS events_coil ON events(coil);
 CREATE INDEX IF NOT EXISTS events_kind ON events(kind, id);
+CREATE TABLE IF NOT EXISTS samples(
+  time INTEGER NOT NULL,
+  coil INTEGER,
+  spindle_speed REAL,
+  spindle_position REAL,
+  layer REAL,
+  traverse_position REAL,
+  traverse_speed REAL,
+  current_row INTEGER
+);
+CREATE INDEX IF NOT EXISTS samples_time ON samples(time);
+CREATE INDEX IF NOT EXISTS samples_coil ON samples(coil, time);
 )sql";
 
 }  // namespace windrel::journal

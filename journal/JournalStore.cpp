@@ -96,9 +96,9 @@ JournalStore::~JournalStore() {
 }
 
 void JournalStore::Close() {
-  for (SqlStatement* statement :
-       {&insertRecipe_, &insertCoil_, &endCoil_, &insertMark_, &addStreamed_, &addSentAgain_,
-        &addLinkFault_, &addStaleRow_, &addDriveError_, &insertEvent_, &extendEvent_}) {
+  for (SqlStatement* statement : {&insertRecipe_, &insertCoil_, &endCoil_, &insertMark_,
+                                  &addStreamed_, &addSentAgain_, &addLinkFault_, &addStaleRow_,
+                                  &addDriveError_, &insertEvent_, &extendEvent_, &insertSample_}) {
     *statement = SqlStatement();
   }
   sqlite3_close_v2(db_);
@@ -142,7 +142,7 @@ Status JournalStore::Prepare() {
     SqlStatement* statement;
     const char* text;
   };
-  const std::array<Sql, 11> statements{{
+  const std::array<Sql, 12> statements{{
       {&insertRecipe_, "INSERT OR IGNORE INTO recipes(sha256, krm) VALUES(?1, ?2)"},
       {&insertCoil_,
        "INSERT INTO coils(recipe, recipe_sha256, started, num_coils, direction, layers, home,"
@@ -161,6 +161,9 @@ Status JournalStore::Prepare() {
        " VALUES(?1, ?1, ?2, ?3, ?4, ?5)"},
       {&extendEvent_,
        "UPDATE events SET count = count + 1, last_time = max(last_time, ?1) WHERE id = ?2"},
+      {&insertSample_,
+       "INSERT INTO samples(time, coil, spindle_speed, spindle_position, layer,"
+       " traverse_position, traverse_speed, current_row) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"},
   }};
   for (const Sql& sql : statements) {
     if (int rc = sql.statement->Prepare(db_, sql.text); rc != SQLITE_OK) {
@@ -255,11 +258,16 @@ Status JournalStore::Write(const std::deque<Entry>& entries, std::size_t& writte
   return Status::Ok();
 }
 
-Status JournalStore::Prune(Time cutoff, bool& more) {
+Status JournalStore::Prune(Time cutoff, Time sampleCutoff, bool& more) {
   more = false;
   if (!db_) return Status::Failure("the journal is not open");
-  return Transaction(false,
-                     [&] { return PruneBatch(db_, Millis(cutoff), PRUNE_BATCH_ROWS, more); });
+  return Transaction(false, [&] {
+    bool moreSamples = false;
+    Status status = PruneBatch(db_, Millis(cutoff), PRUNE_BATCH_ROWS, more);
+    if (status) status = PruneSampleBatch(db_, Millis(sampleCutoff), PRUNE_BATCH_ROWS, moreSamples);
+    more = more || moreSamples;
+    return status;
+  });
 }
 
 Status JournalStore::Apply(const Entry& entry) {
@@ -329,6 +337,19 @@ Status JournalStore::Apply(const Event& event) {
     return EndRunningCoil(Outcome::Interrupted, Millis(event.time));
   }
   return Status::Ok();
+}
+
+Status JournalStore::Apply(const Sample& sample) {
+  insertSample_.Reset()
+      .Bind(1, Millis(sample.time))
+      .Bind(2, state_.runningCoil)
+      .Bind(3, sample.spindleSpeed)
+      .Bind(4, sample.spindlePosition)
+      .Bind(5, sample.layer)
+      .Bind(6, sample.traversePosition)
+      .Bind(7, sample.traverseSpeed)
+      .Bind(8, sample.currentRow);
+  return Run(insertSample_);
 }
 
 Status JournalStore::EndRunningCoil(Outcome outcome, std::int64_t ended) {

@@ -41,8 +41,9 @@ class JournalStore {
   // when it fails.
   Status Write(const std::deque<Entry>& entries, std::size_t& written);
 
-  // Removes one batch of what ended before `cutoff`; `more` when there may be more.
-  Status Prune(Time cutoff, bool& more);
+  // Removes one batch of what ended before `cutoff`, and of the samples taken before
+  // `sampleCutoff`; `more` when there may be more.
+  Status Prune(Time cutoff, Time sampleCutoff, bool& more);
 
  private:
   // The newest event row, which a repeat of the same fault extends instead of adding a row.
@@ -72,6 +73,7 @@ class JournalStore {
   Status Apply(const CoilRows& rows);
   Status Apply(const CoilEnded& end);
   Status Apply(const Event& event);
+  Status Apply(const Sample& sample);
   Status EndRunningCoil(Outcome outcome, std::int64_t ended);
   Status AddEvent(const Event& event);
 
@@ -96,6 +98,7 @@ class JournalStore {
   SqlStatement addDriveError_;
   SqlStatement insertEvent_;
   SqlStatement extendEvent_;
+  SqlStatement insertSample_;
 };
 
 // The milliseconds since the epoch that journal.db keeps for a time.

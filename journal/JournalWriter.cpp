@@ -1,7 +1,9 @@
 #include "JournalWriter.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "JournalStore.h"
 
@@ -34,6 +36,7 @@ JournalWriter::~JournalWriter() {
 void JournalWriter::Post(Entry entry) {
   {
     std::lock_guard lock(mutex_);
+    if (!std::holds_alternative<Sample>(entry)) ++waitingNotSamples_;
     waiting_.push_back(std::move(entry));
     ++posted_;
   }
@@ -56,8 +59,9 @@ void JournalWriter::Tell(const std::string& text) const {
 // One batch of pruning; returns when the next is due.
 std::chrono::steady_clock::time_point JournalWriter::PruneSome(JournalStore& store) const {
   bool more = false;
-  const Time cutoff = options_.now() - std::chrono::days(options_.keepDays);
-  const Status pruned = store.Prune(cutoff, more);
+  const Time now = options_.now();
+  const Status pruned = store.Prune(now - std::chrono::days(options_.keepDays),
+                                    now - std::chrono::days(options_.keepSampleDays), more);
   // A failed pass is not the operator's trouble: the next one, a minute on, tries again.
   if (!pruned) return Steady::now() + std::chrono::minutes(1);
   return more ? Steady::now() : Steady::now() + options_.pruneEvery;
@@ -73,17 +77,25 @@ void JournalWriter::Run() {
   Time troubleSince{};
   Steady::time_point retryAt{};
   Steady::time_point pruneAt = Steady::now();
+  Steady::time_point lastWriteAt{};
+
+  // When the writer has work, or std::nullopt when it has some now. Called under the lock.
+  const auto nextWork = [&](Steady::time_point now) -> std::optional<Steady::time_point> {
+    if (stopping_ || flushWanted_) return std::nullopt;
+    if (trouble) return now >= retryAt ? std::nullopt : std::optional(retryAt);
+    if (waitingNotSamples_ > 0 || now >= pruneAt) return std::nullopt;
+    if (waiting_.empty()) return pruneAt;
+    const Steady::time_point samplesDue = lastWriteAt + options_.sampleCommitEvery;
+    return now >= samplesDue ? std::nullopt : std::optional(std::min(pruneAt, samplesDue));
+  };
 
   for (;;) {
     bool stopping = false;
     {
       std::unique_lock lock(mutex_);
-      const auto due = [&] {
-        if (stopping_ || flushWanted_) return true;
-        if (trouble) return Steady::now() >= retryAt;
-        return !waiting_.empty() || Steady::now() >= pruneAt;
-      };
-      changed_.wait_until(lock, trouble ? retryAt : pruneAt, due);
+      // Each post wakes the writer; a sample finds the next commit not due and waits again.
+      while (const auto wakeAt = nextWork(Steady::now())) changed_.wait_until(lock, *wakeAt);
+      waitingNotSamples_ = 0;
       if (pending.empty()) {
         pending.swap(waiting_);
       } else {
@@ -100,6 +112,7 @@ void JournalWriter::Run() {
     if (status && !stopping && Steady::now() >= pruneAt) pruneAt = PruneSome(store);
     std::size_t written = 0;
     if (status) status = store.Write(pending, written);
+    lastWriteAt = Steady::now();
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(written));
     if (status && trouble) {
       // The gap goes on record too, dated when it began, before a flush can return.

@@ -1,13 +1,15 @@
 // The journal's writer: the one thread that writes journal.db. Entries posted from any thread
 // wait in its queue and are written in the order posted, events in batches, a coil's start and
 // end each committed at once and synchronously, so that a kill at any moment leaves a journal
-// that opens with every earlier record whole.
+// that opens with every earlier record whole. Samples come twice a second for as long as the
+// station runs, so they alone never wake the writer: they wait until a second has passed since
+// its last commit, or go along with the next entry that is written.
 //
 // On opening, a coil left running by a station that died is marked interrupted and the
 // recovery is journaled; a file that cannot be opened or read is moved aside (never deleted)
 // and a new one started. A full disk is told and retried while entries wait. Old coils and
-// events are pruned in the background after `keepDays`. Each of these troubles is told once
-// through `tell`, on the writer's thread.
+// events are pruned in the background after `keepDays`, samples after `keepSampleDays`. Each of
+// these troubles is told once through `tell`, on the writer's thread.
 #pragma once
 
 #include <chrono>
@@ -36,11 +38,16 @@ inline constexpr const char* STATION_CLOSED_TEXT = "Station closed";
 struct WriterOptions {
   std::string path;
   int keepDays = 730;
+  // The setting TrendDays once the settings table has it; until then every station keeps a
+  // month of samples, which is what the Trends view looks back over.
+  int keepSampleDays = 30;
   // Told on the writer's thread, one line for the operator.
   std::function<void(const std::string& text)> tell;
   std::function<Time()> now = [] { return Clock::now(); };
   // How long a journal that cannot be written waits before it tries again.
   std::chrono::milliseconds retryEvery{5000};
+  // Samples alone are committed at most this often (each commit costs a write of the log).
+  std::chrono::milliseconds sampleCommitEvery{1000};
   // How often old coils and events are looked for (and once right after opening).
   std::chrono::milliseconds pruneEvery{std::chrono::hours(1)};
   // For tests: called on the writer's thread with its connection before each write, e.g. to
@@ -71,6 +78,7 @@ class JournalWriter final : public JournalSink {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Entry> waiting_;
+  std::size_t waitingNotSamples_ = 0;  // entries in waiting_ that are due at once
   std::uint64_t posted_ = 0;
   std::uint64_t written_ = 0;   // posted entries written, or dropped as meaningless
   std::uint64_t failures_ = 0;  // attempts that failed

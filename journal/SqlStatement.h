@@ -64,6 +64,17 @@ class SqlStatement {
     sqlite3_bind_null(stmt_, index);
     return *this;
   }
+  // A value that is missing is NULL.
+  SqlStatement& Bind(int index, const std::optional<float>& value) {
+    if (value) return Bind(index, static_cast<double>(*value));
+    sqlite3_bind_null(stmt_, index);
+    return *this;
+  }
+  SqlStatement& Bind(int index, const std::optional<std::int32_t>& value) {
+    if (value) return Bind(index, *value);
+    sqlite3_bind_null(stmt_, index);
+    return *this;
+  }
   // An empty blob stays an empty blob, never NULL.
   SqlStatement& BindBlob(int index, std::span<const std::byte> bytes) {
     if (bytes.empty()) {

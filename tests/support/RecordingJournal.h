@@ -79,6 +79,8 @@ class RecordingJournal final : public journal::JournalSink {
                    (each.count == 1 ? "" : " " + std::to_string(each.count));
           } else if constexpr (std::is_same_v<Kind, journal::CoilEnded>) {
             return "ended " + std::string(journal::OutcomeName(each.outcome));
+          } else if constexpr (std::is_same_v<Kind, journal::Sample>) {
+            return "sample";
           } else {
             return std::string(journal::EventKindName(each.kind)) + ": " + each.text +
                    (each.code == 0 ? "" : " (" + std::to_string(each.code) + ")");
