@@ -23,13 +23,14 @@ class Unheard final : public MessageSink {
   void ShowMessage(const std::string&) override {}
 };
 
-// JournalDays as stored, before the window loads the settings: the writer keeps to it from its
-// first moment.
-int StoredJournalDays(RegistryStore& store) {
+// JournalDays and TrendDays as stored, before the window loads the settings: the writer keeps
+// to them from its first moment.
+void KeepStoredDays(RegistryStore& store, journal::WriterOptions& options) {
   Unheard unheard;
   SystemSetup settings(&store, &unheard);
   settings.LoadSettings();
-  return std::clamp(settings.JournalDays, JOURNAL_DAYS_MIN, JOURNAL_DAYS_MAX);
+  options.keepDays = std::clamp(settings.JournalDays, JOURNAL_DAYS_MIN, JOURNAL_DAYS_MAX);
+  options.keepSampleDays = std::clamp(settings.TrendDays, TREND_DAYS_MIN, TREND_DAYS_MAX);
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ int CWinderApp::InitInstance() {
   MessageRelay journalTroubles;
   journal::WriterOptions journalOptions;
   journalOptions.path = journal::DefaultJournalPath();
-  journalOptions.keepDays = StoredJournalDays(store);
+  KeepStoredDays(store, journalOptions);
   journalOptions.tell = [&journalTroubles](const std::string& text) { journalTroubles.Tell(text); };
   journal::JournalWriter journal(std::move(journalOptions));
   CWinderDlg window(

@@ -23,7 +23,7 @@ std::string BoundText(double bound) {
 
 }  // namespace
 
-const std::array<SettingDescription, 11> SETTINGS = {{
+const std::array<SettingDescription, 12> SETTINGS = {{
     {"TraverseMinPos", SettingKind::Float32, REG_BINARY, sizeof(float),
      [](SystemSetup& s) -> void* { return &s.TraverseMinPos; }, 0.0, FLOAT_MAX_VALUE,
      "smallest allowed traverse position in inches"},
@@ -58,6 +58,9 @@ const std::array<SettingDescription, 11> SETTINGS = {{
     {"JournalDays", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
      [](SystemSetup& s) -> void* { return &s.JournalDays; }, JOURNAL_DAYS_MIN, JOURNAL_DAYS_MAX,
      "days the production journal keeps coils and events"},
+    {"TrendDays", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.TrendDays; }, TREND_DAYS_MIN, TREND_DAYS_MAX,
+     "days the production journal keeps the samples behind the trends"},
 }};
 
 const SettingDescription* FindSetting(std::string_view name) {

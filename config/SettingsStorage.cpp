@@ -107,6 +107,7 @@ void SystemSetup::SetNotSetUpDefaults() {
   ComPortSetting = 1;
   ComTalkDelay = 0;
   JournalDays = JOURNAL_DAYS_DEFAULT;
+  TrendDays = TREND_DAYS_DEFAULT;
 }
 
 std::vector<RegValue> SystemSetup::StoredValues() {

@@ -78,6 +78,7 @@ class SystemSetup : public SystemLimits {
   std::int32_t ComTalkDelay = 0;
   // A store written before the journal existed has none: the default holds.
   std::int32_t JournalDays = JOURNAL_DAYS_DEFAULT;
+  std::int32_t TrendDays = TREND_DAYS_DEFAULT;
   char SaveCoilPath[SAVE_COIL_PATH_SIZE] = {};
 
  private:

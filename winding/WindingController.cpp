@@ -5,6 +5,7 @@
 
 #include "ControlNames.h"
 #include "CycleCommands.h"
+#include "PollSample.h"
 #include "RecipeCapture.h"
 #include "RunCoil.h"
 #include "StartupTransfer.h"
@@ -153,9 +154,9 @@ void WindingController::OnDriveTimer() {
     Dispatch("The drive poll", DriveQueue::Kind::Poll, [this](const DriveAccess& access) {
       access.link.Flush();
       PollResult poll = PollPass(access, drive_.recipe);
-      if (poll.syptErrorCode > 0) {
-        journal_.Post(DriveErrorEvent(poll.syptErrorCode, journal::Clock::now()));
-      }
+      const journal::Time polled = journal::Clock::now();
+      journal_.Post(PollSample(poll, polled));
+      if (poll.syptErrorCode > 0) journal_.Post(DriveErrorEvent(poll.syptErrorCode, polled));
       Deliver(access, [this, poll = std::move(poll)] { ShowPoll(poll); });
     });
     // On the drive thread this is an earlier tick's row; inline it is this tick's.

@@ -65,6 +65,7 @@ TEST(SettingValueCheck, SwitchesPortAndTalkDelayHaveTheirRanges) {
   const std::pair<const char*, std::pair<double, double>> ranges[] = {
       {"ComTalkDelay", {0, 2000}},  {"ComPortSetting", {1, 4}},  {"DebugState", {0, 1}},
       {"MultithreadState", {0, 1}}, {"MaxNumCoils", {0, 50000}}, {"JournalDays", {1, 36500}},
+      {"TrendDays", {1, 36500}},
   };
   for (const auto& [name, range] : ranges) {
     SCOPED_TRACE(name);
@@ -92,7 +93,7 @@ TEST(SettingTable, HelpSaysWhatASettingMeansAndTakes) {
   EXPECT_EQ(FindSetting("comtalkdelay"), nullptr);
   EXPECT_EQ(SettingNames(false),
             "TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, DebugState, "
-            "MultithreadState, ComPortSetting, ComTalkDelay, JournalDays");
+            "MultithreadState, ComPortSetting, ComTalkDelay, JournalDays, TrendDays");
 }
 
 }  // namespace

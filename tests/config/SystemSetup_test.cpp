@@ -77,6 +77,7 @@ void FillDistinct(SystemSetup& setup, std::uint8_t seed) {
   setup.ComPortSetting = 3 + seed % 2;
   setup.ComTalkDelay = 1999 - seed;
   setup.JournalDays = 36500 - seed;
+  setup.TrendDays = 1 + seed;
   ASSERT_TRUE(IsOk(setup.SetSaveCoilPath("/srv/coils/" + std::to_string(seed) + "/")));
 }
 
@@ -96,6 +97,7 @@ void ExpectSameStoredMembers(const SystemSetup& a, const SystemSetup& b) {
   EXPECT_EQ(a.ComPortSetting, b.ComPortSetting);
   EXPECT_EQ(a.ComTalkDelay, b.ComTalkDelay);
   EXPECT_EQ(a.JournalDays, b.JournalDays);
+  EXPECT_EQ(a.TrendDays, b.TrendDays);
 }
 
 TEST_F(SystemSetupTest, SaveThenLoadGivesBackEveryMemberBitForBit) {
@@ -134,7 +136,7 @@ TEST_F(SystemSetupTest, StoredValuesHaveTheirTypesSizesAndOrder) {
       {"SaveCoilPath", REG_SZ, 12},      {"CONTROL_DATA", REG_BINARY, 6100},
       {"DebugState", REG_DWORD, 4},      {"MultithreadState", REG_DWORD, 4},
       {"ComPortSetting", REG_DWORD, 4},  {"ComTalkDelay", REG_DWORD, 4},
-      {"JournalDays", REG_DWORD, 4},
+      {"JournalDays", REG_DWORD, 4},     {"TrendDays", REG_DWORD, 4},
   };
   ASSERT_EQ(values.size(), std::size(expected));
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -155,6 +157,7 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   setup.ComPortSetting = 4;
   setup.ComTalkDelay = 100;
   setup.JournalDays = 5;
+  setup.TrendDays = 5;
   setup.LoadSettings();
 
   ASSERT_EQ(messages.texts.size(), 1u);
@@ -166,6 +169,7 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   EXPECT_EQ(setup.ComPortSetting, 1);
   EXPECT_EQ(setup.ComTalkDelay, 0);
   EXPECT_EQ(setup.JournalDays, 730);
+  EXPECT_EQ(setup.TrendDays, 30);
   EXPECT_EQ(setup.ControlData.RegisterText(0), "");
   // The coil folder is "coils/" beside the store, not the program's own folder.
   EXPECT_EQ(setup.CoilPathText(), dir.Path().string() + "/coils/");
@@ -206,6 +210,7 @@ TEST_F(SystemSetupTest, MissingValuesKeepTheirMembers) {
   EXPECT_EQ(loaded.setup.ComPortSetting, 1);
   // A store from before the journal existed keeps its coils and events two years.
   EXPECT_EQ(loaded.setup.JournalDays, 730);
+  EXPECT_EQ(loaded.setup.TrendDays, 30);
   // With the key present, the coil folder is not derived from the program.
   EXPECT_EQ(loaded.setup.CoilPathText(), "");
 }

@@ -1,7 +1,8 @@
 // A production journal that keeps what was posted to it, from any thread, for tests to read:
 // each entry whole, or as one line that names what a reader of the journal would see
 // ("coil Solenoid rows 6", "mark cycle_start", "rows streamed", "ended completed",
-// "command: RUN COIL"), so that a test compares the sequence of a run in one look.
+// "command: RUN COIL"), so that a test compares the sequence of a run in one look. The lines
+// leave out the samples of the live values, which every poll posts.
 #pragma once
 
 #include <algorithm>
@@ -60,6 +61,8 @@ class RecordingJournal final : public journal::JournalSink {
       if (const auto* event = std::get_if<journal::Event>(&entry)) {
         if (std::find(except.begin(), except.end(), event->kind) != except.end()) continue;
       }
+      // A sample comes with every poll; tests read them with Of<journal::Sample>().
+      if (std::holds_alternative<journal::Sample>(entry)) continue;
       lines.push_back(Line(entry));
     }
     return lines;

@@ -9,6 +9,7 @@
 #include "Passwords.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
+#include "SettingTable.h"
 #include "SystemSetup.h"
 #include "TempDir.h"
 
@@ -87,6 +88,7 @@ TEST_F(SettingsCommandTest, ShowDecodesValuesAndTabulatesAssociations) {
            "MaxNumCoils       12\n",
            "ComTalkDelay      250\n",
            "JournalDays       730\n",
+           "TrendDays         30\n",
            "TraverseMinPos    0 (bytes 00 00 00 00)\n",
            "CONTROL_DATA      6100 bytes",
            "  13   14-A (Integer List Start):  \"70.23\"  N \"Pitch (IN. Per Turn)\"\n",
@@ -126,6 +128,7 @@ TEST_F(SettingsCommandTest, SetStoresTypedValues) {
       {"ComPortSetting", "4", REG_DWORD, {4, 0, 0, 0}},
       {"ComTalkDelay", "2000", REG_DWORD, {0xD0, 0x07, 0, 0}},
       {"JournalDays", "36500", REG_DWORD, {0x94, 0x8E, 0, 0}},
+      {"TrendDays", "7", REG_DWORD, {7, 0, 0, 0}},
   };
   SaveStation();
   for (const auto& c : cases) {
@@ -134,7 +137,7 @@ TEST_F(SettingsCommandTest, SetStoresTypedValues) {
     EXPECT_EQ(run.out, "") << "a set-up station takes one value";
   }
   const std::vector<RegValue> stored = StoredSettings();
-  ASSERT_EQ(stored.size(), 11u);
+  ASSERT_EQ(stored.size(), SETTINGS.size());
   for (const auto& c : cases) {
     const auto value = std::find_if(stored.begin(), stored.end(),
                                     [&](const RegValue& v) { return v.name == c.name; });
@@ -170,7 +173,7 @@ TEST_F(SettingsCommandTest, FirstSetOrImportWritesTheWholeRecord) {
     setup.LoadSettings();
     EXPECT_EQ(setup.SetupDone, 1);
     EXPECT_EQ(setup.LastError(), "");
-    EXPECT_EQ(StoredSettings().size(), 11u);
+    EXPECT_EQ(StoredSettings().size(), SETTINGS.size());
     EXPECT_EQ(setup.MultithreadState, 1);
     EXPECT_EQ(setup.ComPortSetting, 1);
     EXPECT_EQ(setup.CoilPathText(), dir.Path().string() + "/coils/");
@@ -198,6 +201,7 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
       {"ComPortSetting", "0"},   {"ComPortSetting", "5"},
       {"ComTalkDelay", "2001"},  {"ComTalkDelay", "-1"},
       {"JournalDays", "0"},      {"JournalDays", "36501"},
+      {"TrendDays", "0"},        {"TrendDays", "36501"},
       {"MaxNumCoils", "50001"},  {"MaxNumCoils", "12abc"},
       {"MaxTension", "-1"},      {"MaxTension", "1.5"},
       {"TraverseMinPos", "nan"}, {"TraverseMaxPos", "1e39"},

@@ -147,6 +147,43 @@ TEST_P(WindingJournal, TheDriveSidePostsRowsErrorsAndStaleRowsAsTheyHappen) {
   }
 }
 
+// Every poll gives the trends one sample of what it read; a read that failed is left out of
+// the sample, never taken as a zero.
+TEST_P(WindingJournal, EveryPollPostsASampleOfTheValuesItRead) {
+  ControllerStation s(GetParam());
+  RunAndStart(s);
+  s.link.SetValue(kPolled[0], "12000");  // 1200.0 rpm
+  s.link.SetValue(kPolled[1], "345");    // 34.5 turns
+  s.link.SetValue(kPolled[2], "3");
+  s.link.SetValue(kPolled[3], "1250");  // 1.25 in
+  s.link.SetValue(kPolled[4], "-250");  // -2.5 in/min
+  s.link.SetValue(kCurrentRow, "2");
+  s.journal.Clear();
+  Tick(s);
+  s.link.Fail(FailRule::Read(kPolled[0]));
+  s.link.Fail(FailRule::Read(kPolled[3]));
+  s.link.Fail(FailRule::Read(kCurrentRow));
+  Tick(s);
+
+  const auto samples = s.journal.Of<journal::Sample>();
+  ASSERT_EQ(samples.size(), 2u);
+  const journal::Sample& read = samples[0];
+  EXPECT_EQ(read.spindleSpeed, 1200.0f);
+  EXPECT_EQ(read.spindlePosition, 34.5f);
+  EXPECT_EQ(read.layer, 3.0f);
+  EXPECT_EQ(read.traversePosition, 1.25f);
+  EXPECT_EQ(read.traverseSpeed, -2.5f);
+  EXPECT_EQ(read.currentRow, 2);
+
+  const journal::Sample& failed = samples[1];
+  EXPECT_FALSE(failed.spindleSpeed.has_value());
+  EXPECT_FALSE(failed.traversePosition.has_value());
+  EXPECT_FALSE(failed.currentRow.has_value());
+  EXPECT_EQ(failed.spindlePosition, 34.5f);
+  EXPECT_EQ(failed.traverseSpeed, -2.5f);
+  EXPECT_LE(read.time, failed.time);
+}
+
 std::string ModeName(const ::testing::TestParamInfo<bool>& mode) {
   return mode.param ? "Workers" : "Inline";
 }
