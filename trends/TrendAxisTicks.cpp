@@ -50,10 +50,14 @@ ValueScale ScaleFor(double least, double greatest, int maxTicks, double finestSt
   scale.high = greatest + margin;
   scale.step = std::max(RoundStep((scale.high - scale.low) / maxTicks), finestStep);
   scale.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(scale.step) + 1e-9)));
-  for (double tick = std::ceil(scale.low / scale.step) * scale.step; tick <= scale.high;
-       tick += scale.step) {
-    // Rounded to the step, so that sums of 0.1 give 0.3 and never 0.30000000000000004.
-    scale.ticks.push_back(std::round(tick / scale.step) * scale.step);
+  // Each tick is a whole number of steps, computed so that it is the double nearest to its
+  // decimal: 3 / 10 gives 0.3 where 3 * 0.1 gives 0.30000000000000004.
+  const double perUnit = scale.step < 1.0 ? std::round(1.0 / scale.step) : 0.0;
+  const auto tickAt = [&](double steps) {
+    return perUnit > 0.0 ? steps / perUnit : steps * scale.step;
+  };
+  for (double steps = std::ceil(scale.low / scale.step); tickAt(steps) <= scale.high; ++steps) {
+    scale.ticks.push_back(tickAt(steps));
   }
   return scale;
 }

@@ -17,14 +17,19 @@ constexpr std::array<const char*, SAMPLE_SERIES_COUNT> SERIES_NAMES = {
     "traverse_position", "traverse_speed",   "current_row",
 };
 
-// The shortest text that reads back as the same value. Samples are taken as floats, so a value
-// that is one is written as one: 0.01f reads "0.01", not "0.009999999776482582".
+// The shortest text without an exponent that reads back as the same value (spreadsheets and
+// people read "10000000" as they read "1e+07", but not everybody reads the latter). Samples are
+// taken as floats, so a value that is one is written as one: 0.01f reads "0.01", not
+// "0.009999999776482582".
 std::string ValueText(double value) {
-  char text[64];
+  // Room for the longest: a double near its least, 0.000...0 with 300-odd digits.
+  char text[400];
   const auto narrow = static_cast<float>(value);
-  const auto written = static_cast<double>(narrow) == value
-                           ? std::to_chars(text, text + sizeof text, narrow)
-                           : std::to_chars(text, text + sizeof text, value);
+  const auto written =
+      static_cast<double>(narrow) == value
+          ? std::to_chars(text, text + sizeof text, narrow, std::chars_format::fixed)
+          : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (written.ec != std::errc()) return std::to_string(value);
   return std::string(text, written.ptr);
 }
 
