@@ -145,7 +145,8 @@ journal::Time TrendChart::TimeAt(double x) const {
   const QRect plot = Layout().plot;
   const TrendSpan& span = state_->span;
   const double share = (x - plot.left()) / std::max(plot.width(), 1);
-  return span.from + std::chrono::duration_cast<journal::Time::duration>(
+  // Whole milliseconds, as spans are kept.
+  return span.from + std::chrono::round<milliseconds>(
                          std::chrono::duration<double, std::milli>(share * Ms(span.Length())));
 }
 
@@ -484,7 +485,7 @@ void TrendChart::Touched(QTouchEvent* event) {
     const QRect plot = Layout().plot;
     const double share = (middle.x() - plot.left()) / std::max(plot.width(), 1);
     const auto wantedFrom =
-        s.pinchAnchor - std::chrono::duration_cast<journal::Time::duration>(
+        s.pinchAnchor - std::chrono::round<milliseconds>(
                             std::chrono::duration<double, std::milli>(share * Ms(zoomed.Length())));
     ShowSpan(
         Pan(zoomed, std::chrono::duration_cast<milliseconds>(wantedFrom - zoomed.from), s.limits));
