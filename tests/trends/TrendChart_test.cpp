@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TraceBuilder.h"
+#include "TrendAxisTicks.h"
 #include "TrendChart.h"
 #include "TrendPalette.h"
 #include "TrendTimes.h"
@@ -292,7 +293,16 @@ class TrendChartTest : public QObject {
     QCOMPARE(*shown.chart.MarkedTime(), At(14, 2, 17) + 500ms);
     QCOMPARE(shown.chart.MarkedValuesText(), expected);
     QCOMPARE(shown.marks, std::vector<Time>{At(14, 2, 17) + 500ms});
-    QVERIFY(shown.chart.accessibleDescription().contains(expected));
+    const QString description = shown.chart.accessibleDescription();
+    QVERIFY(description.contains(expected));
+    QVERIFY2(
+        description.contains(
+            QStringLiteral(
+                "From 14:00:00 to 14:%1. Spindle speed 1000.0 to 1500.0 rpm. Traverse position "
+                "1.190 to 5.000 in. Layer 3. 1 row changes.")
+                .arg(QString::fromStdString(windrel::trends::ClockText(shown.Shown().to, true))
+                         .mid(3))),
+        qPrintable(description));
     QVERIFY(shown.requests.empty());
     // The cursor stands in the marked column.
     const QImage image = shown.Render();
@@ -356,6 +366,56 @@ class TrendChartTest : public QObject {
     QTest::touchEvent(&shown.chart, finger).press(0, {shown.X(10), y});
     QTest::touchEvent(&shown.chart, finger).release(0, {shown.X(10), y});
     QCOMPARE(shown.marks, std::vector<Time>{At(14, 0, 10) + 500ms});
+  }
+
+  void aNewWidthAsksForTheSpanAgain() {
+    ShownChart shown;
+    shown.Show(shown.FlatTrace());
+    const int columns = shown.Columns();
+    const TrendSpan span = shown.Shown();
+    const QSize size = shown.chart.size();
+    // A window's new size arrives through the platform, as on the station's screen.
+    shown.chart.resize(size + QSize(0, 40));
+    QTRY_COMPARE(shown.chart.size(), size + QSize(0, 40));
+    QVERIFY(shown.requests.empty());  // the same columns: the trace still fits
+    shown.chart.resize(size + QSize(100, 40));
+    QTRY_COMPARE(shown.chart.PlotColumns(), columns + 100);
+    QCOMPARE(shown.requests, std::vector<TrendSpan>{span});
+  }
+
+  void keysPanAndZoom_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<double>("tenthsLater");  // of the span, where it starts
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("Left") << int(Qt::Key_Left) << -1.0 << 1.0;
+    QTest::newRow("Right") << int(Qt::Key_Right) << 1.0 << 1.0;
+    QTest::newRow("Plus") << int(Qt::Key_Plus) << 0.0 << 1.25;
+    QTest::newRow("Minus") << int(Qt::Key_Minus) << 0.0 << 0.8;
+  }
+
+  void keysPanAndZoom() {
+    QFETCH(int, key);
+    QFETCH(double, tenthsLater);
+    QFETCH(double, zoom);
+    ShownChart shown;
+    // Starting an hour in, so that a pan either way or a zoom out stays inside the limits.
+    TraceBuilder builder(At(15), shown.Columns(), 1s);
+    for (int column = 0; column < shown.Columns(); ++column) {
+      builder.Bucket(column, 1000.0, 5.0, 3.0, 1.0);
+    }
+    const SampleTrace trace = builder.Build();
+    shown.Show(trace);
+    QTest::keyClick(&shown.chart, Qt::Key(key));
+    const TrendSpan start{trace.from, trace.to};
+    const TrendSpan expected =
+        zoom != 1.0 ? Zoom(start, zoom, start.from + start.Length() / 2, ShownChart::LIMITS)
+                    : Pan(start,
+                          std::chrono::milliseconds(std::llround(
+                              tenthsLater * static_cast<double>(start.Length().count()) / 10)),
+                          ShownChart::LIMITS);
+    QCOMPARE(shown.requests, std::vector<TrendSpan>{expected});
+    QCOMPARE(expected.Length(), std::chrono::milliseconds(std::llround(
+                                    static_cast<double>(start.Length().count()) / zoom)));
   }
 
   void anEmptySpanSaysSo() {

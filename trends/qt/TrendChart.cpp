@@ -1,6 +1,7 @@
 #include "TrendChart.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -30,6 +31,9 @@ constexpr int REQUEST_INTERVAL_MS = 80;
 // One notch of a mouse wheel zooms by this factor.
 constexpr double WHEEL_ZOOM = 1.25;
 constexpr int WHEEL_NOTCH = 120;
+// An arrow key pans by this share of the span; + and - zoom by this factor.
+constexpr int KEY_PAN_SHARE = 10;
+constexpr double KEY_ZOOM = 1.25;
 // Row changes closer than this to their neighbours get a tick in the row strip, not a line.
 constexpr int ROW_LINE_SPACING = 6;
 constexpr int ROW_TICK = 5;
@@ -395,11 +399,11 @@ void TrendChart::Describe() {
     text += QStringLiteral(" No samples in this span.");
   } else {
     for (int index = 0; index < TREND_LANE_COUNT; ++index) {
-      const auto& extent = s.extents[index];
-      const LaneDescription& lane = DescriptionOf(static_cast<TrendLane>(index));
-      text += QStringLiteral(" %1: ").arg(QString::fromUtf8(lane.title));
-      text += extent ? QStringLiteral("%1 to %2.").arg(extent->least).arg(extent->greatest)
-                     : QStringLiteral("no reading.");
+      const journal::SampleSeries series = DescriptionOf(static_cast<TrendLane>(index)).series;
+      text += QLatin1Char(' ') + Text(SeriesName(series)) + QLatin1Char(' ');
+      text += s.extents[index] ? Text(ValueText(series, *s.extents[index], " to "))
+                               : QStringLiteral("no reading");
+      text += QLatin1Char('.');
     }
     text += QStringLiteral(" %1 row changes.").arg(s.rowChanges.size());
   }
@@ -409,6 +413,12 @@ void TrendChart::Describe() {
 
 void TrendChart::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // The trace has a bucket per column of the old width; ask for the span again at the new one.
+  const journal::SampleTrace& trace = state_->trace;
+  if (trace.buckets > 0 && trace.from < trace.to && PlotColumns() != trace.buckets) {
+    state_->lastRequested = {};
+    RequestPaced();
+  }
 }
 
 void TrendChart::mousePressEvent(QMouseEvent* event) {
@@ -434,6 +444,29 @@ void TrendChart::wheelEvent(QWheelEvent* event) {
   if (notches == 0) return QWidget::wheelEvent(event);
   const double factor = std::pow(WHEEL_ZOOM, static_cast<double>(notches) / WHEEL_NOTCH);
   ShowSpan(Zoom(state_->span, factor, TimeAt(event->position().x()), state_->limits));
+  RequestPaced();
+  event->accept();
+}
+
+void TrendChart::keyPressEvent(QKeyEvent* event) {
+  const TrendSpan& span = state_->span;
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      const auto tenth = std::chrono::duration_cast<milliseconds>(span.Length() / KEY_PAN_SHARE);
+      ShowSpan(Pan(span, event->key() == Qt::Key_Left ? -tenth : tenth, state_->limits));
+      break;
+    }
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus: {
+      const double factor = event->key() == Qt::Key_Minus ? 1.0 / KEY_ZOOM : KEY_ZOOM;
+      ShowSpan(Zoom(span, factor, span.from + span.Length() / 2, state_->limits));
+      break;
+    }
+    default:
+      return QWidget::keyPressEvent(event);
+  }
   RequestPaced();
   event->accept();
 }
