@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "TrendAxisTicks.h"
+#include "TrendBuckets.h"
 
 namespace windrel::trends {
 
@@ -13,7 +14,6 @@ namespace {
 
 using journal::SampleRange;
 using journal::SampleSeries;
-using std::chrono::milliseconds;
 
 struct SeriesForm {
   const char* name;
@@ -57,22 +57,6 @@ std::string RangeText(const SampleRange& range, int decimals, const char* betwee
 
 }  // namespace
 
-const journal::SampleBucket* BucketAt(const journal::SampleTrace& trace, Time time) {
-  if (trace.buckets < 1 || !(trace.from < trace.to) || time < trace.from || time >= trace.to) {
-    return nullptr;
-  }
-  // Whole milliseconds as the journal cuts its buckets, so both agree on a boundary.
-  const auto length = std::chrono::duration_cast<milliseconds>(trace.to - trace.from).count();
-  const auto offset = std::chrono::duration_cast<milliseconds>(time - trace.from).count();
-  if (length <= 0) return nullptr;
-  const int index =
-      static_cast<int>(std::min<std::int64_t>(offset * trace.buckets / length, trace.buckets - 1));
-  const auto found = std::lower_bound(
-      trace.filled.begin(), trace.filled.end(), index,
-      [](const journal::SampleBucket& bucket, int wanted) { return bucket.index < wanted; });
-  return found != trace.filled.end() && found->index == index ? &*found : nullptr;
-}
-
 std::string SeriesName(SampleSeries series) {
   return FormOf(series).name;
 }
@@ -84,7 +68,7 @@ std::string ValueText(SampleSeries series, const SampleRange& range, const char*
 
 std::vector<std::string> ReadoutParts(const journal::SampleTrace& trace, Time time) {
   std::vector<std::string> parts{ClockText(time, true)};
-  const journal::SampleBucket* bucket = BucketAt(trace, time);
+  const journal::SampleBucket* bucket = NearestBucket(trace, time);
   for (SampleSeries series : READOUT) {
     std::string part = SeriesName(series);
     part += ' ';

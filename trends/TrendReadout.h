@@ -12,12 +12,9 @@ namespace windrel::trends {
 
 using journal::Time;
 
-// The bucket of `trace` that holds `time`; null when none of its samples fell into that bucket
-// or the time lies outside the trace.
-const journal::SampleBucket* BucketAt(const journal::SampleTrace& trace, Time time);
-
-// The parts of the readout at `time`, in the order shown: "14:02:31", "Spindle speed 1200.0
-// rpm", "Traverse position 1.190-1.250 in", "Layer 3", "Row no reading".
+// The parts of the readout at `time` (from the bucket NearestBucket gives), in the order shown:
+// "14:02:31", "Spindle speed 1200.0 rpm", "Traverse position 1.190-1.250 in", "Layer 3", "Row no
+// reading".
 std::vector<std::string> ReadoutParts(const journal::SampleTrace& trace, Time time);
 
 // What the readout calls `series` ("Spindle speed", "Traverse position", "Layer", "Row").

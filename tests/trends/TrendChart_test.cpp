@@ -148,6 +148,31 @@ class TrendChartTest : public QObject {
     QVERIFY(Holds(image, shown.X(noSample + 1), layer, LAYER_COLOR));
   }
 
+  // A short span has more columns than polls: the samples, five columns apart, are joined into
+  // a line; a stretch of seconds without samples is still a gap.
+  void samplesSparserThanTheColumnsAreJoined() {
+    ShownChart shown;
+    TraceBuilder builder(At(14), shown.Columns(), 100ms);
+    const int gapFrom = 200;  // no samples from column 200 to 239: four seconds
+    for (int column = 0; column < shown.Columns(); column += 5) {
+      if (column < gapFrom || column >= gapFrom + 40) builder.Bucket(column, 1000.0, 5.0, 3.0, 1.0);
+    }
+    shown.Show(builder.Build());
+    const QImage image = shown.Render();
+    const QRect lane = shown.chart.LaneRect(TrendLane::TraversePosition);
+    const QColor color = windrel::trends::TRAVERSE_POSITION_COLOR;
+    for (int column = 100; column < 105; ++column)
+      QVERIFY(Holds(image, shown.X(column), lane, color));
+    for (int column = gapFrom - 4; column < gapFrom + 40; ++column) {
+      QVERIFY2(!Holds(image, shown.X(column), lane, color), qPrintable(QString::number(column)));
+    }
+    // A tap between two polls reads the nearer one.
+    const QPointF between(shown.X(102), lane.center().y());
+    shown.Press(between);
+    shown.Release(between);
+    QVERIFY(shown.chart.MarkedValuesText().contains(QStringLiteral("Traverse position 5.000 in")));
+  }
+
   void aRowChangeIsMarkedAcrossTheLanesWithItsRow() {
     ShownChart shown;
     const int change = shown.Columns() / 2;
