@@ -228,6 +228,32 @@ class TrendChartTest : public QObject {
     QCOMPARE(shown.chart.Span(), asked);
   }
 
+  // Two notches in quick succession: the first asks at once, the second once the pace allows;
+  // the answer to the first, arriving in between, does not undo the second.
+  void aQuickSecondNotchIsAskedForAfterThePause() {
+    ShownChart shown;
+    shown.Show(shown.FlatTrace());
+    const QPointF pointer(shown.X(100), shown.MiddleOf(TrendLane::Layer));
+    const auto notch = [&] {
+      QWheelEvent wheel(pointer, shown.chart.mapToGlobal(pointer), QPoint(), QPoint(0, 120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&shown.chart, &wheel);
+    };
+    notch();
+    const TrendSpan first = shown.chart.Span();
+    notch();
+    const TrendSpan second = shown.chart.Span();
+    QVERIFY(second.Length() < first.Length());
+    QCOMPARE(shown.requests, std::vector<TrendSpan>{first});
+
+    TraceBuilder answer(first.from, shown.Columns(), first.Length() / shown.Columns());
+    answer.Bucket(0, 1000.0, 5.0, 3.0, 1.0);
+    shown.Show(answer.Build());
+    QCOMPARE(shown.chart.Span(), second);
+    QTRY_COMPARE(shown.requests.size(), std::size_t{2});
+    QCOMPARE(shown.requests.back(), second);
+  }
+
   void aDragPansAndShowsTheTraceMovedAtOnce() {
     ShownChart shown;
     const int spike = shown.Columns() / 2;

@@ -97,9 +97,11 @@ void TrendChart::SetTrace(journal::SampleTrace trace, const TrendSpan& limits) {
   }
   s.rowChanges = RowChanges(s.trace);
   const TrendSpan traced{s.trace.from, s.trace.to};
-  // A trace read for a span the finger has already left would pull the chart back under it;
-  // while a gesture runs it only fills in what is shown.
-  if (s.gesture == State::Gesture::None || s.gesture == State::Gesture::Pressed) {
+  // A trace read for a span the finger or the wheel has already left would pull the chart back
+  // under it; while a gesture runs, or a newer span waits to be asked for, it only fills in what
+  // is shown.
+  const bool moving = s.gesture == State::Gesture::Panning || s.gesture == State::Gesture::Pinching;
+  if (!moving && !s.requestWaiting) {
     s.span = traced;
     s.lastRequested = traced;
   }
