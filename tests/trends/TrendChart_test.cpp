@@ -7,6 +7,7 @@
 #include <QPointingDevice>
 #include <QWheelEvent>
 #include <QtTest>
+#include <memory>
 #include <vector>
 
 #include "TraceBuilder.h"
@@ -385,7 +386,8 @@ class TrendChartTest : public QObject {
     ShownChart shown;
     shown.Show(shown.FlatTrace());
     QVERIFY(QTest::qWaitForWindowExposed(&shown.chart));
-    QPointingDevice* finger = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* finger = device.get();
     const int y = shown.MiddleOf(TrendLane::TraversePosition);
     const int middle = shown.X(200);
 

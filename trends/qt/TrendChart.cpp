@@ -46,6 +46,14 @@ QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// The left button of a mouse. A press a touch screen's driver also reports as a mouse's is
+// handled once, as the touch it is.
+bool LeftMouse(const QMouseEvent* event, Qt::MouseButtons buttons) {
+  const QPointingDevice* device = event->pointingDevice();
+  if (device && device->type() == QInputDevice::DeviceType::TouchScreen) return false;
+  return buttons & Qt::LeftButton;
+}
+
 }  // namespace
 
 struct TrendChart::State {
@@ -424,19 +432,19 @@ void TrendChart::resizeEvent(QResizeEvent* event) {
 }
 
 void TrendChart::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  if (!LeftMouse(event, event->button())) return QWidget::mousePressEvent(event);
   BeginPress(event->position());
   event->accept();
 }
 
 void TrendChart::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+  if (!LeftMouse(event, event->buttons())) return QWidget::mouseMoveEvent(event);
   MovePress(event->position());
   event->accept();
 }
 
 void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  if (!LeftMouse(event, event->button())) return QWidget::mouseReleaseEvent(event);
   EndPress(event->position());
   event->accept();
 }
