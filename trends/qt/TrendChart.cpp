@@ -390,7 +390,7 @@ void TrendChart::PaintMark(QPainter& painter, const TrendLayout& layout,
     box.moveRight(std::max(layout.plot.left() + box.width(), x - 8));
   }
   painter.setPen(CURSOR_COLOR);
-  painter.setBrush(QColor(255, 255, 255, 235));
+  painter.setBrush(QColor(255, 255, 255, 220));
   painter.drawRect(box);
   painter.setPen(TEXT_COLOR);
   int y = box.top() + pad;

@@ -61,7 +61,7 @@ class TrendChart : public QWidget {
   // so that the trace is read again with one bucket per column.
   void SpanRequested(windrel::trends::TrendSpan span);
   // A tap or click marked a time (its values are in MarkedValuesText).
-  void TimeMarked(journal::Time time);
+  void TimeMarked(windrel::journal::Time time);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
