@@ -9,7 +9,7 @@
 // and by touch (one finger pans, two fingers pinch); the chart then stretches what it has and
 // asks for the new span through SpanRequested, and the view reads that span from the journal
 // and hands the trace back with SetTrace. A tap or click (without moving) marks that time and
-// shows the values of its column.
+// shows the values of its column. With the keyboard focus, the arrow keys pan and +/- zoom.
 #pragma once
 
 #include <QWidget>
@@ -17,9 +17,15 @@
 #include <optional>
 
 #include "JournalSamples.h"
+#include "TrendLayout.h"
 #include "TrendSpan.h"
 
+class QPainter;
+class QTouchEvent;
+
 namespace windrel::trends {
+
+class ColumnMap;
 
 class TrendChart : public QWidget {
   Q_OBJECT
@@ -28,8 +34,10 @@ class TrendChart : public QWidget {
   explicit TrendChart(QWidget* parent = nullptr);
   ~TrendChart() override;
 
-  // The trace to draw; its from/to is the span shown. The limits keep pans and zooms inside
-  // what can be read (a coil's RUN COIL to its end; the journal's oldest sample to now).
+  // The trace to draw; its from/to is the span shown (while a drag or pinch is still moving the
+  // span, the trace is drawn into the span moved to, which the gesture's end asks for). The
+  // limits keep pans and zooms inside what can be read (a coil's RUN COIL to its end; the
+  // journal's oldest sample to now).
   void SetTrace(journal::SampleTrace trace, const TrendSpan& limits);
   const journal::SampleTrace& Trace() const;
   TrendSpan Span() const;
@@ -44,11 +52,16 @@ class TrendChart : public QWidget {
   std::optional<journal::Time> MarkedTime() const;
   QString MarkedValuesText() const;
 
+  // Where the plot's columns are (the first is PlotRect().left()), and each lane's values.
+  QRect PlotRect() const;
+  QRect LaneRect(TrendLane lane) const;
+
  signals:
-  // The operator panned or zoomed to `span`.
+  // The operator panned or zoomed to `span`; also the span shown when the plot's width changed,
+  // so that the trace is read again with one bucket per column.
   void SpanRequested(windrel::trends::TrendSpan span);
   // A tap or click marked a time (its values are in MarkedValuesText).
-  void TimeMarked(journal::Time time);
+  void TimeMarked(windrel::journal::Time time);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -57,9 +70,32 @@ class TrendChart : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
+  TrendLayout Layout() const;
+  // The time at `x` in the span shown.
+  journal::Time TimeAt(double x) const;
+  void ShowSpan(const TrendSpan& span);
+  // Asks for the span shown: at once when nothing was asked for lately, else once the pace
+  // allows (with the latest span then).
+  void RequestPaced();
+  // Asks for the span shown now, unless it was the last asked for: a gesture's end.
+  void RequestNow();
+  void SendRequest();
+  void Mark(double x);
+  // A mouse button or one finger: a tap marks, a move pans.
+  void BeginPress(QPointF at);
+  void MovePress(QPointF at);
+  void EndPress(QPointF at);
+  void Touched(QTouchEvent* event);
+  void PaintRowChanges(QPainter& painter, const TrendLayout& layout,
+                       const ColumnMap& columns) const;
+  void PaintMark(QPainter& painter, const TrendLayout& layout, const ColumnMap& columns) const;
+  // Keeps the accessible description to what is shown, for a screen reader.
+  void Describe();
+
   struct State;
   std::unique_ptr<State> state_;
 };
