@@ -19,7 +19,7 @@ inline constexpr std::int32_t JOURNAL_DAYS_MIN = 1;
 inline constexpr std::int32_t JOURNAL_DAYS_MAX = 36500;
 
 // How many days the journal keeps the samples of the live values behind the trends: a month
-// (two a second fill about 5 MB a day), at most the coils' own maximum.
+// (two a second fill up to about 14 MB a day), at most the coils' own maximum.
 inline constexpr std::int32_t TREND_DAYS_DEFAULT = 30;
 inline constexpr std::int32_t TREND_DAYS_MIN = 1;
 inline constexpr std::int32_t TREND_DAYS_MAX = JOURNAL_DAYS_MAX;
