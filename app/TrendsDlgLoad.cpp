@@ -1,0 +1,181 @@
+// The Trends view's traces: what it asks the loader for, and what it shows of each answer. Only
+// the answer to the request made last is shown; an older one that comes late is dropped.
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include "JournalTexts.h"
+#include "TrendChart.h"
+#include "TrendLookup.h"
+#include "TrendRowsModel.h"
+#include "TrendsDlg.h"
+
+namespace windrel {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How far back the live view may be panned: as far as the journal keeps samples.
+constexpr auto LIVE_LOOK_BACK = std::chrono::days(30);
+
+QString SpanText(const trends::TrendSpan& span) {
+  return journal::LocalTimeText(span.from) + QStringLiteral(" to ") +
+         journal::EndTimeText(span.from, span.to);
+}
+
+QString CoilLine(const journal::CoilRecord& coil) {
+  const QString recipe =
+      coil.recipe.empty() ? QStringLiteral("unsaved recipe") : QString::fromStdString(coil.recipe);
+  QString line = QStringLiteral("Coil %1   %2   %3   started %4")
+                     .arg(coil.number)
+                     .arg(recipe, journal::OutcomeLabel(coil.outcome),
+                          journal::LocalTimeText(coil.started));
+  line += coil.ended ? QStringLiteral("   ended ") + journal::EndTimeText(coil.started, *coil.ended)
+                     : QStringLiteral("   still running");
+  return line;
+}
+
+}  // namespace
+
+void TrendsDlg::Request(trends::TrendRequest request) {
+  if (!started_) return;
+  request.id = ++lastRequest_;
+  lastRequestZoomed_ = request.zoomed;
+  loader_->Request(request);
+}
+
+trends::TrendSpan TrendsDlg::LiveLimits(journal::Time now) const {
+  return {now - LIVE_LOOK_BACK, now};
+}
+
+void TrendsDlg::RequestLive() {
+  const journal::Time now = now_();
+  requestedLimits_ = LiveLimits(now);
+  followNow_->setEnabled(!following_);
+  ShowLiveLine();
+  Request({0, std::nullopt, {now - liveLength_, now}, false, chart_->PlotColumns()});
+}
+
+void TrendsDlg::RequestCoil(std::int64_t number) {
+  Request({0, number, {}, false, chart_->PlotColumns()});
+}
+
+void TrendsDlg::OnRefresh() {
+  if (mode_ == TrendMode::Live && following_) RequestLive();
+}
+
+void TrendsDlg::OnSpanRequested(const trends::TrendSpan& span) {
+  if (mode_ == TrendMode::Live) {
+    following_ = false;
+    followNow_->setEnabled(true);
+    requestedLimits_ = LiveLimits(now_());
+    Request({0, std::nullopt, span, false, chart_->PlotColumns()});
+    ShowLiveLine();
+    return;
+  }
+  if (!coil_) return;
+  requestedLimits_ = coilLimits_;
+  Request({0, coil_->number, span, true, chart_->PlotColumns()});
+}
+
+void TrendsDlg::OnAnswer(trends::TrendAnswer answer) {
+  if (answer.id != lastRequest_) return;
+  ++answersShown_;
+  if (!answer.status) {
+    ShowNote(QString::fromStdString(answer.status.Reason()), true);
+    // A coil that is not there leaves the one shown as it was; a live span without a journal
+    // shows nothing.
+    if (mode_ == TrendMode::Live) {
+      chart_->SetTrace(journal::SampleTrace{requestedLimits_.to - liveLength_,
+                                            requestedLimits_.to, chart_->PlotColumns(), {}},
+                       requestedLimits_);
+    }
+    return;
+  }
+  ShowNote({}, false);
+  if (mode_ == TrendMode::Live) {
+    ShowLiveAnswer(answer);
+  } else {
+    ShowCoilAnswer(answer);
+  }
+  ShowMarkedValues();
+}
+
+void TrendsDlg::ShowLiveAnswer(trends::TrendAnswer& answer) {
+  chart_->SetTrace(std::move(answer.trace), requestedLimits_);
+  ShowLiveLine();
+}
+
+void TrendsDlg::ShowCoilAnswer(trends::TrendAnswer& answer) {
+  if (!answer.coil) return;
+  const bool otherCoil = !coil_ || coil_->number != answer.coil->number;
+  coil_ = std::move(answer.coil);
+  earlierCoil_ = answer.earlierCoil;
+  laterCoil_ = answer.laterCoil;
+  earlier_->setEnabled(earlierCoil_ != 0);
+  later_->setEnabled(laterCoil_ != 0);
+  shown_->setText(CoilLine(*coil_));
+  shown_->setAccessibleName(shown_->text());
+  if (otherCoil) ShowRecipeRows(answer);
+  // A whole trace sets the coil's range afresh (a running coil grows); a coil without samples
+  // still has a moment to show.
+  if (!lastRequestZoomed_) {
+    if (answer.trace.to <= answer.trace.from) answer.trace.to = answer.trace.from + 1ms;
+    coilLimits_ = {answer.trace.from, answer.trace.to};
+  }
+  chart_->SetTrace(std::move(answer.trace), coilLimits_);
+  whole_->setEnabled(lastRequestZoomed_);
+}
+
+void TrendsDlg::ShowRecipeRows(const trends::TrendAnswer& answer) {
+  if (!answer.recipeStatus) {
+    rows_->Clear();
+    ShowNote(QStringLiteral("The recipe's rows are not on record: ") +
+                 QString::fromStdString(answer.recipeStatus.Reason()),
+             true);
+    return;
+  }
+  if (const Status rows = rows_->ShowRecipe(answer.krm); !rows) {
+    ShowNote(QStringLiteral("The recipe's rows cannot be read: ") +
+                 QString::fromStdString(rows.Reason()),
+             true);
+  }
+}
+
+void TrendsDlg::OnTimeMarked(journal::Time time) {
+  ShowMarkedValues();
+  if (mode_ != TrendMode::Coil) return;
+  const std::optional<std::int32_t> row = trends::RowAt(chart_->Trace(), time);
+  if (!row || *row >= rows_->rowCount()) {
+    rowsTable_->clearSelection();
+    return;
+  }
+  rowsTable_->selectRow(*row);
+  rowsTable_->scrollTo(rows_->index(*row, 0), QAbstractItemView::PositionAtCenter);
+}
+
+void TrendsDlg::ShowMarkedValues() {
+  marked_->setText(chart_->MarkedValuesText());
+  marked_->setAccessibleName(marked_->text());
+}
+
+void TrendsDlg::ShowNote(const QString& text, bool trouble) {
+  note_->setText(text);
+  note_->setAccessibleName(text);
+  note_->setStyleSheet(trouble ? QStringLiteral("color: #b00000;") : QString());
+}
+
+void TrendsDlg::ShowLiveLine() {
+  if (mode_ != TrendMode::Live) return;
+  const QString length = QStringLiteral("%1 min").arg(liveLength_.count());
+  shown_->setText(following_ ? QStringLiteral("Live: the last %1, following the machine").arg(length)
+                             : QStringLiteral("Live: %1 (tap Now to follow the machine)")
+                                   .arg(SpanText(chart_->Span())));
+  shown_->setAccessibleName(shown_->text());
+}
+
+}  // namespace windrel
