@@ -17,9 +17,15 @@
 #include <optional>
 
 #include "JournalSamples.h"
+#include "TrendLayout.h"
 #include "TrendSpan.h"
 
+class QPainter;
+class QTouchEvent;
+
 namespace windrel::trends {
+
+class ColumnMap;
 
 class TrendChart : public QWidget {
   Q_OBJECT
@@ -44,6 +50,10 @@ class TrendChart : public QWidget {
   std::optional<journal::Time> MarkedTime() const;
   QString MarkedValuesText() const;
 
+  // Where the plot's columns are (the first is PlotRect().left()), and each lane's values.
+  QRect PlotRect() const;
+  QRect LaneRect(TrendLane lane) const;
+
  signals:
   // The operator panned or zoomed to `span`.
   void SpanRequested(windrel::trends::TrendSpan span);
@@ -60,6 +70,28 @@ class TrendChart : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  TrendLayout Layout() const;
+  // The time at `x` in the span shown.
+  journal::Time TimeAt(double x) const;
+  void ShowSpan(const TrendSpan& span);
+  // Asks for the span shown: at once when nothing was asked for lately, else once the pace
+  // allows (with the latest span then).
+  void RequestPaced();
+  // Asks for the span shown now, unless it was the last asked for: a gesture's end.
+  void RequestNow();
+  void SendRequest();
+  void Mark(double x);
+  // A mouse button or one finger: a tap marks, a move pans.
+  void BeginPress(QPointF at);
+  void MovePress(QPointF at);
+  void EndPress(QPointF at);
+  void Touched(QTouchEvent* event);
+  void PaintRowChanges(QPainter& painter, const TrendLayout& layout,
+                       const ColumnMap& columns) const;
+  void PaintMark(QPainter& painter, const TrendLayout& layout, const ColumnMap& columns) const;
+  // Keeps the accessible description to what is shown, for a screen reader.
+  void Describe();
+
   struct State;
   std::unique_ptr<State> state_;
 };
