@@ -10,14 +10,14 @@ namespace windrel {
 void CWinderDlg::OnProduction() {
   ProductionDlg production(journalPath_, questions_, this);
   production.SetRowHeadings(GridModel.GetColumnHeading(TrendRowsModel::POSITION_GRID_COLUMN),
-                    GridModel.GetColumnHeading(TrendRowsModel::SPEED_GRID_COLUMN));
+                            GridModel.GetColumnHeading(TrendRowsModel::SPEED_GRID_COLUMN));
   production.exec();
 }
 
 void CWinderDlg::OnTrends() {
   TrendsDlg trends(journalPath_, questions_, this);
   trends.SetRowHeadings(GridModel.GetColumnHeading(TrendRowsModel::POSITION_GRID_COLUMN),
-                    GridModel.GetColumnHeading(TrendRowsModel::SPEED_GRID_COLUMN));
+                        GridModel.GetColumnHeading(TrendRowsModel::SPEED_GRID_COLUMN));
   trends.exec();
 }
 

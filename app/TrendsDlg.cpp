@@ -52,8 +52,7 @@ QLabel* MakeLine(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-TrendsDlg::TrendsDlg(const std::string& journalPath, OperatorQuestions& questions,
-                     QWidget* parent)
+TrendsDlg::TrendsDlg(const std::string& journalPath, OperatorQuestions& questions, QWidget* parent)
     : QDialog(parent), questions_(questions) {
   setWindowTitle(QString::fromUtf8(TRENDS_CAPTION));
   NameByCaption(this, QString::fromUtf8(TRENDS_CAPTION));
@@ -186,8 +185,8 @@ QWidget* TrendsDlg::BuildRowsTable() {
   rows_ = new TrendRowsModel(rowsPane_);
   rowsTable_ = MakeJournalList(QStringLiteral("Recipe Rows"), rows_, rowsPane_);
   WrapHeadings(*rowsTable_);
-  FitColumns(*rowsTable_, {QStringLiteral("9999"), QStringLiteral("-99999.9"),
-                           QStringLiteral("9999.9")});
+  FitColumns(*rowsTable_,
+             {QStringLiteral("9999"), QStringLiteral("-99999.9"), QStringLiteral("9999.9")});
   auto* layout = new QVBoxLayout(rowsPane_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(rowsTable_);
@@ -261,7 +260,7 @@ void TrendsDlg::ChooseLength(std::chrono::minutes length) {
   // Looking back, the new length ends where the span shown ends.
   const trends::TrendSpan shown = chart_->Span();
   const journal::Time end = std::min(shown.to, now_());
-  Request({0, std::nullopt, {end - length, end}, false, chart_->PlotColumns()});
+  RequestSpan({end - length, end});
   ShowLiveLine();
 }
 

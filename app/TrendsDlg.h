@@ -87,6 +87,7 @@ class TrendsDlg : public QDialog {
   // Asking the loader and taking its answers (TrendsDlgLoad.cpp).
   void Request(trends::TrendRequest request);
   void RequestLive();
+  void RequestSpan(const trends::TrendSpan& span);
   void RequestCoil(std::int64_t number);
   void OnRefresh();
   void OnSpanRequested(const trends::TrendSpan& span);

@@ -62,7 +62,8 @@ void TrendsDlg::Export(const std::string& extension, const std::string& what,
   std::string path;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Status written = make(bytes);
-  if (written) written = WriteTrendFile(folder, TrendFileName(coil, now_(), extension), bytes, path);
+  if (written)
+    written = WriteTrendFile(folder, TrendFileName(coil, now_(), extension), bytes, path);
   QApplication::restoreOverrideCursor();
   if (written) {
     questions_.MessageBox("Exported the " + what + " to " + path + ".", TRENDS_CAPTION);

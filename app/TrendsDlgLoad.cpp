@@ -9,7 +9,7 @@
 
 #include "JournalTexts.h"
 #include "TrendChart.h"
-#include "TrendLookup.h"
+#include "TrendRowAt.h"
 #include "TrendRowsModel.h"
 #include "TrendsDlg.h"
 
@@ -30,10 +30,10 @@ QString SpanText(const trends::TrendSpan& span) {
 QString CoilLine(const journal::CoilRecord& coil) {
   const QString recipe =
       coil.recipe.empty() ? QStringLiteral("unsaved recipe") : QString::fromStdString(coil.recipe);
-  QString line = QStringLiteral("Coil %1   %2   %3   started %4")
-                     .arg(coil.number)
-                     .arg(recipe, journal::OutcomeLabel(coil.outcome),
-                          journal::LocalTimeText(coil.started));
+  QString line =
+      QStringLiteral("Coil %1   %2   %3   started %4")
+          .arg(coil.number)
+          .arg(recipe, journal::OutcomeLabel(coil.outcome), journal::LocalTimeText(coil.started));
   line += coil.ended ? QStringLiteral("   ended ") + journal::EndTimeText(coil.started, *coil.ended)
                      : QStringLiteral("   still running");
   return line;
@@ -57,7 +57,11 @@ void TrendsDlg::RequestLive() {
   requestedLimits_ = LiveLimits(now);
   followNow_->setEnabled(!following_);
   ShowLiveLine();
-  Request({0, std::nullopt, {now - liveLength_, now}, false, chart_->PlotColumns()});
+  RequestSpan({now - liveLength_, now});
+}
+
+void TrendsDlg::RequestSpan(const trends::TrendSpan& span) {
+  Request({0, std::nullopt, span, false, chart_->PlotColumns()});
 }
 
 void TrendsDlg::RequestCoil(std::int64_t number) {
@@ -73,7 +77,7 @@ void TrendsDlg::OnSpanRequested(const trends::TrendSpan& span) {
     following_ = false;
     followNow_->setEnabled(true);
     requestedLimits_ = LiveLimits(now_());
-    Request({0, std::nullopt, span, false, chart_->PlotColumns()});
+    RequestSpan(span);
     ShowLiveLine();
     return;
   }
@@ -90,8 +94,8 @@ void TrendsDlg::OnAnswer(trends::TrendAnswer answer) {
     // A coil that is not there leaves the one shown as it was; a live span without a journal
     // shows nothing.
     if (mode_ == TrendMode::Live) {
-      chart_->SetTrace(journal::SampleTrace{requestedLimits_.to - liveLength_,
-                                            requestedLimits_.to, chart_->PlotColumns(), {}},
+      const trends::TrendSpan span{requestedLimits_.to - liveLength_, requestedLimits_.to};
+      chart_->SetTrace(journal::SampleTrace{span.from, span.to, chart_->PlotColumns(), {}},
                        requestedLimits_);
     }
     return;
@@ -172,9 +176,10 @@ void TrendsDlg::ShowNote(const QString& text, bool trouble) {
 void TrendsDlg::ShowLiveLine() {
   if (mode_ != TrendMode::Live) return;
   const QString length = QStringLiteral("%1 min").arg(liveLength_.count());
-  shown_->setText(following_ ? QStringLiteral("Live: the last %1, following the machine").arg(length)
-                             : QStringLiteral("Live: %1 (tap Now to follow the machine)")
-                                   .arg(SpanText(chart_->Span())));
+  shown_->setText(following_
+                      ? QStringLiteral("Live: the last %1, following the machine").arg(length)
+                      : QStringLiteral("Live: %1 (tap Now to follow the machine)")
+                            .arg(SpanText(chart_->Span())));
   shown_->setAccessibleName(shown_->text());
 }
 

@@ -1,5 +1,7 @@
 #include "TrendLoader.h"
 
+#include "TrendBuckets.h"
+
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -76,8 +78,8 @@ TrendAnswer TrendLoader::State::Read(const TrendRequest& request) {
   if (request.coil) {
     answer.status = ReadCoil(request, answer);
   } else {
-    answer.status =
-        reader->Samples(request.span.from, request.span.to, request.buckets, answer.trace);
+    answer.status = reader->Samples(request.span.from, request.span.to,
+                                    BucketsFor(request.span, request.buckets), answer.trace);
   }
   return answer;
 }
@@ -103,9 +105,16 @@ Status TrendLoader::State::ReadCoil(const TrendRequest& request, TrendAnswer& an
   answer.recipeStatus = reader->Recipe(number, answer.krm);
   if (!answer.recipeStatus) answer.krm.clear();
   answer.coil = std::move(coil);
-  return request.zoomed
-             ? reader->Samples(request.span.from, request.span.to, request.buckets, answer.trace)
-             : reader->CoilSamples(number, request.buckets, answer.trace);
+  if (request.zoomed) {
+    return reader->Samples(request.span.from, request.span.to,
+                           BucketsFor(request.span, request.buckets), answer.trace);
+  }
+  // The coil's range is known once it is read; a short coil is read again into fewer buckets.
+  if (Status read = reader->CoilSamples(number, request.buckets, answer.trace); !read) {
+    return read;
+  }
+  const int fit = BucketsFor({answer.trace.from, answer.trace.to}, request.buckets);
+  return fit < answer.trace.buckets ? reader->CoilSamples(number, fit, answer.trace) : Status::Ok();
 }
 
 TrendLoader::TrendLoader(std::string journalPath, Answered answered, BeforeRead beforeRead)

@@ -25,6 +25,8 @@ struct TrendRequest {
   // For a coil: its last one when `coil` is 0.
   TrendSpan span;  // for a coil, a part of its trace when `zoomed`
   bool zoomed = false;
+  // The most buckets wanted (a chart's pixel columns); a span is never cut finer than
+  // MIN_BUCKET (TrendBuckets.h), so the answer may have fewer.
   int buckets = 1000;
 };
 

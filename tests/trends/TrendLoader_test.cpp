@@ -146,63 +146,59 @@ TEST_F(TrendLoaderTest, AnswersEachKindOfRequestFromTheJournal) {
   struct Case {
     const char* what;
     TrendRequest request;
-    std::int64_t coil;  // 0: no coil in the answer
-    std::string krm;
-    std::int64_t earlier;
-    std::int64_t later;
+    std::int64_t coil = 0;  // 0: no coil in the answer
+    std::string krm{};
+    std::int64_t earlier = 0;
+    std::int64_t later = 0;
     Time from;
     Time to;
-    std::int64_t samples;
+    std::int64_t samples = 0;
+    int buckets = 0;
   };
   const TrendSpan firstCoil{shift.first.started, shift.first.ended};
   const TrendSpan idleMinute{SHIFT, SHIFT + 1min};
   const TrendSpan zoomed{shift.first.started + 10s, shift.first.started + 20s};
+  // A bucket of the idle minute would be narrower than a second at 100: it is cut into 60.
   const std::vector<Case> cases = {
-      {"a span of the idle machine",
-       {1, std::nullopt, idleMinute, false, 60},
-       0,
-       "",
-       0,
-       0,
-       idleMinute.from,
-       idleMinute.to,
-       shift.idleBefore},
-      {"a span over the first coil",
-       {2, std::nullopt, firstCoil, false, 100},
-       0,
-       "",
-       0,
-       0,
-       firstCoil.from,
-       firstCoil.to,
-       shift.first.samples},
-      {"the first coil whole",
-       {3, 1, {}, false, 100},
-       1,
-       "solenoid rows",
-       0,
-       2,
-       shift.first.started,
-       shift.first.ended + 1ms,
-       shift.first.samples},
-      {"the last coil",
-       {4, 0, {}, false, 100},
-       2,
-       "choke rows",
-       1,
-       0,
-       shift.second.started,
-       shift.second.ended + 1ms,
-       shift.second.samples},
-      {"ten seconds of the first coil",
-       {5, 1, zoomed, true, 10},
-       1,
-       "solenoid rows",
-       0,
-       2,
-       zoomed.from,
-       zoomed.to,
-       20},
+      {.what = "a span of the idle machine",
+       .request = {1, std::nullopt, idleMinute, false, 100},
+       .from = idleMinute.from,
+       .to = idleMinute.to,
+       .samples = shift.idleBefore,
+       .buckets = 60},
+      {.what = "a span over the first coil",
+       .request = {2, std::nullopt, firstCoil, false, 100},
+       .from = firstCoil.from,
+       .to = firstCoil.to,
+       .samples = shift.first.samples,
+       .buckets = 100},
+      {.what = "the first coil whole",
+       .request = {3, 1, {}, false, 100},
+       .coil = 1,
+       .krm = "solenoid rows",
+       .later = 2,
+       .from = shift.first.started,
+       .to = shift.first.ended + 1ms,
+       .samples = shift.first.samples,
+       .buckets = 100},
+      {.what = "the last coil, a minute long",
+       .request = {4, 0, {}, false, 100},
+       .coil = 2,
+       .krm = "choke rows",
+       .earlier = 1,
+       .from = shift.second.started,
+       .to = shift.second.ended + 1ms,
+       .samples = shift.second.samples,
+       .buckets = 60},
+      {.what = "ten seconds of the first coil",
+       .request = {5, 1, zoomed, true, 100},
+       .coil = 1,
+       .krm = "solenoid rows",
+       .later = 2,
+       .from = zoomed.from,
+       .to = zoomed.to,
+       .samples = 20,
+       .buckets = 10},
   };
   TrendLoader loader(path_, answers_.Collect());
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -216,7 +212,7 @@ TEST_F(TrendLoaderTest, AnswersEachKindOfRequestFromTheJournal) {
     ASSERT_TRUE(IsOk(answer.status));
     EXPECT_EQ(answer.trace.from, expected.from);
     EXPECT_EQ(answer.trace.to, expected.to);
-    EXPECT_EQ(answer.trace.buckets, expected.request.buckets);
+    EXPECT_EQ(answer.trace.buckets, expected.buckets);
     EXPECT_EQ(SamplesIn(answer.trace), expected.samples);
     if (expected.coil == 0) {
       EXPECT_FALSE(answer.coil.has_value());
