@@ -223,7 +223,7 @@ void TrendsDlg::SetRowHeadings(const QString& position, const QString& speed) {
 }
 
 std::optional<std::int64_t> TrendsDlg::ShownCoil() const {
-  if (mode_ != TrendMode::Coil || !coil_) return std::nullopt;
+  if (mode_ != TrendMode::Coil || !coil_ || !chartShowsCoil_) return std::nullopt;
   return coil_->number;
 }
 

@@ -117,12 +117,14 @@ class TrendsDlg : public QDialog {
   // The request last made; an answer to any other is old and dropped.
   std::uint64_t lastRequest_ = 0;
   bool lastRequestZoomed_ = false;
+  trends::TrendSpan requestedSpan_;
   std::uint64_t answersShown_ = 0;
   // What the trace last asked for may move within (live: the look-back to its "now").
   trends::TrendSpan requestedLimits_;
   // The coil asked for (0: the last) and, once its trace came, the one shown with its range.
   std::int64_t askedCoil_ = 0;
   std::optional<journal::CoilRecord> coil_;
+  bool chartShowsCoil_ = false;  // the chart's trace is coil_'s, not a live span
   trends::TrendSpan coilLimits_;
   std::int64_t earlierCoil_ = 0;
   std::int64_t laterCoil_ = 0;

@@ -45,6 +45,7 @@ void TrendsDlg::Request(trends::TrendRequest request) {
   if (!started_) return;
   request.id = ++lastRequest_;
   lastRequestZoomed_ = request.zoomed;
+  requestedSpan_ = request.span;
   loader_->Request(request);
 }
 
@@ -82,6 +83,7 @@ void TrendsDlg::OnSpanRequested(const trends::TrendSpan& span) {
     return;
   }
   if (!coil_) return;
+  whole_->setEnabled(true);
   requestedLimits_ = coilLimits_;
   Request({0, coil_->number, span, true, chart_->PlotColumns()});
 }
@@ -94,8 +96,9 @@ void TrendsDlg::OnAnswer(trends::TrendAnswer answer) {
     // A coil that is not there leaves the one shown as it was; a live span without a journal
     // shows nothing.
     if (mode_ == TrendMode::Live) {
-      const trends::TrendSpan span{requestedLimits_.to - liveLength_, requestedLimits_.to};
-      chart_->SetTrace(journal::SampleTrace{span.from, span.to, chart_->PlotColumns(), {}},
+      chartShowsCoil_ = false;
+      chart_->SetTrace(journal::SampleTrace{requestedSpan_.from, requestedSpan_.to,
+                                            chart_->PlotColumns(), {}},
                        requestedLimits_);
     }
     return;
@@ -110,6 +113,7 @@ void TrendsDlg::OnAnswer(trends::TrendAnswer answer) {
 }
 
 void TrendsDlg::ShowLiveAnswer(trends::TrendAnswer& answer) {
+  chartShowsCoil_ = false;
   chart_->SetTrace(std::move(answer.trace), requestedLimits_);
   ShowLiveLine();
 }
@@ -132,6 +136,7 @@ void TrendsDlg::ShowCoilAnswer(trends::TrendAnswer& answer) {
     coilLimits_ = {answer.trace.from, answer.trace.to};
   }
   chart_->SetTrace(std::move(answer.trace), coilLimits_);
+  chartShowsCoil_ = true;
   whole_->setEnabled(lastRequestZoomed_);
 }
 
