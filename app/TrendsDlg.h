@@ -116,6 +116,7 @@ class TrendsDlg : public QDialog {
 
   // The request last made; an answer to any other is old and dropped.
   std::uint64_t lastRequest_ = 0;
+  std::uint64_t answered_ = 0;
   bool lastRequestZoomed_ = false;
   trends::TrendSpan requestedSpan_;
   std::uint64_t answersShown_ = 0;

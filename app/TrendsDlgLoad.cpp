@@ -70,7 +70,9 @@ void TrendsDlg::RequestCoil(std::int64_t number) {
 }
 
 void TrendsDlg::OnRefresh() {
-  if (mode_ == TrendMode::Live && following_) RequestLive();
+  // A read slower than the refresh is let finish: asking again would replace it each time and
+  // the view would never show anything.
+  if (mode_ == TrendMode::Live && following_ && answered_ == lastRequest_) RequestLive();
 }
 
 void TrendsDlg::OnSpanRequested(const trends::TrendSpan& span) {
@@ -90,6 +92,7 @@ void TrendsDlg::OnSpanRequested(const trends::TrendSpan& span) {
 
 void TrendsDlg::OnAnswer(trends::TrendAnswer answer) {
   if (answer.id != lastRequest_) return;
+  answered_ = answer.id;
   ++answersShown_;
   if (!answer.status) {
     ShowNote(QString::fromStdString(answer.status.Reason()), true);
