@@ -183,13 +183,17 @@ QWidget* TrendsDlg::BuildRowsTable() {
   rowsPane_ = new QWidget(this);
   rowsPane_->setObjectName(QStringLiteral("Recipe Rows Pane"));
   rows_ = new TrendRowsModel(rowsPane_);
+  rowsTitle_ = MakeLine(QStringLiteral("Rows Of"), rowsPane_);
+  rowsTitle_->setWordWrap(true);
   rowsTable_ = MakeJournalList(QStringLiteral("Recipe Rows"), rows_, rowsPane_);
   WrapHeadings(*rowsTable_);
   FitColumns(*rowsTable_,
              {QStringLiteral("9999"), QStringLiteral("-99999.9"), QStringLiteral("9999.9")});
   auto* layout = new QVBoxLayout(rowsPane_);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(rowsTable_);
+  layout->addWidget(rowsTitle_);
+  layout->addWidget(rowsTable_, 1);
+  // Shown in both modes: the chart keeps its width, and a trace is read for it once.
   rowsPane_->setFixedWidth(ROWS_PANE_WIDTH);
   return rowsPane_;
 }
@@ -232,7 +236,6 @@ void TrendsDlg::SetMode(TrendMode mode) {
   live_->setChecked(mode == TrendMode::Live);
   coilMode_->setChecked(mode == TrendMode::Coil);
   modeButtons_->setCurrentIndex(mode == TrendMode::Live ? 0 : 1);
-  rowsPane_->setVisible(mode == TrendMode::Coil);
 }
 
 void TrendsDlg::ShowLive() {

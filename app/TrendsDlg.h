@@ -1,10 +1,10 @@
 // "Trends": spindle speed, traverse position and layer over time, full window over the
 // operator window (the station goes on winding). Live shows the last 1, 5, 30 or 240 minutes
 // and follows the machine once a second until the operator pans or zooms ("Now" follows
-// again); Coil shows a coil's whole trace from RUN COIL to its end beside the rows of the
-// recipe it was wound from. The traces are read by a loader on a thread of its own; the
-// window's thread never waits for the journal. A journal that is not there yet is a note, not
-// an error.
+// again), beside the rows of the coil running; Coil shows a coil's whole trace from RUN COIL to
+// its end beside the rows of the recipe it was wound from. The traces are read by a loader on a
+// thread of its own; the window's thread never waits for the journal. A journal that is not there
+// yet is a note, not an error.
 #pragma once
 
 #include <QDialog>
@@ -91,10 +91,14 @@ class TrendsDlg : public QDialog {
   void RequestCoil(std::int64_t number);
   void OnRefresh();
   void OnSpanRequested(const trends::TrendSpan& span);
+  // The span shown read again, as it was asked for (the chart's width changed).
+  void ReadAgain();
   void OnAnswer(trends::TrendAnswer answer);
   void ShowLiveAnswer(trends::TrendAnswer& answer);
   void ShowCoilAnswer(trends::TrendAnswer& answer);
+  // The rows of the answer's coil beside the chart, read again only for another coil.
   void ShowRecipeRows(const trends::TrendAnswer& answer);
+  void ShowRowsTitle();
   void OnTimeMarked(journal::Time time);
   void ShowMarkedValues();
   void ShowNote(const QString& text, bool trouble);
@@ -126,6 +130,10 @@ class TrendsDlg : public QDialog {
   std::int64_t askedCoil_ = 0;
   std::optional<journal::CoilRecord> coil_;
   bool chartShowsCoil_ = false;  // the chart's trace is coil_'s, not a live span
+  // Live: the coil running now, if one is. The rows beside the chart are those of rowsCoil_'s
+  // recipe (0: none).
+  std::optional<journal::CoilRecord> runningCoil_;
+  std::int64_t rowsCoil_ = 0;
   trends::TrendSpan coilLimits_;
   std::int64_t earlierCoil_ = 0;
   std::int64_t laterCoil_ = 0;
@@ -134,6 +142,7 @@ class TrendsDlg : public QDialog {
   TrendRowsModel* rows_ = nullptr;
   QTableView* rowsTable_ = nullptr;
   QWidget* rowsPane_ = nullptr;
+  QLabel* rowsTitle_ = nullptr;
   QPushButton* live_ = nullptr;
   QPushButton* coilMode_ = nullptr;
   QStackedWidget* modeButtons_ = nullptr;

@@ -76,6 +76,14 @@ void TrendsDlg::OnRefresh() {
 }
 
 void TrendsDlg::OnSpanRequested(const trends::TrendSpan& span) {
+  // The chart asks for the span it already shows when its width changed (the recipe's rows
+  // shown or hidden, the window resized): the same trace again, a bucket a column, and the
+  // operator has moved nothing.
+  const journal::SampleTrace& shown = chart_->Trace();
+  if (span.from == shown.from && span.to == shown.to) {
+    ReadAgain();
+    return;
+  }
   if (mode_ == TrendMode::Live) {
     following_ = false;
     followNow_->setEnabled(true);
@@ -90,6 +98,22 @@ void TrendsDlg::OnSpanRequested(const trends::TrendSpan& span) {
   Request({0, coil_->number, span, true, chart_->PlotColumns()});
 }
 
+void TrendsDlg::ReadAgain() {
+  if (mode_ == TrendMode::Live) {
+    if (following_) {
+      RequestLive();
+    } else {
+      RequestSpan(chart_->Span());
+    }
+  } else if (coil_ && chartShowsCoil_) {
+    if (lastRequestZoomed_) {
+      Request({0, coil_->number, chart_->Span(), true, chart_->PlotColumns()});
+    } else {
+      RequestCoil(coil_->number);
+    }
+  }
+}
+
 void TrendsDlg::OnAnswer(trends::TrendAnswer answer) {
   if (answer.id != lastRequest_) return;
   answered_ = answer.id;
@@ -100,9 +124,9 @@ void TrendsDlg::OnAnswer(trends::TrendAnswer answer) {
     // shows nothing.
     if (mode_ == TrendMode::Live) {
       chartShowsCoil_ = false;
-      chart_->SetTrace(journal::SampleTrace{requestedSpan_.from, requestedSpan_.to,
-                                            chart_->PlotColumns(), {}},
-                       requestedLimits_);
+      chart_->SetTrace(
+          journal::SampleTrace{requestedSpan_.from, requestedSpan_.to, chart_->PlotColumns(), {}},
+          requestedLimits_);
     }
     return;
   }
@@ -117,13 +141,20 @@ void TrendsDlg::OnAnswer(trends::TrendAnswer answer) {
 
 void TrendsDlg::ShowLiveAnswer(trends::TrendAnswer& answer) {
   chartShowsCoil_ = false;
+  runningCoil_ = answer.coil;
+  if (runningCoil_) {
+    ShowRecipeRows(answer);
+  } else if (rowsCoil_ != 0) {
+    rows_->Clear();
+    rowsCoil_ = 0;
+  }
+  ShowRowsTitle();
   chart_->SetTrace(std::move(answer.trace), requestedLimits_);
   ShowLiveLine();
 }
 
 void TrendsDlg::ShowCoilAnswer(trends::TrendAnswer& answer) {
   if (!answer.coil) return;
-  const bool otherCoil = !coil_ || coil_->number != answer.coil->number;
   coil_ = std::move(answer.coil);
   earlierCoil_ = answer.earlierCoil;
   laterCoil_ = answer.laterCoil;
@@ -131,7 +162,8 @@ void TrendsDlg::ShowCoilAnswer(trends::TrendAnswer& answer) {
   later_->setEnabled(laterCoil_ != 0);
   shown_->setText(CoilLine(*coil_));
   shown_->setAccessibleName(shown_->text());
-  if (otherCoil) ShowRecipeRows(answer);
+  ShowRecipeRows(answer);
+  ShowRowsTitle();
   // A whole trace sets the coil's range afresh (a running coil grows); a coil without samples
   // still has a moment to show.
   if (!lastRequestZoomed_) {
@@ -144,6 +176,9 @@ void TrendsDlg::ShowCoilAnswer(trends::TrendAnswer& answer) {
 }
 
 void TrendsDlg::ShowRecipeRows(const trends::TrendAnswer& answer) {
+  const std::int64_t number = answer.coil ? answer.coil->number : 0;
+  if (number == rowsCoil_) return;
+  rowsCoil_ = number;
   if (!answer.recipeStatus) {
     rows_->Clear();
     ShowNote(QStringLiteral("The recipe's rows are not on record: ") +
@@ -158,10 +193,25 @@ void TrendsDlg::ShowRecipeRows(const trends::TrendAnswer& answer) {
   }
 }
 
+void TrendsDlg::ShowRowsTitle() {
+  QString title;
+  if (mode_ == TrendMode::Coil) {
+    title = coil_ ? QStringLiteral("Rows of coil %1").arg(coil_->number) : QString();
+  } else {
+    title = runningCoil_ ? QStringLiteral("Rows of coil %1, running").arg(runningCoil_->number)
+                         : QStringLiteral("No coil running");
+  }
+  rowsTitle_->setText(title);
+  rowsTitle_->setAccessibleName(title);
+}
+
 void TrendsDlg::OnTimeMarked(journal::Time time) {
   ShowMarkedValues();
-  if (mode_ != TrendMode::Coil) return;
-  const std::optional<std::int32_t> row = trends::RowAt(chart_->Trace(), time);
+  // Live, the rows are those of the coil running: a time before its RUN COIL was another's.
+  const bool rowsRanThen =
+      mode_ == TrendMode::Coil ? chartShowsCoil_ : runningCoil_ && time >= runningCoil_->started;
+  const std::optional<std::int32_t> row =
+      rowsRanThen ? trends::RowAt(chart_->Trace(), time) : std::nullopt;
   if (!row || *row >= rows_->rowCount()) {
     rowsTable_->clearSelection();
     return;

@@ -1,19 +1,30 @@
-// How many buckets to read a span into. One a pixel column, so that a long span draws as few
-// points as a short one; but never narrower than MIN_BUCKET, so that each bucket of a short
-// span holds a poll or two: a bucket narrower than the polls would stand empty between them and
-// draw as a gap where no read failed.
+// Which of a trace's buckets belong together: the bucket that holds a time, the one a tap
+// between two polls meant, and whether two buckets are neighbours on a chart (joined) or have a
+// gap between them.
 #pragma once
 
 #include <chrono>
 
-#include "TrendSpan.h"
+#include "JournalSamples.h"
 
 namespace windrel::trends {
 
-// Two of the station's polls.
-inline constexpr std::chrono::milliseconds MIN_BUCKET{1000};
+using journal::Time;
 
-// At least one bucket, at most `columns`.
-int BucketsFor(const TrendSpan& span, int columns);
+// Samples at most this far apart are neighbours: the drive is polled every 500 ms and now and
+// then a poll is dropped. Farther apart the station was closed or not polling: a gap. A short
+// span has more columns than polls, so neighbours may lie several empty buckets apart.
+inline constexpr std::chrono::milliseconds NEIGHBOURING_SAMPLES{1500};
+
+// The bucket of `trace` that holds `time`; null when none of its samples fell into that bucket
+// or the time lies outside the trace.
+const journal::SampleBucket* BucketAt(const journal::SampleTrace& trace, Time time);
+
+// The bucket that holds `time`, or else the one whose samples lie nearest to it, within half of
+// NEIGHBOURING_SAMPLES; null when there is none that near.
+const journal::SampleBucket* NearestBucket(const journal::SampleTrace& trace, Time time);
+
+// Whether `after`, the next filled bucket after `before`, is drawn joined to it.
+bool Neighbours(const journal::SampleBucket& before, const journal::SampleBucket& after);
 
 }  // namespace windrel::trends

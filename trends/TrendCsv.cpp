@@ -36,7 +36,7 @@ std::string ValueText(double value) {
 }  // namespace
 
 const std::vector<std::string>& TrendCsvColumns() {
-  static const std::vector<std::string> columns = [] {
+  static const std::vector<std::string> COLUMNS = [] {
     std::vector<std::string> names{"time_first", "time_last", "samples"};
     for (const char* series : SERIES_NAMES) {
       names.push_back(std::string(series) + "_min");
@@ -44,7 +44,7 @@ const std::vector<std::string>& TrendCsvColumns() {
     }
     return names;
   }();
-  return columns;
+  return COLUMNS;
 }
 
 std::string TrendCsv(const journal::SampleTrace& trace) {

@@ -1,7 +1,5 @@
 #include "TrendLoader.h"
 
-#include "TrendBuckets.h"
-
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -37,6 +35,7 @@ struct TrendLoader::State {
   Status OpenJournal();
   TrendAnswer Read(const TrendRequest& request);
   Status ReadCoil(const TrendRequest& request, TrendAnswer& answer) const;
+  Status ReadRunningCoil(TrendAnswer& answer) const;
 };
 
 void TrendLoader::State::Run() {
@@ -78,10 +77,21 @@ TrendAnswer TrendLoader::State::Read(const TrendRequest& request) {
   if (request.coil) {
     answer.status = ReadCoil(request, answer);
   } else {
-    answer.status = reader->Samples(request.span.from, request.span.to,
-                                    BucketsFor(request.span, request.buckets), answer.trace);
+    answer.status =
+        reader->Samples(request.span.from, request.span.to, request.buckets, answer.trace);
+    if (answer.status) answer.status = ReadRunningCoil(answer);
   }
   return answer;
+}
+
+Status TrendLoader::State::ReadRunningCoil(TrendAnswer& answer) const {
+  std::vector<journal::CoilRecord> newest;
+  if (Status read = reader->Coils(journal::CoilFilter{}, 0, 1, newest); !read) return read;
+  if (newest.empty() || newest.front().outcome != journal::Outcome::Running) return Status::Ok();
+  answer.recipeStatus = reader->Recipe(newest.front().number, answer.krm);
+  if (!answer.recipeStatus) answer.krm.clear();
+  answer.coil = std::move(newest.front());
+  return Status::Ok();
 }
 
 Status TrendLoader::State::ReadCoil(const TrendRequest& request, TrendAnswer& answer) const {
@@ -105,16 +115,9 @@ Status TrendLoader::State::ReadCoil(const TrendRequest& request, TrendAnswer& an
   answer.recipeStatus = reader->Recipe(number, answer.krm);
   if (!answer.recipeStatus) answer.krm.clear();
   answer.coil = std::move(coil);
-  if (request.zoomed) {
-    return reader->Samples(request.span.from, request.span.to,
-                           BucketsFor(request.span, request.buckets), answer.trace);
-  }
-  // The coil's range is known once it is read; a short coil is read again into fewer buckets.
-  if (Status read = reader->CoilSamples(number, request.buckets, answer.trace); !read) {
-    return read;
-  }
-  const int fit = BucketsFor({answer.trace.from, answer.trace.to}, request.buckets);
-  return fit < answer.trace.buckets ? reader->CoilSamples(number, fit, answer.trace) : Status::Ok();
+  return request.zoomed
+             ? reader->Samples(request.span.from, request.span.to, request.buckets, answer.trace)
+             : reader->CoilSamples(number, request.buckets, answer.trace);
 }
 
 TrendLoader::TrendLoader(std::string journalPath, Answered answered, BeforeRead beforeRead)

@@ -25,8 +25,6 @@ struct TrendRequest {
   // For a coil: its last one when `coil` is 0.
   TrendSpan span;  // for a coil, a part of its trace when `zoomed`
   bool zoomed = false;
-  // The most buckets wanted (a chart's pixel columns); a span is never cut finer than
-  // MIN_BUCKET (TrendBuckets.h), so the answer may have fewer.
   int buckets = 1000;
 };
 
@@ -34,7 +32,8 @@ struct TrendAnswer {
   std::uint64_t id = 0;
   Status status;  // why nothing could be read (no journal yet, no such coil, ...)
   journal::SampleTrace trace;
-  // For a coil: its record, and the .krm bytes it was wound from.
+  // For a coil: its record, and the .krm bytes it was wound from. For a span: the coil running
+  // now, if one is, and its .krm bytes.
   std::optional<journal::CoilRecord> coil;
   std::vector<std::byte> krm;
   // Why `krm` is empty though the coil was read (its recipe is missing from the journal).

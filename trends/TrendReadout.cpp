@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "TrendAxisTicks.h"
+#include "TrendBuckets.h"
 
 namespace windrel::trends {
 
@@ -13,21 +14,26 @@ namespace {
 
 using journal::SampleRange;
 using journal::SampleSeries;
-using std::chrono::milliseconds;
 
-struct ReadoutField {
+struct SeriesForm {
   const char* name;
-  SampleSeries series;
   int decimals;      // -1: whole numbers without decimals, else two decimals
   const char* unit;  // "" for none
 };
 
-constexpr ReadoutField FIELDS[] = {
-    {"Spindle speed", SampleSeries::SpindleSpeed, 1, " rpm"},
-    {"Traverse position", SampleSeries::TraversePosition, 3, " in"},
-    {"Layer", SampleSeries::Layer, -1, ""},
-    {"Row", SampleSeries::CurrentRow, -1, ""},
+// By journal::SampleSeries.
+constexpr SeriesForm FORMS[journal::SAMPLE_SERIES_COUNT] = {
+    {"Spindle speed", 1, " rpm"},    {"Spindle position", 1, " turns"}, {"Layer", -1, ""},
+    {"Traverse position", 3, " in"}, {"Traverse speed", 1, " in/min"},  {"Row", -1, ""},
 };
+
+const SeriesForm& FormOf(SampleSeries series) {
+  return FORMS[static_cast<std::size_t>(series)];
+}
+
+// What the readout shows, in its order: the chart's lanes and the row.
+constexpr SampleSeries READOUT[] = {SampleSeries::SpindleSpeed, SampleSeries::TraversePosition,
+                                    SampleSeries::Layer, SampleSeries::CurrentRow};
 
 std::string Number(double value, int decimals) {
   if (decimals < 0) decimals = value == std::round(value) ? 0 : 2;
@@ -36,7 +42,7 @@ std::string Number(double value, int decimals) {
   return text;
 }
 
-std::string RangeText(const SampleRange& range, int decimals) {
+std::string RangeText(const SampleRange& range, int decimals, const char* between) {
   if (decimals < 0 &&
       (range.least != std::round(range.least) || range.greatest != std::round(range.greatest))) {
     decimals = 2;
@@ -45,36 +51,29 @@ std::string RangeText(const SampleRange& range, int decimals) {
   const std::string greatest = Number(range.greatest, decimals);
   if (least == greatest) return least;
   // "-1.0--0.5" would read as a subtraction.
-  return least + (range.least < 0.0 || range.greatest < 0.0 ? " to " : "-") + greatest;
+  if (range.least < 0.0 || range.greatest < 0.0) between = " to ";
+  return least + between + greatest;
 }
 
 }  // namespace
 
-const journal::SampleBucket* BucketAt(const journal::SampleTrace& trace, Time time) {
-  if (trace.buckets < 1 || !(trace.from < trace.to) || time < trace.from || time >= trace.to) {
-    return nullptr;
-  }
-  // Whole milliseconds as the journal cuts its buckets, so both agree on a boundary.
-  const auto length = std::chrono::duration_cast<milliseconds>(trace.to - trace.from).count();
-  const auto offset = std::chrono::duration_cast<milliseconds>(time - trace.from).count();
-  if (length <= 0) return nullptr;
-  const int index =
-      static_cast<int>(std::min<std::int64_t>(offset * trace.buckets / length, trace.buckets - 1));
-  const auto found = std::lower_bound(
-      trace.filled.begin(), trace.filled.end(), index,
-      [](const journal::SampleBucket& bucket, int wanted) { return bucket.index < wanted; });
-  return found != trace.filled.end() && found->index == index ? &*found : nullptr;
+std::string SeriesName(SampleSeries series) {
+  return FormOf(series).name;
+}
+
+std::string ValueText(SampleSeries series, const SampleRange& range, const char* between) {
+  const SeriesForm& form = FormOf(series);
+  return RangeText(range, form.decimals, between) + form.unit;
 }
 
 std::vector<std::string> ReadoutParts(const journal::SampleTrace& trace, Time time) {
   std::vector<std::string> parts{ClockText(time, true)};
-  const journal::SampleBucket* bucket = BucketAt(trace, time);
-  for (const ReadoutField& field : FIELDS) {
-    std::string part = field.name;
+  const journal::SampleBucket* bucket = NearestBucket(trace, time);
+  for (SampleSeries series : READOUT) {
+    std::string part = SeriesName(series);
     part += ' ';
-    if (bucket && (*bucket)[field.series]) {
-      part += RangeText(*(*bucket)[field.series], field.decimals);
-      part += field.unit;
+    if (bucket && (*bucket)[series]) {
+      part += ValueText(series, *(*bucket)[series]);
     } else {
       part += "no reading";
     }

@@ -9,8 +9,9 @@
 
 namespace windrel::trends {
 
-// The row of the bucket holding `time`: the latest of the column, as rows only go forward while
-// a coil runs. None in a gap, where the row was not read, or while no row ran (the drive's -1).
+// The row of the bucket holding `time`, or of the poll nearest to it when a short span leaves
+// empty columns between polls: the latest of the column, as rows only go forward while a coil
+// runs. None in a gap, where the row was not read, or while no row ran (the drive's -1).
 std::optional<std::int32_t> RowAt(const journal::SampleTrace& trace, journal::Time time);
 
 }  // namespace windrel::trends

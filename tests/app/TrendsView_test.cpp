@@ -22,6 +22,8 @@
 
 #include "GridCells.h"
 #include "JournalTexts.h"
+#include "JournalWriter.h"
+#include "RecipeFile.h"
 #include "ScriptedQuestions.h"
 #include "TempDir.h"
 #include "TrendChart.h"
@@ -166,6 +168,7 @@ class TrendsViewTest : public QObject {
   void everyControlIsNamedByItsCaptionAndFitsTheScreen() {
     auto dialog = Open();
     QCOMPARE(dialog->windowTitle(), QString(TRENDS_CAPTION));
+    QVERIFY(ShowsSpan(*dialog, {now_ - 5min, now_}));
     for (const bool coil : {false, true}) {
       if (coil) {
         Press(*dialog, "Coil");
@@ -181,13 +184,15 @@ class TrendsViewTest : public QObject {
         const QRect inDialog(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
         QVERIFY2(dialog->rect().contains(inDialog), qPrintable(button->text()));
       }
-      for (const char* line : {"Shown", "Marked Values", "Note"}) {
+      for (const char* line : {"Shown", "Marked Values", "Note", "Rows Of"}) {
         auto* label = Find<QLabel>(*dialog, line);
         QVERIFY(label);
         QCOMPARE(label->accessibleName(), label->text());
       }
       QVERIFY(!Find<QWidget>(*dialog, "Trend Chart")->accessibleName().isEmpty());
-      QCOMPARE(Find<QWidget>(*dialog, "Recipe Rows")->isVisibleTo(dialog.get()), coil);
+      QVERIFY(Find<QWidget>(*dialog, "Recipe Rows")->isVisibleTo(dialog.get()));
+      QCOMPARE(Find<QLabel>(*dialog, "Rows Of")->text(),
+               coil ? QStringLiteral("Rows of coil 2") : QStringLiteral("No coil running"));
       SaveIfAsked(*dialog, coil ? "trends-coil.png" : "trends-live.png");
     }
   }
@@ -209,9 +214,7 @@ class TrendsViewTest : public QObject {
       Press(*dialog, chosen.button);
       QVERIFY2(ShowsSpan(*dialog, {now_ - chosen.length, now_}), chosen.button);
       QCOMPARE(dialog->LiveLength(), chosen.length);
-      // A bucket a pixel column, none shorter than a second (two polls).
-      const int seconds = static_cast<int>(std::chrono::seconds(chosen.length).count());
-      QCOMPARE(dialog->Chart().Trace().buckets, std::min(dialog->Chart().PlotColumns(), seconds));
+      QCOMPARE(dialog->Chart().Trace().buckets, dialog->Chart().PlotColumns());
       QCOMPARE(SamplesIn(dialog->Chart().Trace()), shift_.SamplesIn(now_ - chosen.length, now_));
       for (const Case& other : cases) {
         QCOMPARE(Find<QPushButton>(*dialog, other.button)->isChecked(),
@@ -372,6 +375,59 @@ class TrendsViewTest : public QObject {
       QVERIFY2(values.contains(QStringLiteral("Row %1").arg(row)), qPrintable(values));
     }
     SaveIfAsked(*dialog, "trends-coil-marked.png");
+  }
+
+  void liveShowsTheRowsOfTheCoilRunningAndATapInItSelectsItsRow() {
+    TempDir other;
+    const std::string path = other.File("journal.db");
+    TrendShift running;
+    const Status made = running.Write(path);
+    QVERIFY2(made.IsOk(), made.Reason().c_str());
+    {
+      // Coil 3 (the first coil's recipe) runs for the last two minutes, one row a minute.
+      journal::WriterOptions options;
+      options.path = path;
+      options.now = [&running] { return running.end + 2min; };
+      journal::JournalWriter writer(options);
+      std::vector<std::byte> krm;
+      QVERIFY(
+          EncodeRecipe(12, 1.5f, 0, std::vector<std::int32_t>{40}, running.first.rows, krm).IsOk());
+      journal::CoilStarted coil;
+      coil.time = running.end;
+      coil.recipe = running.first.recipe;
+      coil.krm = krm;
+      writer.Post(coil);
+      for (int poll = 0; poll < 240; ++poll) {
+        writer.Post(rig::WindingSample(running.end + poll * rig::POLL_EVERY, poll, 480, 4));
+      }
+      writer.Flush();
+    }
+    now_ = running.end + 2min;
+    auto dialog = Open(path);
+    QVERIFY(ShowsSpan(*dialog, {now_ - 5min, now_}));
+    QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(*dialog, "Rows Of")->text(),
+                              QStringLiteral("Rows of coil 3, running"), PATIENCE_MS);
+    QCOMPARE(dialog->Rows().rowCount(), static_cast<int>(running.first.rows.size()));
+    auto* table = Find<QTableView>(*dialog, "Recipe Rows");
+    trends::TrendChart& chart = dialog->Chart();
+    struct Tap {
+      std::chrono::seconds after;  // the coil's start
+      int row;                     // -1: none selected
+    };
+    // Rows 0 and 1 ran a minute each; before the coil the machine stood idle.
+    for (const Tap tap : {Tap{30s, 0}, Tap{90s, 1}, Tap{-60s, -1}}) {
+      const QPointF at = PointOf(chart, running.end + tap.after);
+      Mouse(chart, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+      Mouse(chart, QEvent::MouseButtonRelease, at, Qt::LeftButton, {});
+      const QModelIndexList selected = table->selectionModel()->selectedRows();
+      if (tap.row < 0) {
+        QVERIFY(selected.isEmpty());
+      } else {
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.front().row(), tap.row);
+      }
+    }
+    SaveIfAsked(*dialog, "trends-live-coil.png");
   }
 
   void exportWritesTheShownTraceAndPictureWholeAndNeverOverAnEarlierFile() {

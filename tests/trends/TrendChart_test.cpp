@@ -7,9 +7,11 @@
 #include <QPointingDevice>
 #include <QWheelEvent>
 #include <QtTest>
+#include <memory>
 #include <vector>
 
 #include "TraceBuilder.h"
+#include "TrendAxisTicks.h"
 #include "TrendChart.h"
 #include "TrendPalette.h"
 #include "TrendTimes.h"
@@ -147,6 +149,31 @@ class TrendChartTest : public QObject {
     QVERIFY(Holds(image, shown.X(noSample + 1), layer, LAYER_COLOR));
   }
 
+  // A short span has more columns than polls: the samples, five columns apart, are joined into
+  // a line; a stretch of seconds without samples is still a gap.
+  void samplesSparserThanTheColumnsAreJoined() {
+    ShownChart shown;
+    TraceBuilder builder(At(14), shown.Columns(), 100ms);
+    const int gapFrom = 200;  // no samples from column 200 to 239: four seconds
+    for (int column = 0; column < shown.Columns(); column += 5) {
+      if (column < gapFrom || column >= gapFrom + 40) builder.Bucket(column, 1000.0, 5.0, 3.0, 1.0);
+    }
+    shown.Show(builder.Build());
+    const QImage image = shown.Render();
+    const QRect lane = shown.chart.LaneRect(TrendLane::TraversePosition);
+    const QColor color = windrel::trends::TRAVERSE_POSITION_COLOR;
+    for (int column = 100; column < 105; ++column)
+      QVERIFY(Holds(image, shown.X(column), lane, color));
+    for (int column = gapFrom - 4; column < gapFrom + 40; ++column) {
+      QVERIFY2(!Holds(image, shown.X(column), lane, color), qPrintable(QString::number(column)));
+    }
+    // A tap between two polls reads the nearer one.
+    const QPointF between(shown.X(102), lane.center().y());
+    shown.Press(between);
+    shown.Release(between);
+    QVERIFY(shown.chart.MarkedValuesText().contains(QStringLiteral("Traverse position 5.000 in")));
+  }
+
   void aRowChangeIsMarkedAcrossTheLanesWithItsRow() {
     ShownChart shown;
     const int change = shown.Columns() / 2;
@@ -200,6 +227,32 @@ class TrendChartTest : public QObject {
     QCOMPARE(asked.Length(), std::chrono::milliseconds(shown.Columns() * 800));
     QCOMPARE(At(14) + 100s - asked.from, std::chrono::milliseconds(80s));
     QCOMPARE(shown.chart.Span(), asked);
+  }
+
+  // Two notches in quick succession: the first asks at once, the second once the pace allows;
+  // the answer to the first, arriving in between, does not undo the second.
+  void aQuickSecondNotchIsAskedForAfterThePause() {
+    ShownChart shown;
+    shown.Show(shown.FlatTrace());
+    const QPointF pointer(shown.X(100), shown.MiddleOf(TrendLane::Layer));
+    const auto notch = [&] {
+      QWheelEvent wheel(pointer, shown.chart.mapToGlobal(pointer), QPoint(), QPoint(0, 120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&shown.chart, &wheel);
+    };
+    notch();
+    const TrendSpan first = shown.chart.Span();
+    notch();
+    const TrendSpan second = shown.chart.Span();
+    QVERIFY(second.Length() < first.Length());
+    QCOMPARE(shown.requests, std::vector<TrendSpan>{first});
+
+    TraceBuilder answer(first.from, shown.Columns(), first.Length() / shown.Columns());
+    answer.Bucket(0, 1000.0, 5.0, 3.0, 1.0);
+    shown.Show(answer.Build());
+    QCOMPARE(shown.chart.Span(), second);
+    QTRY_COMPARE(shown.requests.size(), std::size_t{2});
+    QCOMPARE(shown.requests.back(), second);
   }
 
   void aDragPansAndShowsTheTraceMovedAtOnce() {
@@ -292,7 +345,16 @@ class TrendChartTest : public QObject {
     QCOMPARE(*shown.chart.MarkedTime(), At(14, 2, 17) + 500ms);
     QCOMPARE(shown.chart.MarkedValuesText(), expected);
     QCOMPARE(shown.marks, std::vector<Time>{At(14, 2, 17) + 500ms});
-    QVERIFY(shown.chart.accessibleDescription().contains(expected));
+    const QString description = shown.chart.accessibleDescription();
+    QVERIFY(description.contains(expected));
+    QVERIFY2(
+        description.contains(
+            QStringLiteral(
+                "From 14:00:00 to 14:%1. Spindle speed 1000.0 to 1500.0 rpm. Traverse position "
+                "1.190 to 5.000 in. Layer 3. 1 row changes.")
+                .arg(QString::fromStdString(windrel::trends::ClockText(shown.Shown().to, true))
+                         .mid(3))),
+        qPrintable(description));
     QVERIFY(shown.requests.empty());
     // The cursor stands in the marked column.
     const QImage image = shown.Render();
@@ -324,7 +386,8 @@ class TrendChartTest : public QObject {
     ShownChart shown;
     shown.Show(shown.FlatTrace());
     QVERIFY(QTest::qWaitForWindowExposed(&shown.chart));
-    QPointingDevice* finger = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* finger = device.get();
     const int y = shown.MiddleOf(TrendLane::TraversePosition);
     const int middle = shown.X(200);
 
@@ -356,6 +419,56 @@ class TrendChartTest : public QObject {
     QTest::touchEvent(&shown.chart, finger).press(0, {shown.X(10), y});
     QTest::touchEvent(&shown.chart, finger).release(0, {shown.X(10), y});
     QCOMPARE(shown.marks, std::vector<Time>{At(14, 0, 10) + 500ms});
+  }
+
+  void aNewWidthAsksForTheSpanAgain() {
+    ShownChart shown;
+    shown.Show(shown.FlatTrace());
+    const int columns = shown.Columns();
+    const TrendSpan span = shown.Shown();
+    const QSize size = shown.chart.size();
+    // A window's new size arrives through the platform, as on the station's screen.
+    shown.chart.resize(size + QSize(0, 40));
+    QTRY_COMPARE(shown.chart.size(), size + QSize(0, 40));
+    QVERIFY(shown.requests.empty());  // the same columns: the trace still fits
+    shown.chart.resize(size + QSize(100, 40));
+    QTRY_COMPARE(shown.chart.PlotColumns(), columns + 100);
+    QCOMPARE(shown.requests, std::vector<TrendSpan>{span});
+  }
+
+  void keysPanAndZoom_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<double>("tenthsLater");  // of the span, where it starts
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("Left") << int(Qt::Key_Left) << -1.0 << 1.0;
+    QTest::newRow("Right") << int(Qt::Key_Right) << 1.0 << 1.0;
+    QTest::newRow("Plus") << int(Qt::Key_Plus) << 0.0 << 1.25;
+    QTest::newRow("Minus") << int(Qt::Key_Minus) << 0.0 << 0.8;
+  }
+
+  void keysPanAndZoom() {
+    QFETCH(int, key);
+    QFETCH(double, tenthsLater);
+    QFETCH(double, zoom);
+    ShownChart shown;
+    // Starting an hour in, so that a pan either way or a zoom out stays inside the limits.
+    TraceBuilder builder(At(15), shown.Columns(), 1s);
+    for (int column = 0; column < shown.Columns(); ++column) {
+      builder.Bucket(column, 1000.0, 5.0, 3.0, 1.0);
+    }
+    const SampleTrace trace = builder.Build();
+    shown.Show(trace);
+    QTest::keyClick(&shown.chart, Qt::Key(key));
+    const TrendSpan start{trace.from, trace.to};
+    const TrendSpan expected =
+        zoom != 1.0 ? Zoom(start, zoom, start.from + start.Length() / 2, ShownChart::LIMITS)
+                    : Pan(start,
+                          std::chrono::milliseconds(std::llround(
+                              tenthsLater * static_cast<double>(start.Length().count()) / 10)),
+                          ShownChart::LIMITS);
+    QCOMPARE(shown.requests, std::vector<TrendSpan>{expected});
+    QCOMPARE(expected.Length(), std::chrono::milliseconds(std::llround(
+                                    static_cast<double>(start.Length().count()) / zoom)));
   }
 
   void anEmptySpanSaysSo() {

@@ -153,25 +153,21 @@ TEST_F(TrendLoaderTest, AnswersEachKindOfRequestFromTheJournal) {
     Time from;
     Time to;
     std::int64_t samples = 0;
-    int buckets = 0;
   };
   const TrendSpan firstCoil{shift.first.started, shift.first.ended};
   const TrendSpan idleMinute{SHIFT, SHIFT + 1min};
   const TrendSpan zoomed{shift.first.started + 10s, shift.first.started + 20s};
-  // A bucket of the idle minute would be narrower than a second at 100: it is cut into 60.
   const std::vector<Case> cases = {
       {.what = "a span of the idle machine",
        .request = {1, std::nullopt, idleMinute, false, 100},
        .from = idleMinute.from,
        .to = idleMinute.to,
-       .samples = shift.idleBefore,
-       .buckets = 60},
+       .samples = shift.idleBefore},
       {.what = "a span over the first coil",
        .request = {2, std::nullopt, firstCoil, false, 100},
        .from = firstCoil.from,
        .to = firstCoil.to,
-       .samples = shift.first.samples,
-       .buckets = 100},
+       .samples = shift.first.samples},
       {.what = "the first coil whole",
        .request = {3, 1, {}, false, 100},
        .coil = 1,
@@ -179,17 +175,15 @@ TEST_F(TrendLoaderTest, AnswersEachKindOfRequestFromTheJournal) {
        .later = 2,
        .from = shift.first.started,
        .to = shift.first.ended + 1ms,
-       .samples = shift.first.samples,
-       .buckets = 100},
-      {.what = "the last coil, a minute long",
+       .samples = shift.first.samples},
+      {.what = "the last coil",
        .request = {4, 0, {}, false, 100},
        .coil = 2,
        .krm = "choke rows",
        .earlier = 1,
        .from = shift.second.started,
        .to = shift.second.ended + 1ms,
-       .samples = shift.second.samples,
-       .buckets = 60},
+       .samples = shift.second.samples},
       {.what = "ten seconds of the first coil",
        .request = {5, 1, zoomed, true, 100},
        .coil = 1,
@@ -197,8 +191,7 @@ TEST_F(TrendLoaderTest, AnswersEachKindOfRequestFromTheJournal) {
        .later = 2,
        .from = zoomed.from,
        .to = zoomed.to,
-       .samples = 20,
-       .buckets = 10},
+       .samples = 20},
   };
   TrendLoader loader(path_, answers_.Collect());
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -212,7 +205,7 @@ TEST_F(TrendLoaderTest, AnswersEachKindOfRequestFromTheJournal) {
     ASSERT_TRUE(IsOk(answer.status));
     EXPECT_EQ(answer.trace.from, expected.from);
     EXPECT_EQ(answer.trace.to, expected.to);
-    EXPECT_EQ(answer.trace.buckets, expected.buckets);
+    EXPECT_EQ(answer.trace.buckets, expected.request.buckets);
     EXPECT_EQ(SamplesIn(answer.trace), expected.samples);
     if (expected.coil == 0) {
       EXPECT_FALSE(answer.coil.has_value());
@@ -226,6 +219,41 @@ TEST_F(TrendLoaderTest, AnswersEachKindOfRequestFromTheJournal) {
     EXPECT_EQ(answer.earlierCoil, expected.earlier);
     EXPECT_EQ(answer.laterCoil, expected.later);
   }
+}
+
+TEST_F(TrendLoaderTest, ASpanWhileACoilRunsCarriesThatCoilAndItsRecipe) {
+  journal::WriterOptions options;
+  options.path = path_;
+  options.now = [] { return SHIFT + 24h; };
+  journal::JournalWriter writer(options);
+  rig::PostWoundCoil(writer, "Solenoid", Bytes("solenoid rows"), 4, SHIFT, 1min);
+  journal::CoilStarted running;
+  running.time = SHIFT + 2min;
+  running.recipe = "Choke";
+  running.krm = Bytes("choke rows");
+  writer.Post(running);
+  for (int poll = 0; poll < 20; ++poll) {
+    writer.Post(rig::WindingSample(SHIFT + 2min + poll * rig::POLL_EVERY, poll, 40, 3));
+  }
+  writer.Flush();
+
+  TrendLoader loader(path_, answers_.Collect());
+  loader.Request({1, std::nullopt, {SHIFT, SHIFT + 3min}, false, 60});
+  const TrendAnswer whileRunning = answers_.WaitFor(1).back();
+  ASSERT_TRUE(IsOk(whileRunning.status));
+  ASSERT_TRUE(whileRunning.coil.has_value());
+  EXPECT_EQ(whileRunning.coil->number, 2);
+  EXPECT_EQ(whileRunning.coil->outcome, journal::Outcome::Running);
+  EXPECT_EQ(whileRunning.krm, Bytes("choke rows"));
+  EXPECT_EQ(SamplesIn(whileRunning.trace), 120 + 20);
+
+  writer.Post(journal::CoilEnded{SHIFT + 2min + 10s, journal::Outcome::Completed});
+  writer.Flush();
+  loader.Request({2, std::nullopt, {SHIFT, SHIFT + 3min}, false, 60});
+  const TrendAnswer afterwards = answers_.WaitFor(2).back();
+  ASSERT_TRUE(IsOk(afterwards.status));
+  EXPECT_FALSE(afterwards.coil.has_value());
+  EXPECT_TRUE(afterwards.krm.empty());
 }
 
 TEST_F(TrendLoaderTest, ARequestWaitingBehindAReadIsReplacedByTheNewestAndAnswersKeepTheirOrder) {

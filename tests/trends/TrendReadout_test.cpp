@@ -1,5 +1,5 @@
-// The values a tapped time reads: the bucket that holds the time, a range where the value moved
-// within it, "no reading" where it was not read or no sample was taken.
+// The values a tapped time reads: from the bucket nearest the time, a range where the value
+// moved within it, "no reading" where it was not read or no sample was taken near it.
 #include <gtest/gtest.h>
 
 #include "TraceBuilder.h"
@@ -33,38 +33,6 @@ TraceBuilder Builder() {
   return builder;
 }
 
-TEST(BucketAtTest, FindsTheBucketThatHoldsTheTime) {
-  const journal::SampleTrace trace = Builder().Build();
-  const struct {
-    journal::Time time;
-    int index;  // -1: none
-  } cases[] = {
-      {At(14, 0, 2), 2},         {At(14, 0, 2) + 999ms, 2},
-      {At(14, 0, 3), 3},         {At(14, 0, 4) + 500ms, -1},  // no sample in bucket 4
-      {At(14, 0, 9) + 999ms, 9},                              // the last millisecond of the range
-      {At(14, 0, 10), -1},                                    // its end is outside
-      {At(13, 59, 59), -1},
-  };
-  for (const auto& c : cases) {
-    const journal::SampleBucket* bucket = BucketAt(trace, c.time);
-    SCOPED_TRACE(testing::Message() << "expected bucket " << c.index);
-    if (c.index < 0) {
-      EXPECT_EQ(bucket, nullptr);
-    } else {
-      ASSERT_NE(bucket, nullptr);
-      EXPECT_EQ(bucket->index, c.index);
-    }
-  }
-}
-
-TEST(BucketAtTest, AnEmptyOrBrokenTraceHoldsNothing) {
-  journal::SampleTrace none;
-  EXPECT_EQ(BucketAt(none, At(14)), nullptr);
-  journal::SampleTrace backwards = Builder().Build();
-  std::swap(backwards.from, backwards.to);
-  EXPECT_EQ(BucketAt(backwards, At(14, 0, 5)), nullptr);
-}
-
 TEST(ReadoutTest, ReadsEachLaneAndTheRow) {
   TimeZoneScope zone("UTC0");
   const journal::SampleTrace trace = Builder().Build();
@@ -82,8 +50,11 @@ TEST(ReadoutTest, ReadsEachLaneAndTheRow) {
       {At(14, 0, 9),
        "14:00:09  Spindle speed -12.5 to 3.0 rpm  Traverse position 2.500 in  "
        "Layer 3  Row 5"},
-      {At(14, 0, 4),
-       "14:00:04  Spindle speed no reading  Traverse position no reading  Layer no reading  Row "
+      // Between samples, the one a poll's time away or nearer.
+      {At(14, 0, 4) + 600ms,
+       "14:00:04  Spindle speed no reading  Traverse position 2.500 in  Layer 3.50  Row 5"},
+      {At(14, 0, 7),
+       "14:00:07  Spindle speed no reading  Traverse position no reading  Layer no reading  Row "
        "no reading"},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadoutText(trace, c.time), c.text);

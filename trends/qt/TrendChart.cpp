@@ -1,6 +1,7 @@
 #include "TrendChart.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -30,6 +31,9 @@ constexpr int REQUEST_INTERVAL_MS = 80;
 // One notch of a mouse wheel zooms by this factor.
 constexpr double WHEEL_ZOOM = 1.25;
 constexpr int WHEEL_NOTCH = 120;
+// An arrow key pans by this share of the span; + and - zoom by this factor.
+constexpr int KEY_PAN_SHARE = 10;
+constexpr double KEY_ZOOM = 1.25;
 // Row changes closer than this to their neighbours get a tick in the row strip, not a line.
 constexpr int ROW_LINE_SPACING = 6;
 constexpr int ROW_TICK = 5;
@@ -40,6 +44,14 @@ double Ms(std::chrono::nanoseconds length) {
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+// The left button of a mouse. A press a touch screen's driver also reports as a mouse's is
+// handled once, as the touch it is.
+bool LeftMouse(const QMouseEvent* event, Qt::MouseButtons buttons) {
+  const QPointingDevice* device = event->pointingDevice();
+  if (device && device->type() == QInputDevice::DeviceType::TouchScreen) return false;
+  return buttons & Qt::LeftButton;
 }
 
 }  // namespace
@@ -93,9 +105,11 @@ void TrendChart::SetTrace(journal::SampleTrace trace, const TrendSpan& limits) {
   }
   s.rowChanges = RowChanges(s.trace);
   const TrendSpan traced{s.trace.from, s.trace.to};
-  // A trace read for a span the finger has already left would pull the chart back under it;
-  // while a gesture runs it only fills in what is shown.
-  if (s.gesture == State::Gesture::None || s.gesture == State::Gesture::Pressed) {
+  // A trace read for a span the finger or the wheel has already left would pull the chart back
+  // under it; while a gesture runs, or a newer span waits to be asked for, it only fills in what
+  // is shown.
+  const bool moving = s.gesture == State::Gesture::Panning || s.gesture == State::Gesture::Pinching;
+  if (!moving && !s.requestWaiting) {
     s.span = traced;
     s.lastRequested = traced;
   }
@@ -376,7 +390,7 @@ void TrendChart::PaintMark(QPainter& painter, const TrendLayout& layout,
     box.moveRight(std::max(layout.plot.left() + box.width(), x - 8));
   }
   painter.setPen(CURSOR_COLOR);
-  painter.setBrush(QColor(255, 255, 255, 235));
+  painter.setBrush(QColor(255, 255, 255, 220));
   painter.drawRect(box);
   painter.setPen(TEXT_COLOR);
   int y = box.top() + pad;
@@ -395,11 +409,11 @@ void TrendChart::Describe() {
     text += QStringLiteral(" No samples in this span.");
   } else {
     for (int index = 0; index < TREND_LANE_COUNT; ++index) {
-      const auto& extent = s.extents[index];
-      const LaneDescription& lane = DescriptionOf(static_cast<TrendLane>(index));
-      text += QStringLiteral(" %1: ").arg(QString::fromUtf8(lane.title));
-      text += extent ? QStringLiteral("%1 to %2.").arg(extent->least).arg(extent->greatest)
-                     : QStringLiteral("no reading.");
+      const journal::SampleSeries series = DescriptionOf(static_cast<TrendLane>(index)).series;
+      text += QLatin1Char(' ') + Text(SeriesName(series)) + QLatin1Char(' ');
+      text += s.extents[index] ? Text(ValueText(series, *s.extents[index], " to "))
+                               : QStringLiteral("no reading");
+      text += QLatin1Char('.');
     }
     text += QStringLiteral(" %1 row changes.").arg(s.rowChanges.size());
   }
@@ -409,22 +423,28 @@ void TrendChart::Describe() {
 
 void TrendChart::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // The trace has a bucket per column of the old width; ask for the span again at the new one.
+  const journal::SampleTrace& trace = state_->trace;
+  if (trace.buckets > 0 && trace.from < trace.to && PlotColumns() != trace.buckets) {
+    state_->lastRequested = {};
+    RequestPaced();
+  }
 }
 
 void TrendChart::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  if (!LeftMouse(event, event->button())) return QWidget::mousePressEvent(event);
   BeginPress(event->position());
   event->accept();
 }
 
 void TrendChart::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+  if (!LeftMouse(event, event->buttons())) return QWidget::mouseMoveEvent(event);
   MovePress(event->position());
   event->accept();
 }
 
 void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  if (!LeftMouse(event, event->button())) return QWidget::mouseReleaseEvent(event);
   EndPress(event->position());
   event->accept();
 }
@@ -434,6 +454,29 @@ void TrendChart::wheelEvent(QWheelEvent* event) {
   if (notches == 0) return QWidget::wheelEvent(event);
   const double factor = std::pow(WHEEL_ZOOM, static_cast<double>(notches) / WHEEL_NOTCH);
   ShowSpan(Zoom(state_->span, factor, TimeAt(event->position().x()), state_->limits));
+  RequestPaced();
+  event->accept();
+}
+
+void TrendChart::keyPressEvent(QKeyEvent* event) {
+  const TrendSpan& span = state_->span;
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+      const auto tenth = std::chrono::duration_cast<milliseconds>(span.Length() / KEY_PAN_SHARE);
+      ShowSpan(Pan(span, event->key() == Qt::Key_Left ? -tenth : tenth, state_->limits));
+      break;
+    }
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus: {
+      const double factor = event->key() == Qt::Key_Minus ? 1.0 / KEY_ZOOM : KEY_ZOOM;
+      ShowSpan(Zoom(span, factor, span.from + span.Length() / 2, state_->limits));
+      break;
+    }
+    default:
+      return QWidget::keyPressEvent(event);
+  }
   RequestPaced();
   event->accept();
 }

@@ -9,7 +9,7 @@
 // and by touch (one finger pans, two fingers pinch); the chart then stretches what it has and
 // asks for the new span through SpanRequested, and the view reads that span from the journal
 // and hands the trace back with SetTrace. A tap or click (without moving) marks that time and
-// shows the values of its column.
+// shows the values of its column. With the keyboard focus, the arrow keys pan and +/- zoom.
 #pragma once
 
 #include <QWidget>
@@ -34,8 +34,10 @@ class TrendChart : public QWidget {
   explicit TrendChart(QWidget* parent = nullptr);
   ~TrendChart() override;
 
-  // The trace to draw; its from/to is the span shown. The limits keep pans and zooms inside
-  // what can be read (a coil's RUN COIL to its end; the journal's oldest sample to now).
+  // The trace to draw; its from/to is the span shown (while a drag or pinch is still moving the
+  // span, the trace is drawn into the span moved to, which the gesture's end asks for). The
+  // limits keep pans and zooms inside what can be read (a coil's RUN COIL to its end; the
+  // journal's oldest sample to now).
   void SetTrace(journal::SampleTrace trace, const TrendSpan& limits);
   const journal::SampleTrace& Trace() const;
   TrendSpan Span() const;
@@ -55,10 +57,11 @@ class TrendChart : public QWidget {
   QRect LaneRect(TrendLane lane) const;
 
  signals:
-  // The operator panned or zoomed to `span`.
+  // The operator panned or zoomed to `span`; also the span shown when the plot's width changed,
+  // so that the trace is read again with one bucket per column.
   void SpanRequested(windrel::trends::TrendSpan span);
   // A tap or click marked a time (its values are in MarkedValuesText).
-  void TimeMarked(journal::Time time);
+  void TimeMarked(windrel::journal::Time time);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -67,6 +70,7 @@ class TrendChart : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
 
  private:

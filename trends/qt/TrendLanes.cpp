@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "TrendBuckets.h"
 #include "TrendPalette.h"
 
 namespace windrel::trends {
@@ -26,9 +27,8 @@ struct Stroke {
   double bottom = 0.0;
 };
 
-// A bucket's value on the lane: y of its greatest (top) and least (bottom).
+// A bucket's value on the lane: its column, y of its greatest (top) and least (bottom).
 struct Mark {
-  int index = 0;
   int x = 0;
   double top = 0.0;
   double bottom = 0.0;
@@ -39,9 +39,9 @@ class StrokeCollector {
  public:
   StrokeCollector(const QRect& lane) : lane_(lane) {}
 
-  // `before` is the bucket before `mark` that holds the value, if any.
+  // `before` is the neighbour `mark` is joined to, if any.
   void Add(const Mark& mark, const Mark* before) {
-    if (before && before->index + 1 == mark.index) {
+    if (before) {
       Join(*before, mark);
     } else {
       Flush();
@@ -159,18 +159,17 @@ void PaintLaneTrace(QPainter& painter, const QRect& lane, const journal::SampleT
 
   StrokeCollector strokes(lane);
   Mark before;
-  bool joinable = false;
+  const journal::SampleBucket* beforeBucket = nullptr;  // the last that held the value
   for (const journal::SampleBucket& bucket : trace.filled) {
     const auto& value = bucket[series];
     if (!value) {
-      joinable = false;
+      beforeBucket = nullptr;
       continue;
     }
-    const Mark mark{bucket.index, columns.BucketColumn(bucket.index), y(value->greatest),
-                    y(value->least)};
-    strokes.Add(mark, joinable ? &before : nullptr);
+    const Mark mark{columns.BucketColumn(bucket.index), y(value->greatest), y(value->least)};
+    strokes.Add(mark, beforeBucket && Neighbours(*beforeBucket, bucket) ? &before : nullptr);
     before = mark;
-    joinable = true;
+    beforeBucket = &bucket;
   }
   strokes.Flush();
 

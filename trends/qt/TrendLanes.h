@@ -1,8 +1,8 @@
 // What each lane of the trend chart shows and how its values are drawn: every bucket of the
 // trace is a column with a stroke from its least to its greatest value, and neighbouring
 // columns are joined, so that a flat stretch reads as a line and a spike of one bucket stays
-// in sight. A bucket without the value, or a stretch without buckets, is a gap: no stroke and
-// no join across it.
+// in sight. A bucket without the value, or a stretch without samples (see NEIGHBOURING_SAMPLES),
+// is a gap: no stroke and no join across it.
 #pragma once
 
 #include <QColor>
