@@ -35,7 +35,11 @@ CoilCountPanel::CoilCountPanel(ControlRegistry& controls, QWidget* parent) : QWi
   AddLabelledField(controls, *historyGrid, 1, controls::LAST_COIL_STARTED,
                    tr("Last Coil Started At:: "), LastCoilStarted);
   Production = MakeButton(controls, controls::PRODUCTION, history);
-  historyGrid->addWidget(Production, 2, 0, 1, 2);
+  Trends = MakeButton(controls, controls::TRENDS, history);
+  auto* views = new QHBoxLayout;
+  views->addWidget(Production, 1);
+  views->addWidget(Trends, 1);
+  historyGrid->addLayout(views, 2, 0, 1, 2);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

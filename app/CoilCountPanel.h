@@ -20,8 +20,9 @@ class CoilCountPanel : public QWidget {
   QPushButton* Reset;
   QLineEdit* TotalCoilCount;
   QLineEdit* LastCoilStarted;
-  // Opens the Production view of the journal.
+  // Open the Production view of the journal and the Trends view of the live values.
   QPushButton* Production;
+  QPushButton* Trends;
 };
 
 }  // namespace windrel

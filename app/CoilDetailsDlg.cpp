@@ -80,7 +80,7 @@ void AddField(QGridLayout& grid, int row, int column, const Field& field, QWidge
 
 CoilDetailsDlg::CoilDetailsDlg(const journal::JournalReader& reader, const CoilRecord& coil,
                                QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), number_(coil.number) {
   const QString title = QStringLiteral("Coil %1").arg(coil.number);
   setWindowTitle(title);
   NameByCaption(this, title);
@@ -135,6 +135,11 @@ CoilDetailsDlg::CoilDetailsDlg(const journal::JournalReader& reader, const CoilR
   auto* eventsLayout = new QVBoxLayout(eventsGroup);
   eventsLayout->addWidget(list);
 
+  trends_ = MakeCaptionButton(QStringLiteral("Trends"), this);
+  trends_->setVisible(false);
+  connect(trends_, &QPushButton::clicked, this, [this] {
+    if (openTrends_) openTrends_(number_);
+  });
   QPushButton* close = MakeCaptionButton(QStringLiteral("Close"), this);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -142,6 +147,7 @@ CoilDetailsDlg::CoilDetailsDlg(const journal::JournalReader& reader, const CoilR
   top->addWidget(record, 1);
   top->addWidget(stepsGroup);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(trends_);
   buttons->addStretch(1);
   buttons->addWidget(close);
   auto* page = new QVBoxLayout(this);
@@ -159,5 +165,10 @@ CoilDetailsDlg::CoilDetailsDlg(const journal::JournalReader& reader, const CoilR
 }
 
 CoilDetailsDlg::~CoilDetailsDlg() = default;
+
+void CoilDetailsDlg::SetTrendsOpener(std::function<void(std::int64_t coil)> open) {
+  openTrends_ = std::move(open);
+  trends_->setVisible(static_cast<bool>(openTrends_));
+}
 
 }  // namespace windrel

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "JournalReader.h"
+
+class QPushButton;
 
 namespace windrel {
 
@@ -24,8 +28,14 @@ class CoilDetailsDlg : public QDialog {
 
   journal::EventListModel& EventModel() { return *events_; }
 
+  // Shows a "Trends" button that calls `open` with the coil's number.
+  void SetTrendsOpener(std::function<void(std::int64_t coil)> open);
+
  private:
   std::unique_ptr<journal::EventListModel> events_;
+  std::int64_t number_ = 0;
+  QPushButton* trends_ = nullptr;
+  std::function<void(std::int64_t coil)> openTrends_;
 };
 
 }  // namespace windrel

@@ -171,6 +171,7 @@ void CWinderDlg::Connect() {
   connect(logo_, &LogoPicture::Clicked, this, &CWinderDlg::OnLogoClicked);
   connect(about_, &QPushButton::clicked, this, &CWinderDlg::OnAbout);
   connect(counts_->Production, &QPushButton::clicked, this, &CWinderDlg::OnProduction);
+  connect(counts_->Trends, &QPushButton::clicked, this, &CWinderDlg::OnTrends);
   connect(counts_->Reset, &QPushButton::clicked, this, &CWinderDlg::OnReset);
   connect(cycle_->AutoMode, &QPushButton::clicked, this, &CWinderDlg::OnAutoManual);
   connect(cycle_->RunCoil, &QPushButton::clicked, this, &CWinderDlg::OnRunCoil);

@@ -146,9 +146,11 @@ class CWinderDlg : public QDialog,
   // Administrator access through the logo, and the about box.
   void OnLogoClicked();
   void OnAbout();
-  // The Production view of the journal, modal over the window.
+  // The Production view of the journal and the Trends view of its samples, modal over the
+  // window.
   void OnProduction();
-  // The journal file the Production view reads; it need not exist.
+  void OnTrends();
+  // The journal file the Production and Trends views read; it need not exist.
   void SetJournalPath(std::string path) { journalPath_ = std::move(path); }
   const std::string& JournalPath() const { return journalPath_; }
   // The clock the logo's click series is measured by; tests give a clock of their own.

@@ -1,13 +1,24 @@
-// The production journal from the operator window: the Production view, over the window while
-// the station goes on winding.
+// The production journal from the operator window: the Production view and the Trends view,
+// over the window while the station goes on winding.
 #include "KorvaneDlg.h"
 #include "ProductionDlg.h"
+#include "TrendRowsModel.h"
+#include "TrendsDlg.h"
 
 namespace windrel {
 
 void CWinderDlg::OnProduction() {
   ProductionDlg production(journalPath_, questions_, this);
+  production.SetRowHeadings(GridModel.GetColumnHeading(TrendRowsModel::POSITION_GRID_COLUMN),
+                            GridModel.GetColumnHeading(TrendRowsModel::SPEED_GRID_COLUMN));
   production.exec();
+}
+
+void CWinderDlg::OnTrends() {
+  TrendsDlg trends(journalPath_, questions_, this);
+  trends.SetRowHeadings(GridModel.GetColumnHeading(TrendRowsModel::POSITION_GRID_COLUMN),
+                        GridModel.GetColumnHeading(TrendRowsModel::SPEED_GRID_COLUMN));
+  trends.exec();
 }
 
 }  // namespace windrel

@@ -25,6 +25,7 @@
 #include "ProductionParts.h"
 #include "TouchMetrics.h"
 #include "TouchStyle.h"
+#include "TrendsDlg.h"
 
 namespace windrel {
 
@@ -78,7 +79,7 @@ QLabel* MakeCountLabel(const QString& name, QWidget* parent) {
 
 ProductionDlg::ProductionDlg(const std::string& journalPath, OperatorQuestions& questions,
                              QWidget* parent)
-    : QDialog(parent), questions_(questions) {
+    : QDialog(parent), journalPath_(journalPath), questions_(questions) {
   setWindowTitle(Q(PRODUCTION_CAPTION));
   NameByCaption(this, Q(PRODUCTION_CAPTION));
   // The touch font first, so that every control made below takes it.
@@ -321,7 +322,20 @@ void ProductionDlg::ShowReadFailure(const QString& reason) {
 void ProductionDlg::OnCoilTapped(int row) {
   if (row < 0 || row >= coilModel_->rowCount()) return;
   CoilDetailsDlg details(reader_, coilModel_->CoilAt(row), this);
+  details.SetTrendsOpener([this, &details](std::int64_t coil) { OpenTrends(coil, &details); });
   details.exec();
+}
+
+void ProductionDlg::SetRowHeadings(const QString& position, const QString& speed) {
+  positionHeading_ = position;
+  speedHeading_ = speed;
+}
+
+void ProductionDlg::OpenTrends(std::int64_t coil, QWidget* over) {
+  TrendsDlg trends(journalPath_, questions_, over);
+  if (!positionHeading_.isEmpty()) trends.SetRowHeadings(positionHeading_, speedHeading_);
+  trends.ShowCoil(coil);
+  trends.exec();
 }
 
 void ProductionDlg::OnExport() {

@@ -48,6 +48,10 @@ class ProductionDlg : public QDialog {
   std::optional<QDate> Day() const { return day_; }
   void ShowDay(std::optional<QDate> day);
 
+  // The recipe grid's headings of the Position and spindle speed columns, for the Trends view
+  // a coil's details open.
+  void SetRowHeadings(const QString& position, const QString& speed);
+
   // The clock "Today" and the export's file name read; tests set one of their own.
   void SetClock(std::function<journal::Time()> now) { now_ = std::move(now); }
 
@@ -68,6 +72,11 @@ class ProductionDlg : public QDialog {
   void OnExport();
   QDate Today() const;
 
+  void OpenTrends(std::int64_t coil, QWidget* over);
+
+  const std::string journalPath_;
+  QString positionHeading_;
+  QString speedHeading_;
   journal::JournalReader reader_;
   bool journalOpen_ = false;
   OperatorQuestions& questions_;

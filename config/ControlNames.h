@@ -26,6 +26,7 @@ inline constexpr std::string_view RESET = "Reset";
 inline constexpr std::string_view TOTAL_COIL_COUNT = "Total Coil Count";
 inline constexpr std::string_view LAST_COIL_STARTED = "Last Coil Started";
 inline constexpr std::string_view PRODUCTION = "Production";
+inline constexpr std::string_view TRENDS = "Trends";
 
 // Cycle and mode buttons.
 inline constexpr std::string_view AUTO_MODE = "Auto Mode";

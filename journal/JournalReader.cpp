@@ -251,6 +251,21 @@ Status JournalReader::Coil(std::int64_t number, CoilRecord& out) const {
   return ReadMarks(out);
 }
 
+Status JournalReader::NeighbourCoils(std::int64_t number, std::int64_t& earlier,
+                                     std::int64_t& later) const {
+  earlier = later = 0;
+  if (!db_) return Failed("reading a coil's neighbours");
+  SqliteStatement query(db_,
+                        "SELECT (SELECT max(number) FROM coils WHERE number < ?1), "
+                        "(SELECT min(number) FROM coils WHERE number > ?1)");
+  if (!query.Prepared()) return Failed("reading a coil's neighbours");
+  query.Bind(1, number);
+  if (query.Step() != SQLITE_ROW) return Failed("reading a coil's neighbours");
+  if (!query.IsNull(0)) earlier = query.Int(0);
+  if (!query.IsNull(1)) later = query.Int(1);
+  return Status::Ok();
+}
+
 Status JournalReader::Recipe(std::int64_t number, std::vector<std::byte>& krm) const {
   CoilRecord coil;
   if (Status found = Coil(number, coil); !found) return found;

@@ -91,6 +91,9 @@ class JournalReader {
   Status CountEvents(const EventFilter& filter, std::int64_t& count) const;
   // Fails with a reason naming the number when there is no such coil.
   Status Coil(std::int64_t number, CoilRecord& out) const;
+  // The numbers of the coils either side of `number`: the newest one below it and the oldest
+  // one above it, 0 where there is none. `number` itself need not be on record.
+  Status NeighbourCoils(std::int64_t number, std::int64_t& earlier, std::int64_t& later) const;
   // The exact .krm bytes coil `number` was wound from.
   Status Recipe(std::int64_t number, std::vector<std::byte>& krm) const;
   // The recipe names of the journal's coils, sorted, for a filter's choices.

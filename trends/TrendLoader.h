@@ -32,16 +32,26 @@ struct TrendAnswer {
   std::uint64_t id = 0;
   Status status;  // why nothing could be read (no journal yet, no such coil, ...)
   journal::SampleTrace trace;
-  // For a coil: its record, and the .krm bytes it was wound from.
+  // For a coil: its record, and the .krm bytes it was wound from. For a span: the coil running
+  // now, if one is, and its .krm bytes.
   std::optional<journal::CoilRecord> coil;
   std::vector<std::byte> krm;
+  // Why `krm` is empty though the coil was read (its recipe is missing from the journal).
+  Status recipeStatus;
+  // For a coil: the numbers of the coils before and after it, 0 where there is none.
+  std::int64_t earlierCoil = 0;
+  std::int64_t laterCoil = 0;
 };
 
 class TrendLoader {
  public:
   using Answered = std::function<void(TrendAnswer)>;
+  // For tests: called on the loader's thread with each request before it is read, so that a
+  // test can hold a read under way.
+  using BeforeRead = std::function<void(const TrendRequest&)>;
 
-  TrendLoader(std::string journalPath, Answered answered);
+  // The journal need not exist yet: it is opened on the first request that finds it.
+  TrendLoader(std::string journalPath, Answered answered, BeforeRead beforeRead = {});
   ~TrendLoader();  // waits for a read under way, drops one waiting
   TrendLoader(const TrendLoader&) = delete;
   TrendLoader& operator=(const TrendLoader&) = delete;

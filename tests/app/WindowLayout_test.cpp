@@ -80,8 +80,8 @@ class WindowLayoutTest : public QObject {
       QVERIFY2(control, std::string(change.button).c_str());
       shown.push_back(control);
     }
-    for (std::string_view key :
-         {controls::RESET, controls::LOGO, controls::ABOUT, controls::PRODUCTION}) {
+    for (std::string_view key : {controls::RESET, controls::LOGO, controls::ABOUT,
+                                 controls::PRODUCTION, controls::TRENDS}) {
       shown.push_back(window.Controls().Find(key));
     }
     // The drive link's line, out of the way of every control.
