@@ -9,7 +9,8 @@
 #   scripts/demo.sh --atspi                   without a display, a coil (DEMO_COIL, Solenoid
 #                                             unless set) is wound from outside, through the
 #                                             accessibility bus (AT-SPI), each control found by
-#                                             its name; fails when it is not counted
+#                                             its name; fails when it is not counted. The
+#                                             Production and Trends views are pictured too
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -103,22 +104,26 @@ fi
 cd "$demo"  # a debug log, when switched on, is written here
 if [[ -n "$atspi" ]]; then
   shot="$demo/windrel-atspi.png"
-  rm -f "$shot" "$demo/windrel-production.png"
+  rm -f "$shot" "$demo/windrel-production.png" "$demo/windrel-trends.png" \
+    "$demo/windrel-trends-coil.png"
   coil="${DEMO_COIL:-Solenoid}"
   # A session bus of its own with the accessibility bus on it; Qt then serves its widgets there.
   xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately & bus=$!
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$1" & station=$!
     status=0
-    /usr/bin/python3 "$2" "$3" "$5" || status=$?
+    /usr/bin/python3 "$2" "$3" "$5" "$6" "$7" || status=$?
     import -window root "$4"
     kill -TERM "$station"
     wait "$station"
     kill "$bus" 2>/dev/null
     exit "$status"' demo "$root/build/app/windrel" "$root/scripts/demo/wind_by_atspi.py" \
-    "$coil" "$shot" "$demo/windrel-production.png"
+    "$coil" "$shot" "$demo/windrel-production.png" "$demo/windrel-trends.png" \
+    "$demo/windrel-trends-coil.png"
   echo "demo: the coil was wound through the accessibility bus; the window afterwards: $shot"
   echo "demo: the Production view with the coils the station wound: $demo/windrel-production.png"
+  echo "demo: the Trends view live while the coil wound: $demo/windrel-trends.png"
+  echo "demo: the Trends view of the coil wound: $demo/windrel-trends-coil.png"
 elif [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   shot="$demo/windrel.png"
   pulled="$demo/windrel-link-pulled.png"

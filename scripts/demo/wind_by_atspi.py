@@ -89,15 +89,59 @@ def show_production(window, shot):
     click(window, "Production")
     wait_for("the Production view's coils", lambda: control(window, "Coils", ("table",)))
     time.sleep(1.5)
-    subprocess.run(["import", "-window", "root", shot], check=True)
-    print(f"the Production view: {shot}")
+    picture(shot, "the Production view")
     click(window, "Close")
     wait_for("the Production view to close", lambda: control(window, "Coils", ("table",)) is None)
+
+
+def picture(shot, what):
+    subprocess.run(["import", "-window", "root", shot], check=True)
+    print(f"{what}: {shot}")
+
+
+def named(window, name):
+    return pyatspi.findAllDescendants(window, lambda a: a.name == name)
+
+
+def labels_starting(window, start):
+    return [a.name for a in pyatspi.findAllDescendants(
+        window, lambda a: a.getRoleName() == "label" and a.name.startswith(start))]
+
+
+def open_trends(window):
+    click(window, "Trends")
+    wait_for("the Trends view's chart", lambda: named(window, "Trend chart"))
+
+
+def close_trends(window):
+    click(window, "Close")
+    wait_for("the Trends view to close", lambda: control(window, "Now", ("push button",)) is None)
+
+
+def show_trends_live(window, shot):
+    # While the coil winds: the view follows the machine, beside the rows of the coil running.
+    open_trends(window)
+    wait_for("the rows of the coil running", lambda: labels_starting(window, "Rows of coil"))
+    time.sleep(3)
+    picture(shot, "the Trends view, live while the coil winds")
+    close_trends(window)
+
+
+def show_trends_coil(window, shot):
+    open_trends(window)
+    click(window, "Coil")
+    wait_for("the last coil's trace", lambda: labels_starting(window, "Rows of coil") and
+             not any(name.endswith("running") for name in labels_starting(window, "Rows of")))
+    time.sleep(1.5)
+    picture(shot, "the Trends view of the coil wound")
+    close_trends(window)
 
 
 def main():
     coil = sys.argv[1] if len(sys.argv) > 1 else "Solenoid"
     production_shot = sys.argv[2] if len(sys.argv) > 2 else None
+    trends_shot = sys.argv[3] if len(sys.argv) > 3 else None
+    trends_coil_shot = sys.argv[4] if len(sys.argv) > 4 else None
     window = wait_for(f'the application "{APPLICATION}" on the accessibility bus', application)
     wait_for("the window's controls", lambda: control(window, "Set Direction", ("push button",)))
     counted = field_text(window, "Total Coil Count:")
@@ -111,12 +155,18 @@ def main():
     wait_for('"Cycle Start" to be enabled', lambda: control(window, "Cycle Start", ("push button",))
              .getState().contains(pyatspi.STATE_ENABLED))
     press(window, "Cycle Start")
+    if trends_shot:
+        # A few seconds of winding first, so that the chart has a stretch of the coil to show.
+        time.sleep(6)
+        show_trends_live(window, trends_shot)
     target = str(int(counted) + 1)
     wait_for(f"the coil to be counted ({target})",
              lambda: field_text(window, "Total Coil Count:") == target, PATIENCE_S)
     print(f'"{coil}" wound and counted: Total Coil Count {target}')
     if production_shot:
         show_production(window, production_shot)
+    if trends_coil_shot:
+        show_trends_coil(window, trends_coil_shot)
 
 
 if __name__ == "__main__":
