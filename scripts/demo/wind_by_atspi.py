@@ -77,7 +77,8 @@ def choose_coil(window, coil):
 def click(window, name):
     # A modal dialog opened by an accessibility action would hold the action's reply until it
     # closes, so the buttons that open or close one are clicked as a person clicks them.
-    button = control(window, name, ("push button",))
+    # A button that stays pressed for its choice ("Live", "Coil", "5 min") is told as a check box.
+    button = control(window, name, ("push button", "check box"))
     if button is None:
         fail(f'no button "{name}"')
     box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -122,6 +123,8 @@ def show_trends_live(window, shot):
     # While the coil winds: the view follows the machine, beside the rows of the coil running.
     open_trends(window)
     wait_for("the rows of the coil running", lambda: labels_starting(window, "Rows of coil"))
+    # The coil has run for seconds: the last minute shows it best.
+    click(window, "1 min")
     time.sleep(3)
     picture(shot, "the Trends view, live while the coil winds")
     close_trends(window)
