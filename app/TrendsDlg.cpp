@@ -88,17 +88,8 @@ TrendsDlg::TrendsDlg(const std::string& journalPath, OperatorQuestions& question
   connect(chart_, &trends::TrendChart::SpanRequested, this, &TrendsDlg::OnSpanRequested);
   connect(chart_, &trends::TrendChart::TimeMarked, this, &TrendsDlg::OnTimeMarked);
 
-  // The loader's thread hands each answer over to this dialog's thread. The loader ends before
-  // the dialog's QObject does, so the dialog is there to receive it; once the dialog is gone,
-  // Qt drops what was posted to it.
-  loader_ = std::make_unique<trends::TrendLoader>(journalPath, [this](trends::TrendAnswer answer) {
-    QMetaObject::invokeMethod(
-        this,
-        [guard = QPointer<TrendsDlg>(this), answer = std::move(answer)]() mutable {
-          if (guard) guard->OnAnswer(std::move(answer));
-        },
-        Qt::QueuedConnection);
-  });
+  loader_ = std::make_unique<trends::TrendLoader>(
+      journalPath, [this](trends::TrendAnswer answer) { PostAnswer(std::move(answer)); });
 
   SetMode(TrendMode::Live);
   QSize size(touch_metrics::WINDOW_WIDTH, touch_metrics::WINDOW_HEIGHT);

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -73,6 +72,8 @@ class TrendsDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The loader's answers, posted to the dialog's thread.
+  void customEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
@@ -84,7 +85,9 @@ class TrendsDlg : public QDialog {
   void SetMode(TrendMode mode);
   void ChooseLength(std::chrono::minutes length);
 
-  // Asking the loader and taking its answers (TrendsDlgLoad.cpp).
+  // Asking the loader and taking its answers (TrendsDlgLoad.cpp). PostAnswer runs on the
+  // loader's thread; everything else on the dialog's.
+  void PostAnswer(trends::TrendAnswer answer);
   void Request(trends::TrendRequest request);
   void RequestLive();
   void RequestSpan(const trends::TrendSpan& span);

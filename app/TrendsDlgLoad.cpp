@@ -1,5 +1,7 @@
 // The Trends view's traces: what it asks the loader for, and what it shows of each answer. Only
 // the answer to the request made last is shown; an older one that comes late is dropped.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QTimer>
 
 #include "JournalTexts.h"
+#include "ThreadHandOver.h"
 #include "TrendChart.h"
 #include "TrendRowAt.h"
 #include "TrendRowsModel.h"
@@ -18,6 +21,25 @@ namespace windrel {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The channel of the loader's answers to the dialog's thread (see ThreadHandOver.h).
+char TREND_ANSWERS = 0;
+
+// An answer posted to the dialog. Built whole before it is handed over, so that the dialog's
+// thread reads nothing of it that the loader's thread writes afterwards (a functor queued with
+// invokeMethod is built inside Qt, after any hand-over could be marked).
+class PostedAnswer final : public QEvent {
+ public:
+  static QEvent::Type Kind() {
+    static const auto REGISTERED = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return REGISTERED;
+  }
+  explicit PostedAnswer(trends::TrendAnswer answer) : QEvent(Kind()), answer_(std::move(answer)) {}
+  trends::TrendAnswer Take() { return std::move(answer_); }
+
+ private:
+  trends::TrendAnswer answer_;
+};
 
 // How far back the live view may be panned: as far as the journal keeps samples.
 constexpr auto LIVE_LOOK_BACK = std::chrono::days(30);
@@ -40,6 +62,24 @@ QString CoilLine(const journal::CoilRecord& coil) {
 }
 
 }  // namespace
+
+void TrendsDlg::PostAnswer(trends::TrendAnswer answer) {
+  auto* event = new PostedAnswer(std::move(answer));
+  HandOverFrom(&TREND_ANSWERS);
+  // Qt owns the event from here. The loader ends before the dialog's QObject does, so nothing
+  // is posted to a dialog being destroyed; what waits when it goes, Qt drops with it.
+  QCoreApplication::postEvent(this, event);
+}
+
+void TrendsDlg::customEvent(QEvent* event) {
+  // Before anything of the event is read.
+  HandOverTo(&TREND_ANSWERS);
+  if (event->type() != PostedAnswer::Kind()) {
+    QDialog::customEvent(event);
+    return;
+  }
+  OnAnswer(static_cast<PostedAnswer*>(event)->Take());
+}
 
 void TrendsDlg::Request(trends::TrendRequest request) {
   if (!started_) return;
