@@ -150,6 +150,7 @@ Status ParseBrokerUrl(std::string_view text, BrokerUrl& url) {
       hasPort = true;
       portText = after.substr(1);
     }
+    if (host.empty()) return Status::Failure("the host is missing");
     in6_addr address{};
     if (inet_pton(AF_INET6, std::string(host).c_str(), &address) != 1) {
       return Status::Failure("'" + std::string(host) + "' is not a valid IPv6 address");
@@ -168,7 +169,6 @@ Status ParseBrokerUrl(std::string_view text, BrokerUrl& url) {
     if (host.empty()) return Status::Failure("the host is missing");
     if (Status checked = CheckHostName(host); !checked) return checked;
   }
-  if (host.empty()) return Status::Failure("the host is missing");
   if (hasPort) {
     if (Status checked = ParsePort(portText, parsed.port); !checked) return checked;
   }

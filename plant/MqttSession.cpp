@@ -64,6 +64,7 @@ Status MqttSession::Start() {
 
 Status MqttSession::Configure() {
   EnsureLibrary();
+  if (options_.broker.host.empty()) return Status::Failure("no broker host is set");
   if (options_.clientId.empty()) return Status::Failure("the station id (client id) is empty");
   if (options_.keepAlive.count() < MIN_KEEP_ALIVE_SECONDS) {
     return Status::Failure("the keepalive is under 5 s");
@@ -144,7 +145,6 @@ void MqttSession::Run() {
   std::chrono::milliseconds delay = options_.retryFirst;
   bool first = true;
   while (true) {
-    SetState(PlantLinkState::Connecting());
     refused_ = false;
     reachedOnline_ = false;
     dropError_ = MOSQ_ERR_SUCCESS;
@@ -161,9 +161,14 @@ void MqttSession::Run() {
               : mosquitto_reconnect_async(client_);
     const int systemError = errno;
     if (first) {
-      std::lock_guard lock(publishMutex_);
-      attempted_ = true;
+      {
+        std::lock_guard lock(publishMutex_);
+        attempted_ = true;
+      }
       first = false;
+      // Told once, when Publish takes QoS 1: a retry leaves the reason of the last failure on
+      // the status line until the outcome changes.
+      SetState(PlantLinkState::Connecting());
     }
     if (result == MOSQ_ERR_SUCCESS) {
       if (!RunConnection()) break;

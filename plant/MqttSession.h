@@ -95,17 +95,18 @@ class MqttSession {
   MqttSession& operator=(const MqttSession&) = delete;
   ~MqttSession();
 
-  // Checks the options and starts the network thread, which connects; returns at once. A
-  // session starts once.
+  // Checks the options and starts the network thread, which connects; returns at once. The
+  // state stays Off until the first attempt is under way (its host name looked up), and is
+  // Refused with the reason when the options are refused. A session starts once.
   Status Start();
   // Publishes `offline` (when there is a presence), disconnects and joins the thread, within
   // about `stopGrace`, or longer while the thread waits for a name lookup.
   void Stop();
 
   // Hands a message to the network thread; returns at once, never waiting for the socket.
-  // QoS 0 is refused while the link is not online. QoS 1 is accepted as soon as the first
-  // attempt to connect was made, online or not: libmosquitto keeps it and sends it (again) after
-  // each reconnect until the broker acknowledges it.
+  // QoS 0 is refused while the link is not online. QoS 1 is accepted from the first attempt to
+  // connect on (the state Connecting), online or not: libmosquitto keeps it and sends it (again)
+  // after each reconnect until the broker acknowledges it.
   //
   // libmosquitto never writes on the caller's thread here: with the session marked threaded it
   // only appends the packet to its queue and wakes the network thread. A broker that stops
