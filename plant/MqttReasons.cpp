@@ -69,7 +69,7 @@ std::string DropReason(int mosquittoError, int systemError, const DropContext& c
       std::string reason =
           "TLS: the broker's certificate is not trusted (check PlantCaFile, and that the "
           "broker's certificate names the host of PlantBroker)";
-      if (!context.tlsDetail.empty()) reason += "; OpenSSL: " + std::string(context.tlsDetail);
+      if (!context.tlsDetail.empty()) reason += "; OpenSSL says: " + std::string(context.tlsDetail);
       return reason;
     }
     case MOSQ_ERR_KEEPALIVE:

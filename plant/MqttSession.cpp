@@ -178,7 +178,8 @@ void MqttSession::Run() {
     }
     if (Stopping()) break;
     if (!refused_) {
-      const DropContext context{options_.broker, options_.keepAlive, TlsDetail()};
+      const std::string tlsDetail = TlsDetail();
+      const DropContext context{options_.broker, options_.keepAlive, tlsDetail};
       SetState(PlantLinkState::Away(DropReason(dropError_, dropErrno_, context)));
     }
     if (reachedOnline_) delay = options_.retryFirst;
@@ -393,9 +394,13 @@ void MqttSession::OnLog(mosquitto*, void* self, int level, const char* text) {
       line.find("TLS") == std::string_view::npos) {
     return;
   }
+  // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed": the words
+  // after the last colon are the ones that help.
+  const std::size_t colon = line.rfind(':');
+  const std::string_view words = colon == std::string_view::npos ? line : line.substr(colon + 1);
   auto& session = *static_cast<MqttSession*>(self);
   std::lock_guard lock(session.logMutex_);
-  session.tlsDetail_ = std::string(line);
+  session.tlsDetail_ = std::string(words);
 }
 
 }  // namespace windrel::plant

@@ -145,6 +145,7 @@ TEST_F(MqttSessionBroker, TlsConnectsOnlyWithTheCaThatSignedTheBroker) {
   const Case cases[] = {
       {broker.CaFile(), Kind::Online, ""},
       {otherCa, Kind::Away, "TLS: the broker's certificate is not trusted"},
+      {otherCa, Kind::Away, "OpenSSL says: certificate verify failed"},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.caFile);
