@@ -28,11 +28,11 @@ void EnsureLibrary() {
   // Once per process, whatever the number of sessions. libmosquitto writes a TLS connection
   // through write(2), which raises SIGPIPE when the broker has just gone: a lost network must
   // end a connection, never the station.
-  static const int initialised = [] {
+  static const int LIBRARY_READY = [] {
     std::signal(SIGPIPE, SIG_IGN);
     return mosquitto_lib_init();
   }();
-  (void)initialised;
+  (void)LIBRARY_READY;
 }
 
 }  // namespace
