@@ -63,6 +63,10 @@ TEST_F(MqttSessionBroker, PresenceIsOnlineWhileConnectedAndOfflineAfterStop) {
   ASSERT_TRUE(session.Start());
   ASSERT_EQ(probe.WaitForState(Kind::Online).kind, Kind::Online);
 
+  // The broker holds `online` once a message published after it is acknowledged.
+  const PublishResult after = session.Publish("windrel/S1/state", "{}", Qos::AtLeastOnce, false);
+  ASSERT_TRUE(after) << after.refusal;
+  ASSERT_EQ(probe.WaitForAcknowledged(1), std::vector<int>{after.mid});
   // A consumer that comes later reads the retained value.
   TestMqttClient early(broker.Port(), "early");
   early.Subscribe("windrel/S1/status");
