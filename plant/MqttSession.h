@@ -4,10 +4,12 @@
 // The thread connects, reconnects after any failure with a back-off that doubles up to
 // `retryMax`, and tells each change of the link's state with its reason. It drives libmosquitto
 // itself (mosquitto_loop) rather than through mosquitto_loop_start, for three reasons:
-// libmosquitto's own thread retries a failed connect silently, so the status line could not say
-// why the broker stays away; it ends for good after a TLS failure or a failed name lookup, so a
-// broker whose certificate is fixed would never be reached again; and mosquitto_connect_async
-// looks the host's name up on the calling thread, which may wait for DNS for many seconds.
+// libmosquitto's own thread retries a failed connect without telling why, so the status line
+// could not say why the broker stays away; after a TLS failure (an untrusted certificate) or a
+// failed name lookup it ends for good and calls no callback at all (seen with 2.0.11), so the
+// link would say "connecting" forever and never reach a broker whose certificate was fixed; and
+// mosquitto_connect_async looks the host's name up on the calling thread, which may wait for
+// DNS for many seconds.
 //
 // Every callback runs on the network thread. A callback may call Publish and Subscribe, never
 // Stop or the destructor.
