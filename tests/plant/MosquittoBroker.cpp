@@ -170,4 +170,18 @@ std::string MosquittoBroker::Log() const {
   return windrel::testing::ReadText(folder_.File("broker.log"));
 }
 
+bool MosquittoBroker::WaitForLog(const std::string& text, int times) const {
+  const auto deadline = std::chrono::steady_clock::now() + LISTEN_PATIENCE;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string log = Log();
+    int found = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+      ++found;
+    }
+    if (found >= times) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 }  // namespace windrel::plant::testing

@@ -52,6 +52,8 @@ class MosquittoBroker {
   std::string CaFile() const { return caFile_; }
   // The broker's log so far, for a failing test's message.
   std::string Log() const;
+  // Waits until `text` is in the log `times` times; false when patience ran out first.
+  bool WaitForLog(const std::string& text, int times) const;
 
  private:
   void WriteConfig();

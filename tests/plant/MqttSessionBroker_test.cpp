@@ -164,6 +164,20 @@ TEST_F(MqttSessionBroker, TlsConnectsOnlyWithTheCaThatSignedTheBroker) {
   }
 }
 
+TEST_F(MqttSessionBroker, AFailedTlsLoginIsTriedAgain) {
+  // Tried again and again, so that a broker whose certificate is put right is reached without
+  // restarting the station.
+  MosquittoBroker broker({.tls = true});
+  windrel::testing::TempDir other;
+  SessionProbe probe;
+  SessionOptions options = TestSessionOptions(broker.TlsUrl(), "S1");
+  options.caFile = MakeTestCa(other.Path().string());
+  MqttSession session(options, probe.Callbacks());
+  ASSERT_TRUE(session.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Away).kind, Kind::Away);
+  EXPECT_TRUE(broker.WaitForLog("New connection from 127.0.0.1", 3)) << broker.Log();
+}
+
 TEST_F(MqttSessionBroker, AMissingCaFileIsRefusedAtStart) {
   windrel::testing::TempDir folder;
   SessionOptions options = TestSessionOptions("mqtts://127.0.0.1:1", "S1");
