@@ -11,6 +11,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcli11-dev libsqlite3-dev libsodium-dev
+  libmosquitto-dev mosquitto mosquitto-clients openssl nlohmann-json3-dev
   xvfb xauth imagemagick
 )
 # A caller that needs more (the demo's accessibility run) names the packages.

@@ -1,0 +1,185 @@
+// One connection to the plant's MQTT broker (MQTT 3.1.1 on libmosquitto), run by a network
+// thread of its own, so that no publish, connect or outage ever waits on the caller's thread.
+//
+// The thread connects, reconnects after any failure with a back-off that doubles up to
+// `retryMax`, and tells each change of the link's state with its reason. It drives libmosquitto
+// itself (mosquitto_loop) rather than through mosquitto_loop_start, for three reasons:
+// libmosquitto's own thread retries a failed connect without telling why, so the status line
+// could not say why the broker stays away; after a TLS failure (an untrusted certificate) or a
+// failed name lookup it ends for good and calls no callback at all (seen with 2.0.11), so the
+// link would say "connecting" forever and never reach a broker whose certificate was fixed; and
+// mosquitto_connect_async looks the host's name up on the calling thread, which may wait for
+// DNS for many seconds.
+//
+// Every callback runs on the network thread. A callback may call Publish and Subscribe, never
+// Stop or the destructor.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "BrokerUrl.h"
+#include "PlantLinkState.h"
+#include "Status.h"
+
+struct mosquitto;
+struct mosquitto_message;
+
+namespace windrel::plant {
+
+enum class Qos { AtMostOnce = 0, AtLeastOnce = 1 };
+
+// The station's presence: `online` is published retained (QoS 1) on every connect, `offline` is
+// the last will the broker publishes when the connection dies without a goodbye, and is
+// published by Stop before it disconnects, so the retained value is always the truth.
+struct Presence {
+  std::string topic;
+  std::string online = "online";
+  std::string offline = "offline";
+};
+
+struct SessionOptions {
+  BrokerUrl broker;
+  std::string clientId;
+  std::string user;      // empty: no login
+  std::string password;  // never logged or shown
+  // For mqtts: the CA that signed the broker's certificate (PEM). Empty: the system's trusted
+  // CAs. The broker's certificate must name the host of the URL either way.
+  std::string caFile;
+  std::chrono::seconds keepAlive{30};  // libmosquitto takes 5 s at least; also how long a
+                                       // broker that accepts and never answers is waited for
+  std::optional<Presence> presence;
+  std::chrono::milliseconds retryFirst{1000};
+  std::chrono::milliseconds retryMax{30000};
+  // QoS 0 messages handed to libmosquitto but not yet written to the socket. A broker that stops
+  // reading leaves them in memory (see Publish); beyond this many, QoS 0 is refused.
+  std::size_t maxUnsentQos0 = 64;
+  // QoS 1 messages not yet acknowledged by the broker, kept by libmosquitto across an outage.
+  std::size_t maxUnacknowledged = 1000;
+  // How long Stop waits for the `offline` acknowledgement and the goodbye to go out.
+  std::chrono::milliseconds stopGrace{2000};
+};
+
+struct MqttMessage {
+  std::string topic;
+  std::vector<std::byte> payload;
+  bool retained = false;
+};
+
+struct SessionCallbacks {
+  std::function<void(const PlantLinkState& state)> stateChanged;
+  // The broker acknowledged the QoS 1 message Publish returned `mid` for.
+  std::function<void(int mid)> acknowledged;
+  std::function<void(const MqttMessage& message)> message;
+};
+
+struct PublishResult {
+  int mid = 0;          // libmosquitto's message id, when accepted
+  std::string refusal;  // why not, when refused
+
+  explicit operator bool() const { return refusal.empty(); }
+};
+
+class MqttSession {
+ public:
+  MqttSession(SessionOptions options, SessionCallbacks callbacks);
+  MqttSession(const MqttSession&) = delete;
+  MqttSession& operator=(const MqttSession&) = delete;
+  ~MqttSession();
+
+  // Checks the options and starts the network thread, which connects; returns at once. The
+  // state stays Off until the first attempt is under way (its host name looked up), and is
+  // Refused with the reason when the options are refused. A session starts once.
+  Status Start();
+  // Publishes `offline` (when there is a presence), disconnects and joins the thread, within
+  // about `stopGrace`, or longer while the thread waits for a name lookup.
+  void Stop();
+
+  // Hands a message to the network thread; returns at once, never waiting for the socket.
+  // QoS 0 is refused while the link is not online. QoS 1 is accepted from the first attempt to
+  // connect on (the state Connecting), online or not: libmosquitto keeps it and sends it (again)
+  // after each reconnect until the broker acknowledges it.
+  //
+  // libmosquitto never writes on the caller's thread here: with the session marked threaded it
+  // only appends the packet to its queue and wakes the network thread. A broker that stops
+  // reading fills the socket, the network thread then writes nothing more, and the queue grows
+  // in memory; the caps above keep it bounded.
+  PublishResult Publish(std::string_view topic, std::span<const std::byte> payload, Qos qos,
+                        bool retained);
+  PublishResult Publish(std::string_view topic, std::string_view payload, Qos qos, bool retained);
+
+  // Subscribes now when online, and again after every reconnect (the session is clean).
+  Status Subscribe(std::string_view topicFilter, Qos qos);
+
+  PlantLinkState State() const;
+
+ private:
+  struct Subscription {
+    std::string filter;
+    Qos qos;
+  };
+
+  Status Configure();
+  void Run();
+  // Runs libmosquitto's loop for one connection; false when Stop was asked meanwhile.
+  bool RunConnection();
+  void SayGoodbye();
+  // Waits before the next attempt; false when Stop was asked meanwhile.
+  bool WaitBeforeRetry(std::chrono::milliseconds delay);
+  bool Stopping() const;
+  void SetState(PlantLinkState state);
+  PublishResult PublishLocked(std::string_view topic, std::span<const std::byte> payload, Qos qos,
+                              bool retained, bool own);
+  std::string TlsDetail() const;
+
+  // libmosquitto's callbacks, on the network thread.
+  static void OnConnect(mosquitto* client, void* self, int code);
+  static void OnDisconnect(mosquitto* client, void* self, int code);
+  static void OnPublish(mosquitto* client, void* self, int mid);
+  static void OnMessage(mosquitto* client, void* self, const mosquitto_message* message);
+  static void OnLog(mosquitto* client, void* self, int level, const char* text);
+
+  const SessionOptions options_;
+  const SessionCallbacks callbacks_;
+  mosquitto* client_ = nullptr;
+  std::thread thread_;
+
+  mutable std::mutex stateMutex_;
+  PlantLinkState state_;
+
+  // Held across mosquitto_publish, so that the acknowledgement of a message, which the network
+  // thread may see before mosquitto_publish returns its id, finds the id recorded.
+  std::mutex publishMutex_;
+  bool accepting_ = false;  // between Start and Stop
+  bool attempted_ = false;  // the first connect was made; libmosquitto's host is set
+  bool online_ = false;
+  std::set<int> unsentQos0_;
+  std::set<int> unacknowledged_;
+  std::set<int> ownMessages_;  // the presence's, not told to the caller
+  std::vector<Subscription> subscriptions_;
+
+  mutable std::mutex stopMutex_;
+  std::condition_variable stopAsked_;
+  bool stopping_ = false;
+
+  // Written and read on the network thread only, except tlsDetail_, which libmosquitto may log
+  // from a caller's thread too.
+  bool refused_ = false;
+  bool reachedOnline_ = false;
+  int dropError_ = 0;
+  int dropErrno_ = 0;
+  mutable std::mutex logMutex_;
+  std::string tlsDetail_;
+};
+
+}  // namespace windrel::plant

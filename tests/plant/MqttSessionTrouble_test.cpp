@@ -1,0 +1,83 @@
+// The session when the broker is away or broken: nothing listening, a listener that never
+// answers, a broker that stops reading. The station is told why, and Publish returns at once
+// with the message queued or refused, never waiting for the network.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FakeBrokers.h"
+#include "MosquittoBroker.h"
+#include "MqttSession.h"
+#include "SessionFixture.h"
+#include "SessionProbe.h"
+
+namespace windrel::plant::testing {
+namespace {
+
+using Kind = PlantLinkState::Kind;
+
+std::string Loopback(int port) {
+  return "mqtt://127.0.0.1:" + std::to_string(port);
+}
+
+TEST(MqttSessionTrouble, NothingListeningIsAwayWithConnectionRefused) {
+  const int port = FreeLoopbackPort();
+  SessionProbe probe;
+  MqttSession session(TestSessionOptions(Loopback(port), "S1"), probe.Callbacks());
+  ASSERT_TRUE(session.Start());
+  const PlantLinkState away = probe.WaitForState(Kind::Away);
+  ASSERT_EQ(away.kind, Kind::Away);
+  EXPECT_EQ(Contains(away.reason, "connection refused by 127.0.0.1:" + std::to_string(port)), "");
+  EXPECT_EQ(PlantLinkStatusText(session.State()), "Plant: away (" + away.reason + ")");
+
+  const PublishResult live = session.Publish("windrel/S1/live", "{}", Qos::AtMostOnce, false);
+  EXPECT_EQ(live.refusal, "the plant link is not online");
+  EXPECT_TRUE(session.Publish("windrel/S1/coil", "{}", Qos::AtLeastOnce, false));
+}
+
+TEST(MqttSessionTrouble, AListenerThatNeverAnswersIsAwayAfterTheKeepalive) {
+  SilentListener silent;
+  SessionProbe probe;
+  SessionOptions options = TestSessionOptions(Loopback(silent.Port()), "S1");
+  options.maxUnacknowledged = 3;
+  MqttSession session(options, probe.Callbacks());
+  ASSERT_TRUE(session.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Connecting).kind, Kind::Connecting);
+
+  // While the login waits for an answer: QoS 0 is refused, QoS 1 kept up to its cap.
+  EXPECT_FALSE(session.Publish("windrel/S1/live", "{}", Qos::AtMostOnce, false));
+  for (int coil = 1; coil <= 3; ++coil) {
+    const PublishResult kept = session.Publish("windrel/S1/coil", "{}", Qos::AtLeastOnce, false);
+    EXPECT_TRUE(kept) << kept.refusal;
+  }
+  const PublishResult fourth = session.Publish("windrel/S1/coil", "{}", Qos::AtLeastOnce, false);
+  EXPECT_EQ(fourth.refusal, "3 messages wait for the broker's acknowledgement");
+
+  const PlantLinkState away = probe.WaitForState(Kind::Away);
+  ASSERT_EQ(away.kind, Kind::Away);
+  EXPECT_EQ(Contains(away.reason, "did not answer within 5 s"), "");
+  session.Stop();
+  EXPECT_EQ(session.State().kind, Kind::Off);
+}
+
+TEST(MqttSessionTrouble, ABrokerThatStopsReadingCapsTheLiveValuesWaiting) {
+  StalledBroker stalled;
+  SessionProbe probe;
+  SessionOptions options = TestSessionOptions(Loopback(stalled.Port()), "S1");
+  options.maxUnsentQos0 = 16;
+  MqttSession session(options, probe.Callbacks());
+  ASSERT_TRUE(session.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Online).kind, Kind::Online);
+
+  // Far more than the socket's buffers hold: the socket fills, the network thread stops
+  // writing, and Publish refuses once the cap is reached instead of queueing without end.
+  const std::string sample(64 * 1024, 'v');
+  std::string refusal;
+  for (int poll = 0; poll < 1000 && refusal.empty(); ++poll) {
+    refusal = session.Publish("windrel/S1/live", sample, Qos::AtMostOnce, false).refusal;
+  }
+  EXPECT_EQ(refusal, "the broker takes no messages: 16 wait to be sent");
+}
+
+}  // namespace
+}  // namespace windrel::plant::testing
