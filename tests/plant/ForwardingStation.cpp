@@ -1,0 +1,117 @@
+#include "ForwardingStation.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "TestMqttClient.h"
+
+namespace windrel::plant::testing {
+
+void MarkProbe::Post(journal::Entry entry) {
+  if (const auto* mark = std::get_if<journal::Forwarded>(&entry)) {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(*mark);
+    changed_.notify_all();
+  }
+  writer_.Post(std::move(entry));
+}
+
+std::vector<journal::Forwarded> MarkProbe::Posted() const {
+  std::lock_guard lock(mutex_);
+  return posted_;
+}
+
+bool MarkProbe::WaitFor(const std::string& stream, std::int64_t upto, std::int64_t count) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, MQTT_PATIENCE, [&] {
+    return std::any_of(posted_.begin(), posted_.end(), [&](const journal::Forwarded& mark) {
+      return mark.stream == stream &&
+             (mark.upto > upto || (mark.upto == upto && mark.count >= count));
+    });
+  });
+}
+
+ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(setup)) {
+  journal::WriterOptions writerOptions;
+  writerOptions.path = setup_.journalPath;
+  writerOptions.written = [this] {
+    if (PlantForwarder* forwarder = wake_.load()) forwarder->Wake();
+  };
+  writer_ = std::make_unique<journal::JournalWriter>(writerOptions);
+  marks_ = std::make_unique<MarkProbe>(*writer_);
+
+  ForwarderOptions options;
+  options.journalPath = setup_.journalPath;
+  options.stationId = setup_.station;
+  options.coilTopic = "windrel/" + setup_.station + "/coil";
+  options.eventTopic = "windrel/" + setup_.station + "/event";
+  options.window = setup_.window;
+  const auto publish = [this](std::string_view topic, std::string_view payload) {
+    if (setup_.refuseEvery > 0 && ++publishes_ % setup_.refuseEvery == 0) {
+      return PublishResult{0, "the session's queue is full"};
+    }
+    PublishResult result = session_->Publish(topic, payload, Qos::AtLeastOnce, false);
+    // Under the forwarder's lock, which its acknowledgement waits for: counted before it.
+    if (result) {
+      const int now = ++outstanding_;
+      int most = mostOutstanding_.load();
+      while (now > most && !mostOutstanding_.compare_exchange_weak(most, now)) {
+      }
+    }
+    return result;
+  };
+  forwarder_ = std::make_unique<PlantForwarder>(options, publish, *marks_);
+
+  SessionOptions sessionOptions;
+  if (!ParseBrokerUrl(setup_.url, sessionOptions.broker)) {
+    throw std::runtime_error("bad broker URL " + setup_.url);
+  }
+  sessionOptions.clientId = "station-" + setup_.station;
+  sessionOptions.keepAlive = std::chrono::seconds(5);
+  sessionOptions.retryFirst = std::chrono::milliseconds(100);
+  sessionOptions.retryMax = std::chrono::milliseconds(400);
+  SessionCallbacks callbacks;
+  callbacks.stateChanged = [this](const PlantLinkState& state) { forwarder_->LinkChanged(state); };
+  callbacks.acknowledged = [this](int mid) {
+    if (!forwarder_->Acknowledged(mid)) ++foreign_;
+    --outstanding_;
+  };
+  session_ = std::make_unique<MqttSession>(sessionOptions, callbacks);
+
+  forwarder_->Start();
+  wake_ = forwarder_.get();
+  if (Status started = session_->Start(); !started) {
+    throw std::runtime_error("the session did not start: " + started.Reason());
+  }
+}
+
+ForwardingStation::~ForwardingStation() {
+  Close();
+}
+
+void ForwardingStation::WindCoil(const std::string& recipe) {
+  journal::CoilStarted coil;
+  coil.time = journal::Clock::now();
+  coil.recipe = recipe;
+  const std::string krm = "rows of " + recipe;
+  for (char c : krm) coil.krm.push_back(static_cast<std::byte>(c));
+  coil.numCoils = 4;
+  coil.direction = 1;
+  coil.layers = 12;
+  coil.home = 1.1f;
+  coil.tensions = {100, 120};
+  coil.rows = 6;
+  writer_->Post(coil);
+  writer_->Post(journal::CoilMark{coil.time, journal::CoilMarkKind::CycleStart});
+  writer_->Post(journal::Event{coil.time, journal::EventKind::Command, "RUN COIL " + recipe});
+  writer_->Post(journal::CoilEnded{journal::Clock::now(), journal::Outcome::Completed});
+}
+
+void ForwardingStation::Close() {
+  if (session_) session_->Stop();
+  if (forwarder_) forwarder_->Stop();
+  wake_ = nullptr;
+  if (writer_) writer_->Flush();
+}
+
+}  // namespace windrel::plant::testing
