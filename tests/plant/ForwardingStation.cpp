@@ -53,6 +53,10 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
     PublishResult result = session_->Publish(topic, payload, Qos::AtLeastOnce, false);
     // Under the forwarder's lock, which its acknowledgement waits for: counted before it.
     if (result) {
+      {
+        std::lock_guard lock(publishedMutex_);
+        if (!published_.emplace(payload).second) ++publishedTwice_;
+      }
       const int now = ++outstanding_;
       int most = mostOutstanding_.load();
       while (now > most && !mostOutstanding_.compare_exchange_weak(most, now)) {
@@ -83,6 +87,11 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
   if (Status started = session_->Start(); !started) {
     throw std::runtime_error("the session did not start: " + started.Reason());
   }
+}
+
+int ForwardingStation::PublishedTwice() const {
+  std::lock_guard lock(publishedMutex_);
+  return publishedTwice_;
 }
 
 ForwardingStation::~ForwardingStation() {

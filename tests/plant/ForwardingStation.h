@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ class ForwardingStation {
   const MarkProbe& Marks() const { return *marks_; }
   // The most messages that were published and not yet acknowledged at one time.
   int MostOutstanding() const { return mostOutstanding_.load(); }
+  // Messages the forwarder handed to the session more than once (the same payload).
+  int PublishedTwice() const;
   // Acknowledgements the forwarder did not know as its own.
   int ForeignAcknowledgements() const { return foreign_.load(); }
   // A coil from RUN COIL to its end, with a Cycle Start, and a command event.
@@ -74,6 +77,9 @@ class ForwardingStation {
   std::atomic<int> outstanding_{0};
   std::atomic<int> mostOutstanding_{0};
   std::atomic<int> foreign_{0};
+  mutable std::mutex publishedMutex_;
+  std::set<std::string> published_;
+  int publishedTwice_ = 0;
 };
 
 }  // namespace windrel::plant::testing

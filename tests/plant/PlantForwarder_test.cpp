@@ -185,6 +185,7 @@ TEST_F(PlantForwarderTest, CoilsAndEventsArriveInOrderWithTheirFieldsAndTheMarks
   EXPECT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, held.events.back()));
   EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
   EXPECT_EQ(station.ForeignAcknowledgements(), 0);
+  EXPECT_EQ(station.PublishedTwice(), 0);
   station.Close();
   std::int64_t upto = 0;
   std::int64_t count = 0;
@@ -193,19 +194,21 @@ TEST_F(PlantForwarderTest, CoilsAndEventsArriveInOrderWithTheirFieldsAndTheMarks
 }
 
 TEST_F(PlantForwarderTest, RefusedPublishesAreTriedAgainAndTheWindowIsKept) {
-  MosquittoBroker broker;
-  TestMqttClient plant(broker.Port(), "plant");
+  MosquittoBroker broker({.persistent = true});
+  TestMqttClient plant(broker.Port(), "plant", false);
   plant.Subscribe(COIL_TOPIC);
+  // All of them waiting when the link comes up, so that only the window holds them back.
+  broker.Stop();
   ForwardingSetup setup = Setup(broker);
   setup.window = 4;
-  setup.refuseEvery = 3;
+  setup.refuseEvery = 7;  // beyond the window: a refusal never hides it
   ForwardingStation station(setup);
   for (int i = 1; i <= 20; ++i) station.WindCoil("C" + std::to_string(i));
   station.Journal().Flush();
+  broker.Start();
 
-  const std::vector<Message> coils = On(plant.WaitForMessages(20), COIL_TOPIC);
   std::vector<std::int64_t> keys;
-  for (const Message& coil : coils) keys.push_back(coil.key);
+  for (const Message& coil : On(WaitForCoils(plant, 1, 20), COIL_TOPIC)) keys.push_back(coil.key);
   EXPECT_EQ(keys, Range(1, 20));
   EXPECT_GE(station.MostOutstanding(), 1);
   EXPECT_LE(station.MostOutstanding(), 4);
@@ -233,6 +236,8 @@ TEST_F(PlantForwarderTest, ABrokerOutageInTheMiddleLosesNothing) {
   EXPECT_EQ(FirstSeen(On(received, EVENT_TOPIC)), held.events);
   EXPECT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 7));
   EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
+  // What was in flight at the stop libmosquitto sent again, not the forwarder.
+  EXPECT_EQ(station.PublishedTwice(), 0);
 }
 
 TEST_F(PlantForwarderTest, AGrownBurstIsSentAgainWithItsNewCount) {
@@ -270,7 +275,12 @@ struct KillCase {
   bool brokerUp;  // while the killed station wrote its records
   int coils;
   int window;
+  std::int64_t markBeforeKill = 0;  // with the broker up: killed once the journal has it
 };
+
+void PrintTo(const KillCase& kill, std::ostream* out) {
+  *out << kill.name;
+}
 
 class KilledStationTest : public PlantForwarderTest,
                           public ::testing::WithParamInterface<KillCase> {};
@@ -291,11 +301,16 @@ TEST_P(KilledStationTest, ANewStationOnTheJournalDeliversEverythingNotAcknowledg
                            std::to_string(kill.coils), std::to_string(kill.window)},
                           &why))
       << why;
-  if (kill.brokerUp) {
-    // Killed once forwarding is under way.
-    before->WaitForMessages(20);
-  } else {
-    ASSERT_EQ(child.ReadLine(), "written");
+  // Killed once its journal holds a mark, with more to forward; or with the broker down, once
+  // everything is written.
+  const std::string until =
+      kill.brokerUp ? "mark " + std::to_string(kill.markBeforeKill) : "written";
+  for (std::optional<std::string> line = child.ReadLine();; line = child.ReadLine()) {
+    ASSERT_TRUE(line) << "the station ended before " << until;
+    if (*line == "written" || (kill.brokerUp && line->starts_with("mark ") &&
+                               std::stoll(line->substr(5)) >= kill.markBeforeKill)) {
+      break;
+    }
   }
   child.Stop(SIGKILL);
   if (!kill.brokerUp) broker.Start();
@@ -307,7 +322,9 @@ TEST_P(KilledStationTest, ANewStationOnTheJournalDeliversEverythingNotAcknowledg
     ASSERT_TRUE(reader.Open(journalPath));
     ASSERT_TRUE(reader.ForwardedMark(journal::COIL_STREAM, mark, count));
   }
-  if (!kill.brokerUp) {
+  if (kill.brokerUp) {
+    EXPECT_GE(mark, kill.markBeforeKill);
+  } else {
     EXPECT_EQ(mark, 0);
   }
   TestMqttClient after(broker.Port(), "after");
@@ -323,8 +340,7 @@ TEST_P(KilledStationTest, ANewStationOnTheJournalDeliversEverythingNotAcknowledg
   ASSERT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, last));
 
   // The new station starts from the mark: only what was not acknowledged comes again.
-  EXPECT_EQ(FirstSeen(On(WaitForCoils(after, mark + 1, last), COIL_TOPIC)),
-            Range(mark + 1, last));
+  EXPECT_EQ(FirstSeen(On(WaitForCoils(after, mark + 1, last), COIL_TOPIC)), Range(mark + 1, last));
   if (before) {
     EXPECT_EQ(FirstSeen(On(WaitForCoils(*before, 1, last), COIL_TOPIC)), Range(1, last));
   }
@@ -333,7 +349,7 @@ TEST_P(KilledStationTest, ANewStationOnTheJournalDeliversEverythingNotAcknowledg
 
 INSTANTIATE_TEST_SUITE_P(Kills, KilledStationTest,
                          ::testing::Values(KillCase{"WithTheBrokerDown", false, 30, 200},
-                                           KillCase{"MidForwarding", true, 300, 1}),
+                                           KillCase{"MidForwarding", true, 300, 1, 5}),
                          [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -90,11 +90,14 @@ TEST(RecordPayloads, AnEventCarriesItsBurstAndItsCoilOrNull) {
   event.text = "no reply";
   event.code = 1;
   const json expected = {
-      {"station", "S1"},     {"id", 7},
+      {"station", "S1"},
+      {"id", 7},
       {"time", "2026-12-13T20:15:03.250Z"},
       {"last_time", "2026-12-13T20:15:33.250Z"},
-      {"count", 4},          {"kind", "link"},
-      {"coil", 42},          {"text", "no reply"},
+      {"count", 4},
+      {"kind", "link"},
+      {"coil", 42},
+      {"text", "no reply"},
       {"code", 1},
   };
   EXPECT_EQ(json::parse(EventPayload("S1", event)), expected);
@@ -106,14 +109,18 @@ TEST(RecordPayloads, AnEventCarriesItsBurstAndItsCoilOrNull) {
 TEST(RecordPayloads, TextsThatAreNotUtf8AreCarriedWithReplacementCharacters) {
   journal::EventRecord event;
   event.kind = journal::EventKind::Message;
-  event.text = "Spule \xfc" "ber";  // Latin-1, as an old recipe file may hold
+  event.text =
+      "Spule \xfc"
+      "ber";  // Latin-1, as an old recipe file may hold
   journal::CoilRecord coil;
   coil.recipe = "\xff";
   std::string eventPayload;
   std::string coilPayload;
   ASSERT_NO_THROW(eventPayload = EventPayload("S1", event));
   ASSERT_NO_THROW(coilPayload = CoilPayload("S1", coil));
-  EXPECT_EQ(json::parse(eventPayload).at("text"), "Spule \xef\xbf\xbd" "ber");
+  EXPECT_EQ(json::parse(eventPayload).at("text"),
+            "Spule \xef\xbf\xbd"
+            "ber");
   EXPECT_EQ(json::parse(coilPayload).at("recipe"), "\xef\xbf\xbd");
 }
 
