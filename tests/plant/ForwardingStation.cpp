@@ -51,7 +51,6 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
       return PublishResult{0, "the session's queue is full"};
     }
     PublishResult result = session_->Publish(topic, payload, Qos::AtLeastOnce, false);
-    // Under the forwarder's lock, which its acknowledgement waits for: counted before it.
     if (result) {
       {
         std::lock_guard lock(publishedMutex_);
@@ -77,8 +76,10 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
   SessionCallbacks callbacks;
   callbacks.stateChanged = [this](const PlantLinkState& state) { forwarder_->LinkChanged(state); };
   callbacks.acknowledged = [this](int mid) {
-    if (!forwarder_->Acknowledged(mid)) ++foreign_;
+    // Counted down before the forwarder hears of it, since it may publish the next one at once;
+    // an acknowledgement counted before its publish only ever makes the count too low.
     --outstanding_;
+    if (!forwarder_->Acknowledged(mid)) ++foreign_;
   };
   session_ = std::make_unique<MqttSession>(sessionOptions, callbacks);
 
