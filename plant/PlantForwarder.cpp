@@ -79,6 +79,11 @@ bool PlantForwarder::Acknowledged(int mid) {
       marksMoved_ = true;
       wake = true;
     }
+    if (holdForResend_ && coils_.inFlight.empty() && events_.inFlight.empty()) {
+      holdForResend_ = false;
+      woken_ = true;
+      wake = true;
+    }
     if (windowFull && RoomLocked() > 0) {
       woken_ = true;
       wake = true;
@@ -101,6 +106,9 @@ void PlantForwarder::LinkChanged(const PlantLinkState& state) {
         stream->inFlight.clear();
         stream->read = stream->acked;
       }
+      holdForResend_ = false;
+    } else if (wasOnline && !online_) {
+      holdForResend_ = !coils_.inFlight.empty() || !events_.inFlight.empty();
     }
     if (online_ && !wasOnline) {
       woken_ = true;
@@ -118,6 +126,7 @@ void PlantForwarder::AdvanceLocked(Stream& stream) {
 }
 
 std::size_t PlantForwarder::RoomLocked() const {
+  if (holdForResend_) return 0;
   const std::size_t inFlight = coils_.inFlight.size() + events_.inFlight.size();
   return inFlight >= options_.window ? 0 : options_.window - inFlight;
 }
@@ -187,6 +196,7 @@ bool PlantForwarder::Reopen(journal::JournalReader& reader, std::optional<FileId
       stream->read = stream->acked = stream->posted = mark;
     }
     marksMoved_ = false;
+    holdForResend_ = false;
   }
   opened = now;
   return true;

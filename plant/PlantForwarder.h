@@ -6,8 +6,9 @@
 // start, so a consumer may see a record twice and drops the repeat by its number or id.
 //
 // Messages already handed to the session stay tracked across an outage: libmosquitto keeps them
-// and sends them again itself after the reconnect, so the forwarder never publishes them twice.
-// Only when the session ends (its state Off) are they taken as lost and read again.
+// and sends them again itself after the reconnect, so the forwarder never publishes them twice,
+// and publishes nothing new until they are acknowledged. Only when the session ends (its state
+// Off) are they taken as lost and read again.
 #pragma once
 
 #include <chrono>
@@ -124,6 +125,10 @@ class PlantForwarder {
   bool woken_ = true;
   bool online_ = false;
   bool marksMoved_ = false;  // an acknowledged mark moved since the last post
+  // What was in flight when the link went away is sent again by libmosquitto after the
+  // reconnect, behind anything published from the moment the link is back: nothing new goes
+  // out until it is acknowledged, so that the records still arrive in order.
+  bool holdForResend_ = false;
   Stream coils_;
   Stream events_;
   std::unordered_map<int, Sent> sent_;  // by the session's message id

@@ -1,6 +1,7 @@
 #include "ForwardingStation.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "TestMqttClient.h"
@@ -8,12 +9,22 @@
 namespace windrel::plant::testing {
 
 void MarkProbe::Post(journal::Entry entry) {
+  std::lock_guard lock(mutex_);
   if (const auto* mark = std::get_if<journal::Forwarded>(&entry)) {
-    std::lock_guard lock(mutex_);
     posted_.push_back(*mark);
     changed_.notify_all();
   }
-  writer_.Post(std::move(entry));
+  writer_->Post(std::move(entry));
+}
+
+void MarkProbe::Clear() {
+  std::lock_guard lock(mutex_);
+  posted_.clear();
+}
+
+void MarkProbe::HandTo(journal::JournalSink& writer) {
+  std::lock_guard lock(mutex_);
+  writer_ = &writer;
 }
 
 std::vector<journal::Forwarded> MarkProbe::Posted() const {
@@ -31,13 +42,17 @@ bool MarkProbe::WaitFor(const std::string& stream, std::int64_t upto, std::int64
   });
 }
 
-ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(setup)) {
-  journal::WriterOptions writerOptions;
-  writerOptions.path = setup_.journalPath;
-  writerOptions.written = [this] {
+journal::WriterOptions ForwardingStation::WriterOptions() {
+  journal::WriterOptions options;
+  options.path = setup_.journalPath;
+  options.written = [this] {
     if (PlantForwarder* forwarder = wake_.load()) forwarder->Wake();
   };
-  writer_ = std::make_unique<journal::JournalWriter>(writerOptions);
+  return options;
+}
+
+ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(setup)) {
+  writer_ = std::make_unique<journal::JournalWriter>(WriterOptions());
   marks_ = std::make_unique<MarkProbe>(*writer_);
 
   ForwarderOptions options;
@@ -97,6 +112,20 @@ int ForwardingStation::PublishedTwice() const {
 
 ForwardingStation::~ForwardingStation() {
   Close();
+}
+
+void ForwardingStation::ReplaceJournal(const std::string& movedTo) {
+  writer_->Flush();
+  // Marks posted meanwhile are of the old file: they go nowhere.
+  static journal::NoJournal nowhere;
+  marks_->HandTo(nowhere);
+  writer_.reset();
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::filesystem::path from = setup_.journalPath + suffix;
+    if (std::filesystem::exists(from)) std::filesystem::rename(from, movedTo + suffix);
+  }
+  writer_ = std::make_unique<journal::JournalWriter>(WriterOptions());
+  marks_->HandTo(*writer_);
 }
 
 void ForwardingStation::WindCoil(const std::string& recipe) {

@@ -32,15 +32,19 @@ struct ForwardingSetup {
 // The marks the forwarder posted, handed on to the writer.
 class MarkProbe final : public journal::JournalSink {
  public:
-  explicit MarkProbe(journal::JournalSink& writer) : writer_(writer) {}
+  explicit MarkProbe(journal::JournalSink& writer) : writer_(&writer) {}
   void Post(journal::Entry entry) override;
+  // From now on the marks go to `writer`.
+  void HandTo(journal::JournalSink& writer);
   std::vector<journal::Forwarded> Posted() const;
+  // Forgets the marks posted so far, so that a wait looks only at those that follow.
+  void Clear();
   // Waits until a mark of `stream` reached `upto` with `count`; false when patience ran out.
   bool WaitFor(const std::string& stream, std::int64_t upto, std::int64_t count = 0) const;
 
  private:
-  journal::JournalSink& writer_;
   mutable std::mutex mutex_;
+  journal::JournalSink* writer_;
   mutable std::condition_variable changed_;
   std::vector<journal::Forwarded> posted_;
 };
@@ -54,19 +58,24 @@ class ForwardingStation {
   ForwardingStation& operator=(const ForwardingStation&) = delete;
 
   journal::JournalWriter& Journal() { return *writer_; }
-  const MarkProbe& Marks() const { return *marks_; }
+  MarkProbe& Marks() const { return *marks_; }
   // The most messages that were published and not yet acknowledged at one time.
   int MostOutstanding() const { return mostOutstanding_.load(); }
   // Messages the forwarder handed to the session more than once (the same payload).
   int PublishedTwice() const;
   // Acknowledgements the forwarder did not know as its own.
   int ForeignAcknowledgements() const { return foreign_.load(); }
+  // Ends the writer, moves its file aside as the writer does an unreadable one, and starts a
+  // new writer on a new file under the same name.
+  void ReplaceJournal(const std::string& movedTo);
   // A coil from RUN COIL to its end, with a Cycle Start, and a command event.
   void WindCoil(const std::string& recipe);
   // Stops the session, then the forwarder (which posts its last marks), then the writer.
   void Close();
 
  private:
+  journal::WriterOptions WriterOptions();
+
   ForwardingSetup setup_;
   std::atomic<PlantForwarder*> wake_{nullptr};
   std::unique_ptr<journal::JournalWriter> writer_;

@@ -270,6 +270,39 @@ TEST_F(PlantForwarderTest, AGrownBurstIsSentAgainWithItsNewCount) {
   EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
 }
 
+TEST_F(PlantForwarderTest, AJournalReplacedByANewFileIsForwardedFromItsBeginning) {
+  MosquittoBroker broker;
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe(COIL_TOPIC);
+  ForwardingStation station(Setup(broker));
+  for (const char* recipe : {"Old1", "Old2", "Old3"}) station.WindCoil(recipe);
+  ASSERT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 3));
+
+  station.ReplaceJournal(dir.File("journal.db.broken-test"));
+  station.Marks().Clear();
+  station.WindCoil("New1");
+  station.WindCoil("New2");
+  station.Journal().Flush();
+  ASSERT_EQ(InJournal(journalPath).coils, Range(1, 2));
+
+  std::vector<std::string> recipes;
+  const std::vector<Received> received = plant.WaitForMessages(5);
+  for (const Message& coil : On(received, COIL_TOPIC)) {
+    recipes.push_back(coil.body.at("recipe").get<std::string>());
+  }
+  EXPECT_EQ(recipes, (std::vector<std::string>{"Old1", "Old2", "Old3", "New1", "New2"}));
+  // The new file's own marks, from its beginning.
+  ASSERT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 2));
+  EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
+  station.Close();
+  journal::JournalReader reader;
+  ASSERT_TRUE(reader.Open(journalPath));
+  std::int64_t upto = 0;
+  std::int64_t count = 0;
+  ASSERT_TRUE(reader.ForwardedMark(journal::COIL_STREAM, upto, count));
+  EXPECT_EQ(upto, 2);
+}
+
 struct KillCase {
   const char* name;
   bool brokerUp;  // while the killed station wrote its records
