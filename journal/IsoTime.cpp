@@ -166,6 +166,19 @@ std::string IsoTime(Time time) {
   return text;
 }
 
+std::string IsoTimeUtc(Time time) {
+  const auto millis = std::chrono::floor<std::chrono::milliseconds>(time.time_since_epoch());
+  const auto whole = std::chrono::floor<seconds>(millis);
+  const std::time_t since_epoch = static_cast<std::time_t>(whole.count());
+  std::tm utc{};
+  if (gmtime_r(&since_epoch, &utc) == nullptr) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>((millis - whole).count()));
+  return text;
+}
+
 std::string IsoTime(const std::optional<Time>& time) {
   return time ? IsoTime(*time) : std::string();
 }

@@ -103,6 +103,20 @@ struct Sample {
   std::optional<std::int32_t> currentRow{};
 };
 
-using Entry = std::variant<CoilStarted, CoilMark, CoilRows, CoilEnded, Event, Sample>;
+// The streams the plant link forwards, by the name their mark is kept under.
+inline constexpr const char* COIL_STREAM = "coil";
+inline constexpr const char* EVENT_STREAM = "event";
+
+// How far the plant's broker acknowledged a stream: every coil with a number up to `upto`, or
+// every event with an id up to `upto`, that event with `count` repeats of its burst (the newest
+// event row may still grow, and is sent again when it does). A mark never moves backwards: one
+// behind the kept one changes nothing.
+struct Forwarded {
+  std::string stream;  // COIL_STREAM or EVENT_STREAM
+  std::int64_t upto = 0;
+  std::int64_t count = 0;
+};
+
+using Entry = std::variant<CoilStarted, CoilMark, CoilRows, CoilEnded, Event, Sample, Forwarded>;
 
 }  // namespace windrel::journal

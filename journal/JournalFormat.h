@@ -18,6 +18,9 @@ namespace windrel::journal {
 // "2026-12-13T14:03:07+01:00" in the local time zone; "" for none.
 std::string IsoTime(Time time);
 std::string IsoTime(const std::optional<Time>& time);
+// "2026-12-13T20:15:03.250Z": UTC with milliseconds, for machines in other time zones (the
+// plant link's messages).
+std::string IsoTimeUtc(Time time);
 // A day ("2026-03-01", local midnight) or a time ("2026-03-01T14:03", "...:07", with an
 // optional "Z" or "+01:00"; without one, local). Empty on a text that is neither.
 std::optional<Time> ParseIsoTime(std::string_view text);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -83,6 +84,21 @@ EventRecord ReadEvent(const SqliteStatement& row) {
   return event;
 }
 
+// One read transaction for a page and what goes with it: the file is locked once, not once a
+// row, and everything read is of one moment of the journal.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(sqlite3* db) : db_(db) {
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  }
+  ~ReadTransaction() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
 QueryConditions CoilConditions(const CoilFilter& filter) {
   QueryConditions where;
   if (filter.since) where.Add("started >= ?", ToStoredTime(*filter.since));
@@ -144,13 +160,7 @@ Status JournalReader::Coils(const CoilFilter& filter, std::int64_t below, int li
                             std::vector<CoilRecord>& out) const {
   out.clear();
   if (!db_) return Failed("reading coils");
-  // One read transaction for the page and its steps: the file is locked once, not once a coil,
-  // and the steps are those of the coils read.
-  sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-  struct EndRead {
-    sqlite3* db;
-    ~EndRead() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
-  } endRead{db_};
+  const ReadTransaction read(db_);
   QueryConditions where = CoilConditions(filter);
   if (below > 0) where.Add("number < ?", below);
   const std::string sql = std::string(COIL_COLUMNS) + where.Sql() + " ORDER BY number DESC LIMIT " +
@@ -214,6 +224,69 @@ Status JournalReader::Events(const EventFilter& filter, std::int64_t below, int 
   SqliteStatement query(db_, sql.c_str());
   if (!query.Prepared()) return Failed("reading events");
   where.BindTo(query);
+  int step = SQLITE_ROW;
+  while ((step = query.Step()) == SQLITE_ROW) out.push_back(ReadEvent(query));
+  return step == SQLITE_DONE ? Status::Ok() : Failed("reading events");
+}
+
+Status JournalReader::ForwardedMark(const std::string& stream, std::int64_t& upto,
+                                    std::int64_t& count) const {
+  upto = count = 0;
+  if (!db_) return Failed("reading the plant link's marks");
+  SqliteStatement table(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'forwarded'");
+  if (!table.Prepared() || table.Step() != SQLITE_ROW) {
+    return Failed("reading the plant link's marks");
+  }
+  if (table.Int(0) == 0) return Status::Ok();
+  SqliteStatement query(db_, "SELECT upto, count FROM forwarded WHERE stream = ?1");
+  if (!query.Prepared()) return Failed("reading the plant link's marks");
+  query.Bind(1, stream);
+  const int step = query.Step();
+  if (step == SQLITE_ROW) {
+    upto = query.Int(0);
+    count = query.Int(1);
+  } else if (step != SQLITE_DONE) {
+    return Failed("reading the plant link's marks");
+  }
+  return Status::Ok();
+}
+
+Status JournalReader::CoilsAfter(std::int64_t number, int limit,
+                                 std::vector<CoilRecord>& out) const {
+  out.clear();
+  if (!db_) return Failed("reading coils");
+  const ReadTransaction read(db_);
+  const std::string sql = std::string(COIL_COLUMNS) + " WHERE number > ?1 ORDER BY number LIMIT " +
+                          std::to_string(limit);
+  SqliteStatement query(db_, sql.c_str());
+  if (!query.Prepared()) return Failed("reading coils");
+  query.Bind(1, number);
+  int step = SQLITE_ROW;
+  while ((step = query.Step()) == SQLITE_ROW) {
+    CoilRecord coil = ReadCoil(query);
+    if (coil.outcome == Outcome::Running) break;
+    out.push_back(std::move(coil));
+  }
+  if (step != SQLITE_DONE && step != SQLITE_ROW) return Failed("reading coils");
+  // The page's steps are read newest first, as the Production view's pages come.
+  std::reverse(out.begin(), out.end());
+  Status marks = ReadPageMarks(out);
+  std::reverse(out.begin(), out.end());
+  return marks;
+}
+
+Status JournalReader::EventsAfter(std::int64_t id, std::int64_t count, int limit,
+                                  std::vector<EventRecord>& out) const {
+  out.clear();
+  if (!db_) return Failed("reading events");
+  const ReadTransaction read(db_);
+  const std::string sql = std::string(EVENT_COLUMNS) +
+                          " WHERE (id = ?1 AND count > ?2) OR id > ?1 ORDER BY id LIMIT " +
+                          std::to_string(limit);
+  SqliteStatement query(db_, sql.c_str());
+  if (!query.Prepared()) return Failed("reading events");
+  query.Bind(1, id);
+  query.Bind(2, count);
   int step = SQLITE_ROW;
   while ((step = query.Step()) == SQLITE_ROW) out.push_back(ReadEvent(query));
   return step == SQLITE_DONE ? Status::Ok() : Failed("reading events");

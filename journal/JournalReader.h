@@ -99,6 +99,17 @@ class JournalReader {
   // The recipe names of the journal's coils, sorted, for a filter's choices.
   Status RecipeNames(std::vector<std::string>& out) const;
 
+  // What the plant link's broker acknowledged of `stream` (COIL_STREAM, EVENT_STREAM): 0 and 0
+  // when nothing yet, also in a journal of a version before the plant link.
+  Status ForwardedMark(const std::string& stream, std::int64_t& upto, std::int64_t& count) const;
+  // Up to `limit` ended coils with a number above `number`, oldest first, with their cycle
+  // steps; the list stops before the first coil still running, whose record is not final.
+  Status CoilsAfter(std::int64_t number, int limit, std::vector<CoilRecord>& out) const;
+  // Event `id` again when its burst grew beyond `count` repeats, then up to `limit` events with
+  // an id above `id`, oldest first.
+  Status EventsAfter(std::int64_t id, std::int64_t count, int limit,
+                     std::vector<EventRecord>& out) const;
+
   // The samples taken from `from` up to `to`, cut into `buckets` buckets.
   Status Samples(Time from, Time to, int buckets, SampleTrace& out) const;
   // Coil `number`'s samples from its RUN COIL to its end (to its last sample while it runs),

@@ -96,9 +96,10 @@ JournalStore::~JournalStore() {
 }
 
 void JournalStore::Close() {
-  for (SqlStatement* statement : {&insertRecipe_, &insertCoil_, &endCoil_, &insertMark_,
-                                  &addStreamed_, &addSentAgain_, &addLinkFault_, &addStaleRow_,
-                                  &addDriveError_, &insertEvent_, &extendEvent_, &insertSample_}) {
+  for (SqlStatement* statement :
+       {&insertRecipe_, &insertCoil_, &endCoil_, &insertMark_, &addStreamed_, &addSentAgain_,
+        &addLinkFault_, &addStaleRow_, &addDriveError_, &insertEvent_, &extendEvent_,
+        &insertSample_, &markForwarded_}) {
     *statement = SqlStatement();
   }
   sqlite3_close_v2(db_);
@@ -142,7 +143,7 @@ Status JournalStore::Prepare() {
     SqlStatement* statement;
     const char* text;
   };
-  const std::array<Sql, 12> statements{{
+  const std::array<Sql, 13> statements{{
       {&insertRecipe_, "INSERT OR IGNORE INTO recipes(sha256, krm) VALUES(?1, ?2)"},
       {&insertCoil_,
        "INSERT INTO coils(recipe, recipe_sha256, started, num_coils, direction, layers, home,"
@@ -164,6 +165,15 @@ Status JournalStore::Prepare() {
       {&insertSample_,
        "INSERT INTO samples(time, coil, spindle_speed, spindle_position, layer,"
        " traverse_position, traverse_speed, current_row) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"},
+      // A mark only moves forwards, and never beyond the records the file holds: a mark read
+      // from a journal since moved aside must not skip the records of the new one.
+      {&markForwarded_,
+       "INSERT INTO forwarded(stream, upto, count) SELECT ?1, ?2, ?3 WHERE ?2 <= CASE ?1"
+       " WHEN 'coil' THEN (SELECT coalesce(max(number), 0) FROM coils)"
+       " WHEN 'event' THEN (SELECT coalesce(max(id), 0) FROM events) ELSE 0 END"
+       " ON CONFLICT(stream) DO UPDATE SET upto = excluded.upto, count = excluded.count"
+       " WHERE excluded.upto > forwarded.upto"
+       " OR (excluded.upto = forwarded.upto AND excluded.count > forwarded.count)"},
   }};
   for (const Sql& sql : statements) {
     if (int rc = sql.statement->Prepare(db_, sql.text); rc != SQLITE_OK) {
@@ -350,6 +360,11 @@ Status JournalStore::Apply(const Sample& sample) {
       .Bind(7, sample.traverseSpeed)
       .Bind(8, sample.currentRow);
   return Run(insertSample_);
+}
+
+Status JournalStore::Apply(const Forwarded& forwarded) {
+  markForwarded_.Reset().Bind(1, forwarded.stream).Bind(2, forwarded.upto).Bind(3, forwarded.count);
+  return Run(markForwarded_);
 }
 
 Status JournalStore::EndRunningCoil(Outcome outcome, std::int64_t ended) {

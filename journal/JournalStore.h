@@ -74,6 +74,7 @@ class JournalStore {
   Status Apply(const CoilEnded& end);
   Status Apply(const Event& event);
   Status Apply(const Sample& sample);
+  Status Apply(const Forwarded& forwarded);
   Status EndRunningCoil(Outcome outcome, std::int64_t ended);
   Status AddEvent(const Event& event);
 
@@ -99,6 +100,7 @@ class JournalStore {
   SqlStatement insertEvent_;
   SqlStatement extendEvent_;
   SqlStatement insertSample_;
+  SqlStatement markForwarded_;
 };
 
 // The milliseconds since the epoch that journal.db keeps for a time.

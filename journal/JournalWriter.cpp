@@ -106,14 +106,26 @@ void JournalWriter::Run() {
       stopping = stopping_;
     }
 
+    const bool wasOpen = store.IsOpen();
     Status status = store.Open(startedAt);
+    // Opening journals the station's start, and may have started a new file.
+    const bool opened = status && !wasOpen;
     // A batch of pruning goes before the entries, so that whoever flushes after the writer
     // opened finds the first batch done.
     if (status && !stopping && Steady::now() >= pruneAt) pruneAt = PruneSome(store);
     std::size_t written = 0;
     if (status) status = store.Write(pending, written);
     lastWriteAt = Steady::now();
+    const bool recordsWritten =
+        opened ||
+        std::any_of(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(written),
+                    [](const Entry& entry) {
+                      return !std::holds_alternative<Sample>(entry) &&
+                             !std::holds_alternative<Forwarded>(entry);
+                    });
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(written));
+    // Before a flush returns, so that whoever flushed knows the reader was woken.
+    if (recordsWritten && options_.written) options_.written();
     if (status && trouble) {
       // The gap goes on record too, dated when it began, before a flush can return.
       std::deque<Entry> note{

@@ -50,6 +50,10 @@ struct WriterOptions {
   std::chrono::milliseconds sampleCommitEvery{1000};
   // How often old coils and events are looked for (and once right after opening).
   std::chrono::milliseconds pruneEvery{std::chrono::hours(1)};
+  // Called on the writer's thread after each commit that wrote a coil's or an event's change,
+  // so that the plant link reads it at once rather than when it next looks. Not after samples
+  // alone, nor after the plant link's own marks, which no reader waits for.
+  std::function<void()> written;
   // For tests: called on the writer's thread with its connection before each write, e.g. to
   // cap the file's size as a full disk would.
   std::function<void(sqlite3* db)> beforeWrite;

@@ -124,8 +124,15 @@ MosquittoBroker::~MosquittoBroker() {
 void MosquittoBroker::WriteConfig() {
   const std::string dir = folder_.Path().string();
   std::ofstream config(dir + "/mosquitto.conf");
-  config << "persistence false\n"
-         << "user " << UserName() << "\n"
+  if (setup_.persistent) {
+    config << "persistence true\n"
+           << "persistence_location " << dir << "/\n"
+           << "autosave_interval 0\n"
+           << "max_queued_messages 0\n";
+  } else {
+    config << "persistence false\n";
+  }
+  config << "user " << UserName() << "\n"
          << "log_dest file " << dir << "/broker.log\n"
          << "log_type all\n"
          << "listener " << port_ << " 127.0.0.1\n";

@@ -24,6 +24,9 @@ struct BrokerSetup {
   // Users the broker knows (a password file made with mosquitto_passwd); none: anonymous.
   std::vector<std::pair<std::string, std::string>> users{};
   bool tls = false;
+  // Keeps its clients' sessions and queued messages across Stop and Start (saved on Stop), so
+  // that a reader with a session that is not clean misses nothing of an outage.
+  bool persistent = false;
 };
 
 // A CA (ca.crt, ca.key) made in `folder` with openssl; its certificate's path. Throws when

@@ -7,9 +7,9 @@
 
 namespace windrel::plant::testing {
 
-TestMqttClient::TestMqttClient(int port, const std::string& clientId) {
+TestMqttClient::TestMqttClient(int port, const std::string& clientId, bool cleanSession) {
   mosquitto_lib_init();
-  client_ = mosquitto_new(clientId.c_str(), true, this);
+  client_ = mosquitto_new(clientId.c_str(), cleanSession, this);
   if (client_ == nullptr) throw std::runtime_error("mosquitto_new failed");
   mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   mosquitto_connect_callback_set(client_, &TestMqttClient::OnConnect);
@@ -69,6 +69,13 @@ std::vector<Received> TestMqttClient::Messages() const {
 std::vector<Received> TestMqttClient::WaitForMessages(std::size_t count) const {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, MQTT_PATIENCE, [&] { return messages_.size() >= count; });
+  return messages_;
+}
+
+std::vector<Received> TestMqttClient::WaitForMessages(
+    const std::function<bool(const std::vector<Received>&)>& done) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, MQTT_PATIENCE, [&] { return done(messages_); });
   return messages_;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@ struct Received {
 class TestMqttClient {
  public:
   // Connects to 127.0.0.1:`port` and waits for the broker's answer; throws when it does not come.
-  TestMqttClient(int port, const std::string& clientId);
+  // A client with `cleanSession` false keeps its subscriptions at a persistent broker, which
+  // queues what comes while the client is away; libmosquitto reconnects it by itself.
+  TestMqttClient(int port, const std::string& clientId, bool cleanSession = true);
   ~TestMqttClient();
   TestMqttClient(const TestMqttClient&) = delete;
   TestMqttClient& operator=(const TestMqttClient&) = delete;
@@ -39,6 +42,9 @@ class TestMqttClient {
   std::vector<Received> Messages() const;
   // Waits until at least `count` messages arrived (or patience ran out); what arrived.
   std::vector<Received> WaitForMessages(std::size_t count) const;
+  // Waits until what arrived satisfies `done` (or patience ran out); what arrived.
+  std::vector<Received> WaitForMessages(
+      const std::function<bool(const std::vector<Received>&)>& done) const;
 
  private:
   static void OnConnect(mosquitto* client, void* self, int code);

@@ -84,6 +84,9 @@ class RecordingJournal final : public journal::JournalSink {
             return "ended " + std::string(journal::OutcomeName(each.outcome));
           } else if constexpr (std::is_same_v<Kind, journal::Sample>) {
             return "sample";
+          } else if constexpr (std::is_same_v<Kind, journal::Forwarded>) {
+            return "forwarded " + each.stream + " " + std::to_string(each.upto) + "/" +
+                   std::to_string(each.count);
           } else {
             return std::string(journal::EventKindName(each.kind)) + ": " + each.text +
                    (each.code == 0 ? "" : " (" + std::to_string(each.code) + ")");

@@ -1,0 +1,156 @@
+#include "ForwardingStation.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "TestMqttClient.h"
+
+namespace windrel::plant::testing {
+
+void MarkProbe::Post(journal::Entry entry) {
+  std::lock_guard lock(mutex_);
+  if (const auto* mark = std::get_if<journal::Forwarded>(&entry)) {
+    posted_.push_back(*mark);
+    changed_.notify_all();
+  }
+  writer_->Post(std::move(entry));
+}
+
+void MarkProbe::Clear() {
+  std::lock_guard lock(mutex_);
+  posted_.clear();
+}
+
+void MarkProbe::HandTo(journal::JournalSink& writer) {
+  std::lock_guard lock(mutex_);
+  writer_ = &writer;
+}
+
+std::vector<journal::Forwarded> MarkProbe::Posted() const {
+  std::lock_guard lock(mutex_);
+  return posted_;
+}
+
+bool MarkProbe::WaitFor(const std::string& stream, std::int64_t upto, std::int64_t count) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, MQTT_PATIENCE, [&] {
+    return std::any_of(posted_.begin(), posted_.end(), [&](const journal::Forwarded& mark) {
+      return mark.stream == stream &&
+             (mark.upto > upto || (mark.upto == upto && mark.count >= count));
+    });
+  });
+}
+
+journal::WriterOptions ForwardingStation::WriterOptions() {
+  journal::WriterOptions options;
+  options.path = setup_.journalPath;
+  options.written = [this] {
+    if (PlantForwarder* forwarder = wake_.load()) forwarder->Wake();
+  };
+  return options;
+}
+
+ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(setup)) {
+  writer_ = std::make_unique<journal::JournalWriter>(WriterOptions());
+  marks_ = std::make_unique<MarkProbe>(*writer_);
+
+  ForwarderOptions options;
+  options.journalPath = setup_.journalPath;
+  options.stationId = setup_.station;
+  options.coilTopic = "windrel/" + setup_.station + "/coil";
+  options.eventTopic = "windrel/" + setup_.station + "/event";
+  options.window = setup_.window;
+  const auto publish = [this](std::string_view topic, std::string_view payload) {
+    if (setup_.refuseEvery > 0 && ++publishes_ % setup_.refuseEvery == 0) {
+      return PublishResult{0, "the session's queue is full"};
+    }
+    PublishResult result = session_->Publish(topic, payload, Qos::AtLeastOnce, false);
+    if (result) {
+      {
+        std::lock_guard lock(publishedMutex_);
+        if (!published_.emplace(payload).second) ++publishedTwice_;
+      }
+      const int now = ++outstanding_;
+      int most = mostOutstanding_.load();
+      while (now > most && !mostOutstanding_.compare_exchange_weak(most, now)) {
+      }
+    }
+    return result;
+  };
+  forwarder_ = std::make_unique<PlantForwarder>(options, publish, *marks_);
+
+  SessionOptions sessionOptions;
+  if (!ParseBrokerUrl(setup_.url, sessionOptions.broker)) {
+    throw std::runtime_error("bad broker URL " + setup_.url);
+  }
+  sessionOptions.clientId = "station-" + setup_.station;
+  sessionOptions.keepAlive = std::chrono::seconds(5);
+  sessionOptions.retryFirst = std::chrono::milliseconds(100);
+  sessionOptions.retryMax = std::chrono::milliseconds(400);
+  SessionCallbacks callbacks;
+  callbacks.stateChanged = [this](const PlantLinkState& state) { forwarder_->LinkChanged(state); };
+  callbacks.acknowledged = [this](int mid) {
+    // Counted down before the forwarder hears of it, since it may publish the next one at once;
+    // an acknowledgement counted before its publish only ever makes the count too low.
+    --outstanding_;
+    if (!forwarder_->Acknowledged(mid)) ++foreign_;
+  };
+  session_ = std::make_unique<MqttSession>(sessionOptions, callbacks);
+
+  forwarder_->Start();
+  wake_ = forwarder_.get();
+  if (Status started = session_->Start(); !started) {
+    throw std::runtime_error("the session did not start: " + started.Reason());
+  }
+}
+
+int ForwardingStation::PublishedTwice() const {
+  std::lock_guard lock(publishedMutex_);
+  return publishedTwice_;
+}
+
+ForwardingStation::~ForwardingStation() {
+  Close();
+}
+
+void ForwardingStation::ReplaceJournal(const std::string& movedTo) {
+  writer_->Flush();
+  // Marks posted meanwhile are of the old file: they go nowhere.
+  static journal::NoJournal nowhere;
+  marks_->HandTo(nowhere);
+  writer_.reset();
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::filesystem::path from = setup_.journalPath + suffix;
+    if (std::filesystem::exists(from)) std::filesystem::rename(from, movedTo + suffix);
+  }
+  writer_ = std::make_unique<journal::JournalWriter>(WriterOptions());
+  marks_->HandTo(*writer_);
+}
+
+void ForwardingStation::WindCoil(const std::string& recipe) {
+  journal::CoilStarted coil;
+  coil.time = journal::Clock::now();
+  coil.recipe = recipe;
+  const std::string krm = "rows of " + recipe;
+  for (char c : krm) coil.krm.push_back(static_cast<std::byte>(c));
+  coil.numCoils = 4;
+  coil.direction = 1;
+  coil.layers = 12;
+  coil.home = 1.1f;
+  coil.tensions = {100, 120};
+  coil.rows = 6;
+  writer_->Post(coil);
+  writer_->Post(journal::CoilMark{coil.time, journal::CoilMarkKind::CycleStart});
+  writer_->Post(journal::Event{coil.time, journal::EventKind::Command, "RUN COIL " + recipe});
+  writer_->Post(journal::CoilEnded{journal::Clock::now(), journal::Outcome::Completed});
+}
+
+void ForwardingStation::Close() {
+  if (session_) session_->Stop();
+  if (forwarder_) forwarder_->Stop();
+  wake_ = nullptr;
+  if (writer_) writer_->Flush();
+}
+
+}  // namespace windrel::plant::testing
