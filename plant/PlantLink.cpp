@@ -155,8 +155,8 @@ void PlantLink::OnMessage(const MqttMessage& message) {
                    "the station is still taking " + std::to_string(MAX_WAITING_RECIPES) +
                        " earlier recipes; send it again later",
                    context);
-  Publish(topics_.recipeResult, refused.answer, Qos::AtLeastOnce, false);
   Post(std::move(refused.event));
+  Publish(topics_.recipeResult, refused.answer, Qos::AtLeastOnce, false);
 }
 
 void PlantLink::Run() {
@@ -240,8 +240,9 @@ void PlantLink::TakeRecipe(const MqttMessage& message, const std::string& coilBe
   context.now = journal::Clock::now();
   std::optional<IntakeOutcome> outcome = plant::TakeRecipe(*name, message.payload, context);
   if (!outcome) return;
-  Publish(topics_.recipeResult, outcome->answer, Qos::AtLeastOnce, false);
+  // On record before the plant is told, so that whoever reads the answer finds it journaled.
   Post(std::move(outcome->event));
+  Publish(topics_.recipeResult, outcome->answer, Qos::AtLeastOnce, false);
 }
 
 void PlantLink::Publish(std::string_view topic, const std::string& payload, Qos qos,
