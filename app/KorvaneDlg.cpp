@@ -157,12 +157,24 @@ void CWinderDlg::BuildLayout() {
   small.setPointSizeF(small.pointSizeF() * 0.8);
   linkStatus_->setFont(small);
 
+  // The plant link's state beside it, in the same small type; its name is what it says.
+  plantStatus_ = new QLabel;
+  plantStatus_->setObjectName(QStringLiteral("PlantLinkStatus"));
+  plantStatus_->setTextFormat(Qt::PlainText);
+  plantStatus_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  plantStatus_->setFont(small);
+  ShowPlantStatus(plant::PlantLinkState::Off());
+  auto* statusLine = new QHBoxLayout;
+  statusLine->setSpacing(16);
+  statusLine->addWidget(linkStatus_, 3);
+  statusLine->addWidget(plantStatus_, 2);
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 4, 6, 2);
   layout->setSpacing(4);
   layout->addLayout(top);
   layout->addLayout(bottom, 1);
-  layout->addWidget(linkStatus_);
+  layout->addLayout(statusLine);
 
   resize(touch_metrics::WINDOW_WIDTH, touch_metrics::WINDOW_HEIGHT);
 }

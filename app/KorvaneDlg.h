@@ -29,6 +29,7 @@
 #include "JournalSink.h"
 #include "JournaledQuestions.h"
 #include "MessageSink.h"
+#include "PlantLinkState.h"
 #include "ProductionHistory.h"
 #include "RecipeGridModel.h"
 #include "StatusTexts.h"
@@ -183,6 +184,13 @@ class CWinderDlg : public QDialog,
 
   // The drive link's state line, as it reads now.
   void ShowLinkStatus();
+  // The plant link's state beside the drive link's. Called on the window's thread.
+  void ShowPlantStatus(const plant::PlantLinkState& state);
+  // Runs on the window's thread each time the administrator saved the plant link's settings, so
+  // that the station restarts its link with them (they are in SystemAdminSetup by then).
+  void OnPlantSettingsSaved(std::function<void()> onSaved) {
+    plantSettingsSaved_ = std::move(onSaved);
+  }
 
   const ControlRegistry& Controls() const { return controls_; }
   const std::vector<std::string>& CoilNames() const { return coilNames_; }
@@ -284,6 +292,8 @@ class CWinderDlg : public QDialog,
   CoilSetupPanel* coilSetup_ = nullptr;
 
   QLabel* linkStatus_ = nullptr;
+  QLabel* plantStatus_ = nullptr;
+  std::function<void()> plantSettingsSaved_;
 
   QTimer arrowTimer_;
   QTimer driveTimer_;

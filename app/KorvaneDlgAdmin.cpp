@@ -55,7 +55,9 @@ std::string CWinderDlg::AdminSide::GetColumnHeading(int column) {
 
 int CWinderDlg::AdminSide::ShowSystemAdmin() {
   return windrel::ShowSystemAdmin(window_.SystemAdminSetup, window_.questions_, window_.journal_,
-                                  &window_);
+                                  &window_, [this] {
+                                    if (window_.plantSettingsSaved_) window_.plantSettingsSaved_();
+                                  });
 }
 
 void CWinderDlg::AdminSide::PutSettingsInForce(SettingsInForce parts) {

@@ -123,4 +123,17 @@ void CWinderDlg::ShowLinkStatus() {
   }
 }
 
+void CWinderDlg::ShowPlantStatus(const plant::PlantLinkState& state) {
+  using Kind = plant::PlantLinkState::Kind;
+  const bool trouble = state.kind == Kind::Refused || state.kind == Kind::Away;
+  const QString text = Text(plant::PlantLinkStatusText(state));
+  plantStatus_->setText(text);
+  plantStatus_->setToolTip(text);
+  plantStatus_->setAccessibleName(text);
+  if (plantStatus_->property("trouble").toBool() != trouble) {
+    plantStatus_->setProperty("trouble", trouble);
+    plantStatus_->setStyleSheet(trouble ? QStringLiteral("color: #b00000;") : QString());
+  }
+}
+
 }  // namespace windrel

@@ -48,11 +48,11 @@ class Descriptor {
 
 // Creates a fresh temporary file beside `path`. Names are unique within the process by the
 // counter and across processes by the pid; O_EXCL settles any remaining collision.
-Status CreateTemporary(const std::string& path, std::string& temp_path, int& fd) {
+Status CreateTemporary(const std::string& path, mode_t mode, std::string& temp_path, int& fd) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_path = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) return Status::Ok();
     if (errno != EEXIST) {
       return Status::Failure("cannot create a temporary file beside " + path + ": " +
@@ -103,12 +103,16 @@ Status ReplaceFileSafely(const std::string& path, std::span<const std::byte> dat
       ops);
 }
 
-Status ReplaceFileFrom(const std::string& path,
-                       const std::function<Status(const AppendBytes& append)>& produce,
-                       const FileWriteOps& ops) {
+namespace {
+
+// Both kinds of replacement: a file that keeps the old one's mode, or a private one.
+Status ReplaceFile(const std::string& path,
+                   const std::function<Status(const AppendBytes& append)>& produce,
+                   const FileWriteOps& ops, const PrivateFileOwner* private_owner) {
   std::string temp_path;
   int fd = -1;
-  if (Status created = CreateTemporary(path, temp_path, fd); !created) return created;
+  const mode_t mode = private_owner ? 0600 : 0666;
+  if (Status created = CreateTemporary(path, mode, temp_path, fd); !created) return created;
   Descriptor file(fd);
 
   auto fail = [&](const std::string& reason) {
@@ -117,9 +121,21 @@ Status ReplaceFileFrom(const std::string& path,
     return Status::Failure(reason);
   };
 
-  // Overwriting keeps the permissions the old file had.
-  struct stat old_file {};
-  if (::stat(path.c_str(), &old_file) == 0) ::fchmod(file.Get(), old_file.st_mode & 07777);
+  if (private_owner) {
+    // The umask can only narrow the mode given to open; this makes it exact.
+    if (::fchmod(file.Get(), 0600) != 0) {
+      return fail("cannot make " + temp_path + " private: " + Reason(errno));
+    }
+    const bool other_owner = private_owner->owner != static_cast<uid_t>(-1) ||
+                             private_owner->group != static_cast<gid_t>(-1);
+    if (other_owner && ::fchown(file.Get(), private_owner->owner, private_owner->group) != 0) {
+      return fail("cannot hand " + temp_path + " to its owner: " + Reason(errno));
+    }
+  } else {
+    // Overwriting keeps the permissions the old file had.
+    struct stat old_file {};
+    if (::stat(path.c_str(), &old_file) == 0) ::fchmod(file.Get(), old_file.st_mode & 07777);
+  }
 
   // The first failed write ends the file; its reason is the one told.
   int err = 0;
@@ -144,6 +160,25 @@ Status ReplaceFileFrom(const std::string& path,
                            " to disk: " + Reason(errno));
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status ReplaceFileFrom(const std::string& path,
+                       const std::function<Status(const AppendBytes& append)>& produce,
+                       const FileWriteOps& ops) {
+  return ReplaceFile(path, produce, ops, nullptr);
+}
+
+Status ReplacePrivateFile(const std::string& path, std::span<const std::byte> data,
+                          const PrivateFileOwner& owner, const FileWriteOps& ops) {
+  return ReplaceFile(
+      path,
+      [data](const AppendBytes& append) {
+        (void)append(data);
+        return Status::Ok();
+      },
+      ops, &owner);
 }
 
 namespace {

@@ -31,6 +31,20 @@ struct FileWriteOps {
 Status ReplaceFileSafely(const std::string& path, std::span<const std::byte> data,
                          const FileWriteOps& ops = FileWriteOps::System());
 
+// Who may read a secret's file: its owner alone (mode 0600). The owner is the writer unless
+// `owner` names another (root writing for the station's user); -1 keeps the writer's.
+struct PrivateFileOwner {
+  uid_t owner = static_cast<uid_t>(-1);
+  gid_t group = static_cast<gid_t>(-1);
+};
+
+// As ReplaceFileSafely, for a secret: the file is made with mode 0600 before its first byte is
+// written, whatever mode the file it replaces had, and handed to `owner` before it is renamed
+// into place, so that no other user can read it at any moment.
+Status ReplacePrivateFile(const std::string& path, std::span<const std::byte> data,
+                          const PrivateFileOwner& owner = {},
+                          const FileWriteOps& ops = FileWriteOps::System());
+
 // Appends bytes to the file being made; false once a write failed (the file is then given up).
 using AppendBytes = std::function<bool(std::span<const std::byte> data)>;
 

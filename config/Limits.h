@@ -24,4 +24,11 @@ inline constexpr std::int32_t TREND_DAYS_DEFAULT = 30;
 inline constexpr std::int32_t TREND_DAYS_MIN = 1;
 inline constexpr std::int32_t TREND_DAYS_MAX = JOURNAL_DAYS_MAX;
 
+// How often the plant link sends the live values, in milliseconds: once a second unless an
+// administrator says otherwise; faster than the drive's poll (500 ms) only repeats values, and
+// 100 ms keeps a mistyped figure from flooding the broker. At most once an hour.
+inline constexpr std::int32_t PLANT_LIVE_INTERVAL_DEFAULT = 1000;
+inline constexpr std::int32_t PLANT_LIVE_INTERVAL_MIN = 100;
+inline constexpr std::int32_t PLANT_LIVE_INTERVAL_MAX = 3600000;
+
 }  // namespace windrel

@@ -23,7 +23,7 @@ std::string BoundText(double bound) {
 
 }  // namespace
 
-const std::array<SettingDescription, 12> SETTINGS = {{
+const std::array<SettingDescription, 18> SETTINGS = {{
     {"TraverseMinPos", SettingKind::Float32, REG_BINARY, sizeof(float),
      [](SystemSetup& s) -> void* { return &s.TraverseMinPos; }, 0.0, FLOAT_MAX_VALUE,
      "smallest allowed traverse position in inches"},
@@ -36,7 +36,7 @@ const std::array<SettingDescription, 12> SETTINGS = {{
     {"MaxTension", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
      [](SystemSetup& s) -> void* { return &s.MaxTension; }, 0.0, INT32_MAX_VALUE,
      "largest allowed wire tension in PSI"},
-    {"SaveCoilPath", SettingKind::Text, REG_SZ, SAVE_COIL_PATH_SIZE,
+    {"SaveCoilPath", SettingKind::Folder, REG_SZ, SAVE_COIL_PATH_SIZE,
      [](SystemSetup& s) -> void* { return s.SaveCoilPath; }, 0.0, 0.0,
      "folder of the recipe files; a \"/\" is added when missing"},
     {"CONTROL_DATA", SettingKind::Record, REG_BINARY, sizeof(ControlDataRecord),
@@ -61,6 +61,25 @@ const std::array<SettingDescription, 12> SETTINGS = {{
     {"TrendDays", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
      [](SystemSetup& s) -> void* { return &s.TrendDays; }, TREND_DAYS_MIN, TREND_DAYS_MAX,
      "days the production journal keeps the samples behind the trends"},
+    {"PlantBroker", SettingKind::Text, REG_SZ, PLANT_BROKER_SIZE,
+     [](SystemSetup& s) -> void* { return s.PlantBroker; }, 0.0, 0.0,
+     "the plant's MQTT broker, mqtt://host[:port] or mqtts://host[:port]; empty = plant link "
+     "off"},
+    {"PlantStationId", SettingKind::Text, REG_SZ, PLANT_STATION_ID_SIZE,
+     [](SystemSetup& s) -> void* { return s.PlantStationId; }, 0.0, 0.0,
+     "the station's name in the plant's topics, without /, + or #; empty = the host name"},
+    {"PlantUser", SettingKind::Text, REG_SZ, PLANT_USER_SIZE,
+     [](SystemSetup& s) -> void* { return s.PlantUser; }, 0.0, 0.0,
+     "user name at the broker; empty = no login"},
+    {"PlantCaFile", SettingKind::Text, REG_SZ, PLANT_CA_FILE_SIZE,
+     [](SystemSetup& s) -> void* { return s.PlantCaFile; }, 0.0, 0.0,
+     "PEM file of the CAs an mqtts:// broker is checked against; empty = the system's CAs"},
+    {"PlantRecipesIn", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.PlantRecipesIn; }, 0.0, 1.0,
+     "1 = recipes sent by the plant are taken in, 0 = refused"},
+    {"PlantLiveInterval", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.PlantLiveInterval; }, PLANT_LIVE_INTERVAL_MIN,
+     PLANT_LIVE_INTERVAL_MAX, "milliseconds between the live values sent to the plant"},
 }};
 
 const SettingDescription* FindSetting(std::string_view name) {
@@ -90,6 +109,7 @@ std::string SettingHelp(const SettingDescription& setting) {
       if (setting.max - setting.min == 1.0) return help;  // a switch: the text says it all
       return help + ", " + BoundText(setting.min) + " to " + BoundText(setting.max);
     case SettingKind::Text:
+    case SettingKind::Folder:
       return help + ", at most " + std::to_string(setting.size - 1) + " characters";
     case SettingKind::Record:
       break;
@@ -123,10 +143,28 @@ Status CheckSettingField(const SettingDescription& setting, std::string_view tex
       value = LeadingInteger(text);
       break;
     case SettingKind::Text:
+    case SettingKind::Folder:
     case SettingKind::Record:
       return Status::Failure(std::string(setting.name) + " is no number field");
   }
   return CheckSettingValue(setting, value);
+}
+
+Status CheckSettingText(const SettingDescription& setting, std::string_view text) {
+  const std::string name = setting.name;
+  if (setting.kind != SettingKind::Text) return Status::Failure(name + " is no text setting");
+  if (text.size() >= setting.size) {
+    return Status::Failure(name + ": " + std::to_string(text.size()) + " characters, at most " +
+                           std::to_string(setting.size - 1) + " fit");
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      return Status::Failure(name + ": a control character (byte " + std::to_string(byte) +
+                             ") at position " + std::to_string(i + 1) + " is not allowed");
+    }
+  }
+  return Status::Ok();
 }
 
 }  // namespace windrel

@@ -18,7 +18,8 @@ class SystemSetup;
 enum class SettingKind {
   Float32,  // REG_BINARY, the float's four bytes
   Int32,    // REG_DWORD
-  Text,     // REG_SZ with its terminating NUL
+  Text,     // REG_SZ with its terminating NUL; may be empty
+  Folder,   // REG_SZ with its terminating NUL; a folder, never empty, ending in "/"
   Record,   // REG_BINARY, the record's bytes
 };
 
@@ -36,7 +37,7 @@ struct SettingDescription {
 };
 
 // The values in the order they are read and written.
-extern const std::array<SettingDescription, 12> SETTINGS;
+extern const std::array<SettingDescription, 18> SETTINGS;
 
 // The setting of that name (exact spelling), or nullptr.
 const SettingDescription* FindSetting(std::string_view name);
@@ -56,5 +57,11 @@ Status CheckSettingValue(const SettingDescription& setting, double value);
 // number gives 0), must lie in the setting's range. `value` gets that number; the dialog rounds
 // it to the member's type.
 Status CheckSettingField(const SettingDescription& setting, std::string_view text, double& value);
+
+// A Text setting's check: the text fits the member with its NUL and holds no control character
+// (a line break or an escape in a name or a path is a paste gone wrong, never meant). What the
+// text means (a broker's URL, a station's id) is checked by the part that uses it. The reason
+// names the setting.
+Status CheckSettingText(const SettingDescription& setting, std::string_view text);
 
 }  // namespace windrel

@@ -67,8 +67,12 @@ Status ParseSetting(std::string_view name, std::string_view text, RegValue& valu
     case SettingKind::Float32:
     case SettingKind::Int32:
       return ParseNumber(*setting, text, value);
-    case SettingKind::Text:
+    case SettingKind::Folder:
       return ParsePath(*setting, text, value);
+    case SettingKind::Text:
+      if (Status checked = CheckSettingText(*setting, text); !checked) return checked;
+      value = RegValue::Text(setting->name, text);
+      return Status::Ok();
     case SettingKind::Record:
       break;
   }

@@ -9,8 +9,9 @@
 
 namespace windrel {
 
-// The nine settings other than "CONTROL_DATA", each with its own type, size and range.
-// On failure the reason says what is wrong and `value` is untouched.
+// The settings other than "CONTROL_DATA", each with its own type, size and range. A text is
+// checked for its size and control characters only: what it means is checked by the part that
+// uses it. On failure the reason says what is wrong and `value` is untouched.
 Status ParseSetting(std::string_view name, std::string_view text, RegValue& value);
 
 // Writes `changes` to the settings key in one transaction. A station that was never set up gets

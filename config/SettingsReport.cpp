@@ -9,10 +9,12 @@
 #include "CNumber.h"
 #include "LittleEndian.h"
 #include "Passwords.h"
+#include "PlantPassword.h"
 #include "QuotedText.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
 #include "SettingTable.h"
+#include "SystemSetup.h"
 
 namespace windrel {
 
@@ -115,6 +117,20 @@ Status WriteKey(RegistryStore& store, const char* name, const char* when_missing
   return Status::Ok();
 }
 
+// Settings added after a station was set up are not in its store until the next save; the
+// station runs on their defaults meanwhile, and the listing says so.
+void WriteDefaultsNotStored(RegistryStore& store, const std::vector<RegValue>& stored,
+                            std::ostream& out) {
+  SystemSetup defaults(&store);
+  for (const RegValue& value : defaults.StoredValues()) {
+    const bool found = std::any_of(stored.begin(), stored.end(),
+                                   [&](const RegValue& s) { return s.name == value.name; });
+    if (found || value.name == "CONTROL_DATA") continue;
+    out << "  " << std::left << std::setw(18) << value.name << Decoded(value)
+        << " (not stored: the default)\n";
+  }
+}
+
 }  // namespace
 
 Status WriteSettingsReport(RegistryStore& store, std::ostream& out) {
@@ -123,12 +139,17 @@ Status WriteSettingsReport(RegistryStore& store, std::ostream& out) {
   if (Status written = WriteKey(store, SETTINGS_KEY, "(not set up)", out, settings); !written) {
     return written;
   }
+  if (!settings.empty()) WriteDefaultsNotStored(store, settings, out);
   for (PasswordKind kind : {PasswordKind::Admin, PasswordKind::Exit}) {
     PasswordState state = PasswordState::Default;
     if (Status read = GetPasswordState(store, kind, state); !read) return read;
     out << "  " << std::left << std::setw(18) << PasswordValueName(kind)
         << (state == PasswordState::Set ? "set" : "default") << '\n';
   }
+  PlantPasswordState plant = PlantPasswordState::NotSet;
+  if (Status read = PlantPassword::BesideStore(store.Path()).State(plant); !read) return read;
+  out << "  " << std::left << std::setw(18) << "PlantPassword" << PlantPasswordStateText(plant)
+      << '\n';
   for (const RegValue& value : settings) {
     if (value.name == "CONTROL_DATA") {
       out << '\n';

@@ -44,18 +44,19 @@ Status SystemSetup::ReadSetting(const RegistryKey& key, const SettingDescription
     case SettingKind::Float32:
     case SettingKind::Int32:
       return ReadFourBytes(key, setting.name, member);
-    case SettingKind::Text: {
-      char path[SAVE_COIL_PATH_SIZE];
+    case SettingKind::Text:
+    case SettingKind::Folder: {
+      std::vector<char> text(setting.size);
       QueryResult read;
-      if (Status queried = key.Query(setting.name, path, sizeof path, read); !queried) {
+      if (Status queried = key.Query(setting.name, text.data(), text.size(), read); !queried) {
         return queried;
       }
       if (read.Read()) {
         // The text ends at its first NUL or with the value, whichever comes first.
-        const std::size_t length = std::min(read.size, SAVE_COIL_PATH_SIZE - 1);
-        const auto* nul = static_cast<const char*>(std::memchr(path, '\0', length));
-        (void)SetSaveCoilPath(
-            std::string_view(path, nul ? static_cast<std::size_t>(nul - path) : length));
+        const std::size_t length = std::min(read.size, setting.size - 1);
+        const auto* nul = static_cast<const char*>(std::memchr(text.data(), '\0', length));
+        const std::size_t end = nul ? static_cast<std::size_t>(nul - text.data()) : length;
+        (void)SetText(setting, std::string_view(text.data(), end));
       }
       return Status::Ok();
     }
@@ -108,6 +109,9 @@ void SystemSetup::SetNotSetUpDefaults() {
   ComTalkDelay = 0;
   JournalDays = JOURNAL_DAYS_DEFAULT;
   TrendDays = TREND_DAYS_DEFAULT;
+  for (char* text : {PlantBroker, PlantStationId, PlantUser, PlantCaFile}) text[0] = '\0';
+  PlantRecipesIn = 0;
+  PlantLiveInterval = PLANT_LIVE_INTERVAL_DEFAULT;
 }
 
 std::vector<RegValue> SystemSetup::StoredValues() {
@@ -120,7 +124,9 @@ std::vector<RegValue> SystemSetup::StoredValues() {
         values.push_back(FourByteValue(setting.name, setting.type, member));
         break;
       case SettingKind::Text:
-        values.push_back(RegValue::Text(setting.name, CoilPathText()));
+      case SettingKind::Folder:
+        values.push_back(
+            RegValue::Text(setting.name, TextOf(static_cast<const char*>(member), setting.size)));
         break;
       case SettingKind::Record:
         values.push_back(RegValue::Binary(setting.name, member, setting.size));
@@ -135,6 +141,20 @@ int SystemSetup::SaveSettings() {
   if (saved) saved = Store().WriteGroup(SETTINGS_KEY, StoredValues());
   error_ = saved.Reason();
   return saved ? 1 : 0;
+}
+
+Status SystemSetup::SaveNamedSettings(std::span<const std::string_view> names) {
+  for (std::string_view name : names) {
+    if (!FindSetting(name)) return Status::Failure("no setting is named " + std::string(name));
+  }
+  RegistryKey key;
+  if (Status opened = Store().OpenKey(SETTINGS_KEY, key); !opened) return opened;
+  if (!key.IsOpen()) return SaveSettings() ? Status::Ok() : Status::Failure(error_);
+  std::vector<RegValue> values = StoredValues();
+  std::erase_if(values, [&](const RegValue& value) {
+    return std::find(names.begin(), names.end(), value.name) == names.end();
+  });
+  return Store().WriteGroup(SETTINGS_KEY, values);
 }
 
 }  // namespace windrel

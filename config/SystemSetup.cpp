@@ -6,6 +6,7 @@
 
 #include "MessageSink.h"
 #include "RegistryStore.h"
+#include "SettingTable.h"
 
 namespace windrel {
 
@@ -48,10 +49,28 @@ void SystemSetup::Show(const std::string& text) {
   }
 }
 
+std::string SystemSetup::TextOf(const char* member, std::size_t size) {
+  if (size == 0) return {};
+  const auto* end = static_cast<const char*>(std::memchr(member, '\0', size - 1));
+  return std::string(member, end ? static_cast<std::size_t>(end - member) : size - 1);
+}
+
 std::string SystemSetup::CoilPathText() const {
-  const auto* end =
-      static_cast<const char*>(std::memchr(SaveCoilPath, '\0', SAVE_COIL_PATH_SIZE - 1));
-  return std::string(SaveCoilPath, end ? end - SaveCoilPath : SAVE_COIL_PATH_SIZE - 1);
+  return TextOf(SaveCoilPath);
+}
+
+Status SystemSetup::SetText(const SettingDescription& setting, std::string_view text) {
+  if (setting.kind != SettingKind::Text && setting.kind != SettingKind::Folder) {
+    return Status::Failure(std::string(setting.name) + " holds no text");
+  }
+  if (text.size() >= setting.size) {
+    return Status::Failure(std::string(setting.name) + ": " + std::to_string(text.size()) +
+                           " bytes, at most " + std::to_string(setting.size - 1) + " fit");
+  }
+  auto* member = static_cast<char*>(setting.member(*this));
+  std::memset(member, 0, setting.size);
+  std::memcpy(member, text.data(), text.size());
+  return Status::Ok();
 }
 
 Status SystemSetup::SetSaveCoilPath(std::string_view path) {

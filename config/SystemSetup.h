@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ struct SystemLimits {
 };
 
 inline constexpr std::size_t SAVE_COIL_PATH_SIZE = 500;
+// The plant link's texts, each with its NUL: a URL and a path as long as an administrator
+// writes them, a broker's user name, and the station's id as a topic level of at most 64 bytes.
+inline constexpr std::size_t PLANT_BROKER_SIZE = 256;
+inline constexpr std::size_t PLANT_STATION_ID_SIZE = 65;
+inline constexpr std::size_t PLANT_USER_SIZE = 128;
+inline constexpr std::size_t PLANT_CA_FILE_SIZE = 256;
 
 // The not-set-up notice, its ten lines joined by line feeds.
 extern const char* const NOT_SET_UP_NOTICE;
@@ -53,6 +60,11 @@ class SystemSetup : public SystemLimits {
   // Writes every value of the setting table in one transaction. 1 on success; 0 with LastError()
   // otherwise, and then nothing was written.
   int SaveSettings();
+  // Writes only the named values of the setting table, in one transaction, so that what else is
+  // in force but not confirmed stays unsaved. A store without the settings gets the whole record
+  // as SaveSettings writes it instead, so that a station never starts as set up from a partial
+  // record. A name outside the table is refused and nothing is written.
+  Status SaveNamedSettings(std::span<const std::string_view> names);
   const std::string& LastError() const { return error_; }
 
   // The not-set-up state: no settings, the default coil folder beside the store, the switches,
@@ -65,6 +77,16 @@ class SystemSetup : public SystemLimits {
   std::string CoilPathText() const;
   // Refused (and no change) when the text is longer than 499 characters.
   Status SetSaveCoilPath(std::string_view path);
+
+  // A text member as text: up to its first NUL, never past its last byte.
+  template <std::size_t Size>
+  static std::string TextOf(const char (&member)[Size]) {
+    return TextOf(member, Size);
+  }
+  static std::string TextOf(const char* member, std::size_t size);
+  // Sets the member of a text setting; refused (and no change) when the text does not fit
+  // with its NUL or the setting holds no text.
+  Status SetText(const SettingDescription& setting, std::string_view text);
 
   SystemLimits* const LimitsPtr;
   char* const CoilPathPtr;
@@ -80,6 +102,15 @@ class SystemSetup : public SystemLimits {
   std::int32_t JournalDays = JOURNAL_DAYS_DEFAULT;
   std::int32_t TrendDays = TREND_DAYS_DEFAULT;
   char SaveCoilPath[SAVE_COIL_PATH_SIZE] = {};
+  // The plant link, added after the rest; a store without them keeps these defaults. An empty
+  // broker turns the link off, an empty id stands for the host name, an empty user logs in
+  // without a name, an empty CA file trusts the system's CAs.
+  char PlantBroker[PLANT_BROKER_SIZE] = {};
+  char PlantStationId[PLANT_STATION_ID_SIZE] = {};
+  char PlantUser[PLANT_USER_SIZE] = {};
+  char PlantCaFile[PLANT_CA_FILE_SIZE] = {};
+  std::int32_t PlantRecipesIn = 0;
+  std::int32_t PlantLiveInterval = PLANT_LIVE_INTERVAL_DEFAULT;
 
  private:
   void Show(const std::string& text);

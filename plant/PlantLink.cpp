@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "RecipeIntake.h"
+#include "StationId.h"
 #include "Throttle.h"
 
 namespace windrel::plant {
@@ -37,7 +38,7 @@ PlantLink::~PlantLink() {
 }
 
 Status PlantLink::CheckOptions() const {
-  if (Status id = CheckStationId(options_.stationId); !id) return id;
+  if (Status id = CheckStationId(options_.stationId); !id) return id.Context("PlantStationId");
   if (options_.recipesIn && options_.coilFolder.empty()) {
     return Status::Failure("recipes from the plant are on, but no coil folder is set");
   }

@@ -3,31 +3,13 @@
 // them at once.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "Status.h"
-
 namespace windrel::plant {
 
-// A topic level is at most this long here, so that a mistyped id is caught rather than padded
-// into every topic the plant has to read.
-inline constexpr std::size_t MAX_STATION_ID_BYTES = 64;
-
-// Refuses an id that cannot be one topic level: empty, longer than MAX_STATION_ID_BYTES, or
-// holding "/", the wildcards "+" and "#", or a control character. The reason names the setting
-// PlantStationId, where the administrator fixes it.
-Status CheckStationId(std::string_view id);
-
-// The id a station has when PlantStationId is not set: its host name, with every character an
-// id may not hold replaced by "-" and cut to MAX_STATION_ID_BYTES; "windrel" when the host has
-// no name.
-std::string DefaultStationId();
-// The same from a given host name, for tests.
-std::string StationIdFromHostName(std::string_view hostName);
-
+// `stationId` is one that CheckStationId (StationId.h) took.
 struct PlantTopics {
   explicit PlantTopics(std::string_view stationId);
 

@@ -10,6 +10,8 @@
 #include "Commands.h"
 #include "HistoryLines.h"
 #include "Passwords.h"
+#include "PlantPassword.h"
+#include "PlantSettingCheck.h"
 #include "RegistryKeys.h"
 #include "RegistryOption.h"
 #include "RegistryStore.h"
@@ -68,9 +70,10 @@ int Import(const SettingsArgs& args) {
 
 int Set(const SettingsArgs& args) {
   RegValue value;
-  if (Status parsed = ParseSetting(args.name, args.value, value); !parsed) {
-    return ReportFailure("settings", "set", parsed, EXIT_BAD_ARGUMENT);
-  }
+  Status parsed = ParseSetting(args.name, args.value, value);
+  // The plant link's texts are checked as the link will read them.
+  if (parsed) parsed = plant::CheckPlantSetting(args.name, args.value);
+  if (!parsed) return ReportFailure("settings", "set", parsed, EXIT_BAD_ARGUMENT);
   RegistryStore store(StorePath(args));
   bool whole_record = false;
   const Status stored = StoreSettingValues(store, std::span(&value, 1), whole_record);
@@ -98,13 +101,19 @@ bool ReadSecretLine(std::string& line) {
 }
 
 int SetPasswordCommand(const SettingsArgs& args) {
-  const PasswordKind kind = args.kind == "admin" ? PasswordKind::Admin : PasswordKind::Exit;
   std::string word;
   if (!ReadSecretLine(word)) {
     return ReportFailure("settings", "set-password",
                          Status::Failure("no password on standard input (one line expected)"),
                          EXIT_BAD_ARGUMENT);
   }
+  if (args.kind == "plant") {
+    // Sent to the broker as it is, so kept in the clear in a private file, not hashed.
+    const Status stored = PlantPassword::BesideStore(StorePath(args)).Set(word);
+    if (stored && word.empty()) std::cout << "The plant password is cleared.\n";
+    return Finish("settings", "set-password", stored);
+  }
+  const PasswordKind kind = args.kind == "admin" ? PasswordKind::Admin : PasswordKind::Exit;
   RegistryStore store(StorePath(args));
   return Finish("settings", "set-password", SetPassword(store, kind, word));
 }
@@ -153,11 +162,13 @@ void AddSettingsCommands(CLI::App& app, int& status) {
   set->callback([args, &status] { status = Set(*args); });
 
   CLI::App* password = settings->add_subcommand(
-      "set-password", "Store a new admin or exit password, read as one line from standard input");
+      "set-password",
+      "Store a new admin, exit or plant password, read as one line from standard input (an empty "
+      "line clears the plant password)");
   AddRegistryOption(password, args->registry);
-  password->add_option("KIND", args->kind, "admin or exit")
+  password->add_option("KIND", args->kind, "admin, exit or plant")
       ->required()
-      ->check(CLI::IsMember({"admin", "exit"}));
+      ->check(CLI::IsMember({"admin", "exit", "plant"}));
   password->callback([args, &status] { status = SetPasswordCommand(*args); });
 }
 

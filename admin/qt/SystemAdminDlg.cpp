@@ -17,6 +17,7 @@
 #include "ControlCustomizationDlg.h"
 #include "KeyboardOnTouch.h"
 #include "OperatorQuestions.h"
+#include "PlantLinkDlg.h"
 #include "SystemSetup.h"
 #include "TouchMetrics.h"
 
@@ -94,13 +95,16 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
   switches->addStretch();
 
   QPushButton* advanced = MakeTouchButton("Advanced", this);
+  QPushButton* plant_link = MakeTouchButton(PLANT_LINK_CAPTION, this);
   QPushButton* cancel = MakeTouchButton("Cancel", this);
   QPushButton* save = MakeTouchButton("Save and Apply", this);
   connect(advanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });
+  connect(plant_link, &QPushButton::clicked, this, [this] { OnPlantLink(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(save, &QPushButton::clicked, this, [this] { OnSaveAndApply(); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(advanced);
+  buttons->addWidget(plant_link);
   buttons->addStretch();
   buttons->addWidget(cancel);
   buttons->addWidget(save);
@@ -183,9 +187,15 @@ void CSystemAdminDlg::OnAdvanced() {
   }
 }
 
+void CSystemAdminDlg::OnPlantLink() {
+  CPlantLinkDlg plant(setup_, questions_, journal_, plantSaved_, this);
+  plant.exec();
+}
+
 int ShowSystemAdmin(SystemSetup& setup, OperatorQuestions& questions, journal::JournalSink& journal,
-                    QWidget* parent) {
+                    QWidget* parent, const std::function<void()>& onPlantSettingsSaved) {
   CSystemAdminDlg dialog(setup, questions, journal, parent);
+  dialog.SetPlantSettingsSaved(onPlantSettingsSaved);
   return dialog.exec() == QDialog::Accepted ? 1 : 0;
 }
 

@@ -1,9 +1,10 @@
 // The "System Admin" dialog: the machine limits, the COM port and the switches, and the way to
-// the register associations through "Advanced".
+// the register associations through "Advanced" and to the plant link through "Plant Link".
 #pragma once
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 #include "JournalSink.h"
 #include "SystemAdminFields.h"
@@ -32,6 +33,9 @@ class CSystemAdminDlg : public QDialog {
   // The fields as they stand now.
   SystemAdminFields Fields() const;
 
+  // Runs after the Plant Link dialog saved its settings, so that the station restarts its link.
+  void SetPlantSettingsSaved(std::function<void()> onSaved) { plantSaved_ = std::move(onSaved); }
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -40,6 +44,7 @@ class CSystemAdminDlg : public QDialog {
   void OnLimitFieldTouched(std::size_t field);
   void OnSaveAndApply();
   void OnAdvanced();
+  void OnPlantLink();
 
   SystemSetup& setup_;
   OperatorQuestions& questions_;
@@ -50,10 +55,12 @@ class CSystemAdminDlg : public QDialog {
   QCheckBox* debugger_ = nullptr;
   QCheckBox* multithreading_ = nullptr;
   QComboBox* comPort_ = nullptr;
+  std::function<void()> plantSaved_;
 };
 
 // Shows the dialog modally over `setup`: 1 when it was closed with "Save and Apply", else 0.
+// `onPlantSettingsSaved` runs each time the Plant Link dialog saved.
 int ShowSystemAdmin(SystemSetup& setup, OperatorQuestions& questions, journal::JournalSink& journal,
-                    QWidget* parent);
+                    QWidget* parent, const std::function<void()>& onPlantSettingsSaved = {});
 
 }  // namespace windrel

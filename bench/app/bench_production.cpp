@@ -25,6 +25,7 @@
 #include "CoilDetailsDlg.h"
 #include "CoilListModel.h"
 #include "JournalBuilder.h"
+#include "NoQuestions.h"
 #include "OperatorQuestions.h"
 #include "ProductionDlg.h"
 #include "ProductionExport.h"
@@ -32,6 +33,7 @@
 namespace {
 
 using namespace windrel;
+using windrel::bench::NoQuestions;
 using namespace std::chrono_literals;
 
 constexpr int COILS = 100000;
@@ -45,22 +47,6 @@ constexpr journal::EventKind EVENT_KINDS[] = {
     journal::EventKind::Command, journal::EventKind::Command,  journal::EventKind::Link,
     journal::EventKind::Login,   journal::EventKind::Settings, journal::EventKind::Recipe,
     journal::EventKind::Station};
-
-// Answers nothing: the benchmarks ask no question.
-class NoQuestions : public OperatorQuestions {
- public:
-  std::string GetKeyboardText(const KeyboardRequest&) override { return {}; }
-  int EditRow(const std::string&, RecipeRow&, const std::array<std::string, 5>&) override {
-    return 0;
-  }
-  void ShowMessage(const std::string&) override {}
-  void MessageBox(const std::string&, const std::string&) override {}
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  std::string GetSaveFileName(const std::string&, const std::string&) override { return {}; }
-  std::string GetOpenFileName(const std::string&) override { return {}; }
-  std::string GetFolderName(const std::string&, const std::string&) override { return {}; }
-  void Beep() override {}
-};
 
 // Two years of coils, one every ten minutes or so, each with ten events and its cycle steps.
 struct Journal {

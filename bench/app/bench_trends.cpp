@@ -23,6 +23,7 @@
 #include "ControlData.h"
 #include "JournalWriter.h"
 #include "KorvaneDlg.h"
+#include "NoQuestions.h"
 #include "OperatorQuestions.h"
 #include "RegistryStore.h"
 #include "SystemSetup.h"
@@ -33,27 +34,12 @@
 namespace {
 
 using namespace windrel;
+using windrel::bench::NoQuestions;
 using namespace std::chrono_literals;
 
 constexpr auto SHIFT = 8h;
 constexpr auto LIVE_STEP = 1min;
 constexpr int PATIENCE_MS = 60000;
-
-// Answers nothing: the benchmarks ask no question.
-class NoQuestions : public OperatorQuestions {
- public:
-  std::string GetKeyboardText(const KeyboardRequest&) override { return {}; }
-  int EditRow(const std::string&, RecipeRow&, const std::array<std::string, 5>&) override {
-    return 0;
-  }
-  void ShowMessage(const std::string&) override {}
-  void MessageBox(const std::string&, const std::string&) override {}
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  std::string GetSaveFileName(const std::string&, const std::string&) override { return {}; }
-  std::string GetOpenFileName(const std::string&) override { return {}; }
-  std::string GetFolderName(const std::string&, const std::string&) override { return {}; }
-  void Beep() override {}
-};
 
 class ScratchFolder {
  public:

@@ -21,6 +21,7 @@
 
 #include "ControlData.h"
 #include "KorvaneDlg.h"
+#include "NoQuestions.h"
 #include "OperatorControls.h"
 #include "OperatorQuestions.h"
 #include "RegistryStore.h"
@@ -31,22 +32,7 @@ extern char** environ;
 namespace {
 
 using namespace windrel;
-
-// Answers nothing: no question is expected while the window comes up.
-class NoQuestions : public OperatorQuestions {
- public:
-  std::string GetKeyboardText(const KeyboardRequest&) override { return {}; }
-  int EditRow(const std::string&, RecipeRow&, const std::array<std::string, 5>&) override {
-    return 0;
-  }
-  void ShowMessage(const std::string&) override {}
-  void MessageBox(const std::string&, const std::string&) override {}
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  std::string GetSaveFileName(const std::string&, const std::string&) override { return {}; }
-  std::string GetOpenFileName(const std::string&) override { return {}; }
-  std::string GetFolderName(const std::string&, const std::string&) override { return {}; }
-  void Beep() override {}
-};
+using windrel::bench::NoQuestions;
 
 // A settings store without a port, and a coil folder holding one recipe of 50000 rows.
 struct Bench {

@@ -12,27 +12,16 @@
 
 #include "JournalReader.h"
 #include "JournalWriter.h"
+#include "ScratchFolder.h"
 
 namespace windrel::journal {
 namespace {
 
+using windrel::bench::ScratchFolder;
+
 constexpr int SHIFT_SAMPLES = 8 * 3600 * 2;
 constexpr auto POLL = std::chrono::milliseconds(500);
 constexpr int BUCKETS = 1000;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "windrel-bench-XXXXXX");
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // A shift's coil as the writer stores it: its RUN COIL, a sample every poll with a failed read
 // now and then, and its end. Returns the time after it.

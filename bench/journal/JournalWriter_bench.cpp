@@ -12,25 +12,14 @@
 #include <vector>
 
 #include "JournalWriter.h"
+#include "ScratchFolder.h"
 
 namespace windrel::journal {
 namespace {
 
+using windrel::bench::ScratchFolder;
+
 using Steady = std::chrono::steady_clock;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "windrel-bench-XXXXXX");
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 WriterOptions OptionsIn(const ScratchFolder& folder) {
   WriterOptions options;

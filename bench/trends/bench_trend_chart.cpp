@@ -18,29 +18,18 @@
 
 #include "JournalReader.h"
 #include "JournalWriter.h"
+#include "ScratchFolder.h"
 #include "TrendChart.h"
 
 namespace windrel::trends {
 namespace {
 
+using windrel::bench::ScratchFolder;
+
 constexpr int SHIFT_SAMPLES = 8 * 3600 * 2;
 constexpr auto POLL = std::chrono::milliseconds(500);
 // The operator window's font size on the touch screen.
 constexpr int STATION_POINT_SIZE = 11;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "windrel-bench-XXXXXX");
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // A shift's coil: the spindle at speed with a ripple, the traverse going back and forth across
 // the bobbin (a layer each way), a new row every 30 s, a failed read now and then.

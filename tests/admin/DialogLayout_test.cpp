@@ -12,8 +12,10 @@
 
 #include "AdministratorQuestions.h"
 #include "ControlCustomizationDlg.h"
+#include "PlantLinkDlg.h"
 #include "RegistryStore.h"
 #include "ScriptedQuestions.h"
+#include "SettingTable.h"
 #include "SystemAdminDlg.h"
 #include "SystemSetup.h"
 #include "TempDir.h"
@@ -88,6 +90,18 @@ TEST_F(DialogLayoutTest, SystemAdmin) {
   QCoreApplication::processEvents();
   ExpectTouchableAndApart(&dialog);
   SaveScreenshot(&dialog, "system-admin.png");
+}
+
+TEST_F(DialogLayoutTest, PlantLinkOnTheStationsScreen) {
+  ASSERT_TRUE(setup.SetText(*FindSetting("PlantBroker"), "mqtts://broker.plant.example:8883"));
+  CPlantLinkDlg dialog(setup, questions, journal);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QCoreApplication::processEvents();
+  EXPECT_LE(dialog.width(), 1024);
+  EXPECT_LE(dialog.height(), 600);
+  ExpectTouchableAndApart(&dialog);
+  SaveScreenshot(&dialog, "plant-link.png");
 }
 
 TEST_F(DialogLayoutTest, ControlCustomizationOnTheStationsScreen) {

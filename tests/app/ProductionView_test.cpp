@@ -34,38 +34,17 @@
 #include "SampleJournal.h"
 #include "ScriptedQuestions.h"
 #include "TempDir.h"
+#include "WhenModal.h"
 
 using namespace windrel;
 using windrel::testing::SampleJournal;
 using windrel::testing::ScriptedQuestions;
 using windrel::testing::TempDir;
+using windrel::testing::WhenModal;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs `action` on the modal dialog of type T once it is the active window, then closes it if
-// the action left it open; a dialog that never comes is given up after a few seconds.
-template <typename T>
-std::shared_ptr<bool> WhenModal(std::function<void(T&)> action) {
-  auto seen = std::make_shared<bool>(false);
-  auto* timer = new QTimer;
-  auto polls = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, action, polls, seen] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (++*polls > 1000) timer->deleteLater();
-      return;
-    }
-    timer->stop();
-    timer->deleteLater();
-    *seen = QTest::qWaitForWindowActive(dialog);
-    action(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  timer->start(5);
-  return seen;
-}
 
 // The CSV's lines, without the line ends.
 QStringList Lines(const std::filesystem::path& file) {
@@ -402,30 +381,32 @@ class ProductionViewTest : public QObject {
     QCOMPARE(dialog->CoilModel().CoilAt(row).number, 425);
     const journal::CoilRecord& coil = sample_.Coil(425);
     bool checked = false;
-    auto seen = WhenModal<CoilDetailsDlg>([&](CoilDetailsDlg& details) {
-      QCOMPARE(details.windowTitle(), QStringLiteral("Coil 425"));
-      QCOMPARE(Text(details, "Number"), QStringLiteral("425"));
-      QCOMPARE(Text(details, "Recipe"), QString::fromStdString(coil.recipe));
-      QCOMPARE(Text(details, "Recipe SHA-256"), QString::fromStdString(coil.recipeSha256));
-      QCOMPARE(Text(details, "Started"), journal::LocalTimeText(coil.started));
-      QCOMPARE(Text(details, "Drive Errors"), QStringLiteral("42"));
-      QCOMPARE(Text(details, "Tensions"), QStringLiteral("40, 45"));
-      QCOMPARE(Text(details, "Rows Sent Again"), QStringLiteral("2"));
-      QCOMPARE(Text(details, "Direction"), QStringLiteral("Top Going (CW)"));
-      auto* steps = Find<QListWidget>(details, "Cycle Steps");
-      QVERIFY(steps);
-      QCOMPARE(steps->count(), 3);
-      QVERIFY(steps->item(1)->text().endsWith("Stop"));
-      const auto expected = sample_.Events(
-          [](const journal::EventRecord& event) { return event.coil == std::int64_t{425}; });
-      journal::EventListModel& events = details.EventModel();
-      QCOMPARE(events.rowCount(), static_cast<int>(expected.size()));
-      for (int i = 0; i < events.rowCount(); ++i) QCOMPARE(events.EventAt(i).id, expected[i]);
-      QVERIFY(Find<QTableView>(details, "Coil Events"));
-      SaveIfAsked(details, "production-coil.png");
-      Press(details, "Close");
-      checked = true;
-    });
+    auto seen = WhenModal<CoilDetailsDlg>(
+        [&](CoilDetailsDlg& details) {
+          QCOMPARE(details.windowTitle(), QStringLiteral("Coil 425"));
+          QCOMPARE(Text(details, "Number"), QStringLiteral("425"));
+          QCOMPARE(Text(details, "Recipe"), QString::fromStdString(coil.recipe));
+          QCOMPARE(Text(details, "Recipe SHA-256"), QString::fromStdString(coil.recipeSha256));
+          QCOMPARE(Text(details, "Started"), journal::LocalTimeText(coil.started));
+          QCOMPARE(Text(details, "Drive Errors"), QStringLiteral("42"));
+          QCOMPARE(Text(details, "Tensions"), QStringLiteral("40, 45"));
+          QCOMPARE(Text(details, "Rows Sent Again"), QStringLiteral("2"));
+          QCOMPARE(Text(details, "Direction"), QStringLiteral("Top Going (CW)"));
+          auto* steps = Find<QListWidget>(details, "Cycle Steps");
+          QVERIFY(steps);
+          QCOMPARE(steps->count(), 3);
+          QVERIFY(steps->item(1)->text().endsWith("Stop"));
+          const auto expected = sample_.Events(
+              [](const journal::EventRecord& event) { return event.coil == std::int64_t{425}; });
+          journal::EventListModel& events = details.EventModel();
+          QCOMPARE(events.rowCount(), static_cast<int>(expected.size()));
+          for (int i = 0; i < events.rowCount(); ++i) QCOMPARE(events.EventAt(i).id, expected[i]);
+          QVERIFY(Find<QTableView>(details, "Coil Events"));
+          SaveIfAsked(details, "production-coil.png");
+          Press(details, "Close");
+          checked = true;
+        },
+        testing::SeenWhen::Active);
     coils->scrollTo(coils->model()->index(row, 0));
     QTest::mouseClick(coils->viewport(), Qt::LeftButton, {},
                       coils->visualRect(coils->model()->index(row, 1)).center());

@@ -30,9 +30,11 @@
 #include "TrendChart.h"
 #include "TrendJournal.h"
 #include "TrendsDlg.h"
+#include "WhenModal.h"
 
 using namespace windrel;
 using windrel::testing::Station;
+using windrel::testing::WhenModal;
 using windrel::trends::TrendSpan;
 
 namespace {
@@ -48,29 +50,6 @@ constexpr auto RUN_STEP = 1min;
 
 // 2026-12-13T06:00:00Z: the shift's first sample.
 const journal::Time SHIFT_START = journal::Time(std::chrono::milliseconds(1797141600000));
-
-// Runs `action` on the modal dialog of type T once it is the active window, then closes it if
-// the action left it open; a dialog that never comes is given up after a few seconds.
-template <typename T>
-std::shared_ptr<bool> WhenModal(std::function<void(T&)> action) {
-  auto seen = std::make_shared<bool>(false);
-  auto* timer = new QTimer;
-  auto polls = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, action, polls, seen] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (++*polls > 1000) timer->deleteLater();
-      return;
-    }
-    timer->stop();
-    timer->deleteLater();
-    *seen = true;
-    action(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  timer->start(5);
-  return seen;
-}
 
 // What lives under `root`: its objects, and the timers they have running.
 struct Census {

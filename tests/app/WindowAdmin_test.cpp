@@ -27,6 +27,7 @@
 #include "ControlCustomizationDlg.h"
 #include "Limits.h"
 #include "OperatorControls.h"
+#include "PlantLinkDlg.h"
 #include "RegistryKeys.h"
 #include "StationFixture.h"
 #include "SystemAdminDlg.h"
@@ -354,6 +355,38 @@ class WindowAdminTest : public QObject {
     QCOMPARE(Caption(station, controls::CYCLE_START), QStringLiteral("Go"));
     QCOMPARE(Heading(station, 0), QStringLiteral("Turns"));
     QCOMPARE(window.DriveController.TalkDelay, 250u);
+  }
+
+  // The Plant Link dialog's save reaches the hook the station restarts its link from, with the
+  // new settings already in the window's record; cancelling System Admin afterwards keeps them.
+  void aPlantLinkSaveReachesTheStationsHook() {
+    Station station;
+    CWinderDlg& window = station.Start();
+    std::uint32_t now = 9;
+    window.SetLogoClock([&now] { return now; });
+    std::vector<std::string> brokers;
+    window.OnPlantSettingsSaved([&window, &brokers] {
+      brokers.push_back(SystemSetup::TextOf(window.SystemAdminSetup.PlantBroker));
+    });
+
+    station.questions.keyboardAnswers = {kAdminPassword};
+    std::shared_ptr<ModalSeen> plant;
+    const auto admin = WhenModal<CSystemAdminDlg>([&plant](CSystemAdminDlg* dialog) {
+      plant = WhenModal<CPlantLinkDlg>([](CPlantLinkDlg* link) {
+        Find<QLineEdit>(link, QStringLiteral("Broker URL"))->setText("mqtt://plant.example");
+        Press(link, QStringLiteral("Save"));
+      });
+      Press(dialog, QStringLiteral("Plant Link"));
+      Press(dialog, QStringLiteral("Cancel"));
+    });
+    ClickLogo(station, now, 3, 300);
+
+    QVERIFY(admin->shown && !admin->leftOpen);
+    QVERIFY(plant && plant->shown && !plant->leftOpen);
+    QCOMPARE(brokers, std::vector<std::string>{"mqtt://plant.example"});
+    SystemSetup stored(&station.store);
+    stored.LoadSettings();
+    QCOMPARE(SystemSetup::TextOf(stored.PlantBroker), std::string("mqtt://plant.example"));
   }
 
   void aWrongPasswordOpensNothing() {

@@ -87,6 +87,8 @@ class WindowLayoutTest : public QObject {
     // The drive link's line, out of the way of every control.
     shown.push_back(window.findChild<QWidget*>(QStringLiteral("DriveLinkStatus")));
     QVERIFY(shown.back());
+    shown.push_back(window.findChild<QWidget*>(QStringLiteral("PlantLinkStatus")));
+    QVERIFY(shown.back());
     for (const QWidget* control : shown) {
       const QString name = control->objectName();
       QVERIFY2(control->isVisibleTo(&window), qPrintable(name));
@@ -102,6 +104,44 @@ class WindowLayoutTest : public QObject {
         QVERIFY2(!InWindow(a, &window).intersects(InWindow(b, &window)),
                  qPrintable(a->objectName() + " overlaps " + b->objectName()));
       }
+    }
+  }
+
+  // The plant link's words on the status line beside the drive link's, read out as they are
+  // shown, whole in the tooltip when the line is too short, red while the link is in trouble.
+  void plantLinkStateBesideTheDriveLink() {
+    Station station;
+    CWinderDlg& window = station.Start();
+    window.resize(1024, 738);
+    QTest::qWait(50);
+    auto* plant = window.findChild<QLabel*>(QStringLiteral("PlantLinkStatus"));
+    auto* drive = window.findChild<QLabel*>(QStringLiteral("DriveLinkStatus"));
+    QVERIFY(plant && drive);
+    QCOMPARE(plant->text(), QStringLiteral("Plant: off"));
+    QCOMPARE(plant->accessibleName(), plant->text());
+    QCOMPARE(InWindow(plant, &window).center().y(), InWindow(drive, &window).center().y());
+    QVERIFY(InWindow(plant, &window).left() > InWindow(drive, &window).right());
+
+    using plant::PlantLinkState;
+    const struct {
+      PlantLinkState state;
+      const char* text;
+      bool trouble;
+    } cases[] = {
+        {PlantLinkState::Connecting(), "Plant: connecting", false},
+        {PlantLinkState::Online(), "Plant: online", false},
+        {PlantLinkState::Away("connection refused by 10.0.0.5:1883"),
+         "Plant: away (connection refused by 10.0.0.5:1883)", true},
+        {PlantLinkState::Refused("not authorised"), "Plant: refused (not authorised)", true},
+        {PlantLinkState::Online(), "Plant: online", false},
+        {PlantLinkState::Off(), "Plant: off", false},
+    };
+    for (const auto& c : cases) {
+      window.ShowPlantStatus(c.state);
+      QCOMPARE(plant->text(), QString::fromUtf8(c.text));
+      QCOMPARE(plant->accessibleName(), plant->text());
+      QCOMPARE(plant->toolTip(), plant->text());
+      QVERIFY2(plant->styleSheet().contains(QStringLiteral("color")) == c.trouble, c.text);
     }
   }
 

@@ -12,37 +12,12 @@
 #include "ProductionDlg.h"
 #include "SampleJournal.h"
 #include "StationFixture.h"
+#include "WhenModal.h"
 
 using namespace windrel;
 using windrel::testing::SampleJournal;
 using windrel::testing::Station;
-
-namespace {
-
-// Runs `action` on the modal dialog of type T once it is the active window, then closes it if
-// the action left it open; a dialog that never comes is given up after a few seconds.
-template <typename T>
-std::shared_ptr<bool> WhenModal(std::function<void(T&)> action) {
-  auto seen = std::make_shared<bool>(false);
-  auto* timer = new QTimer;
-  auto polls = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, action, polls, seen] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (++*polls > 1000) timer->deleteLater();
-      return;
-    }
-    timer->stop();
-    timer->deleteLater();
-    *seen = true;
-    action(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  timer->start(5);
-  return seen;
-}
-
-}  // namespace
+using windrel::testing::WhenModal;
 
 class WindowProductionTest : public QObject {
   Q_OBJECT

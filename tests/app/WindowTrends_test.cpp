@@ -18,37 +18,16 @@
 #include "TrendRowsModel.h"
 #include "TrendShift.h"
 #include "TrendsDlg.h"
+#include "WhenModal.h"
 
 using namespace windrel;
 using windrel::testing::Station;
 using windrel::testing::TrendShift;
+using windrel::testing::WhenModal;
 
 namespace {
 
 constexpr int PATIENCE_MS = 20000;
-
-// Runs `action` on the modal dialog of type T once it is the active window, then closes it if
-// the action left it open; a dialog that never comes is given up after a few seconds.
-template <typename T>
-std::shared_ptr<bool> WhenModal(std::function<void(T&)> action) {
-  auto seen = std::make_shared<bool>(false);
-  auto* timer = new QTimer;
-  auto polls = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, action, polls, seen] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (++*polls > 1000) timer->deleteLater();
-      return;
-    }
-    timer->stop();
-    timer->deleteLater();
-    *seen = true;
-    action(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  timer->start(5);
-  return seen;
-}
 
 void Press(QWidget& dialog, const char* caption) {
   auto* button = dialog.findChild<QPushButton*>(caption);

@@ -63,9 +63,15 @@ TEST(SettingFieldCheck, LimitFieldsTakeTheirLeadingNumberIfAtLeastZero) {
 
 TEST(SettingValueCheck, SwitchesPortAndTalkDelayHaveTheirRanges) {
   const std::pair<const char*, std::pair<double, double>> ranges[] = {
-      {"ComTalkDelay", {0, 2000}},  {"ComPortSetting", {1, 4}},  {"DebugState", {0, 1}},
-      {"MultithreadState", {0, 1}}, {"MaxNumCoils", {0, 50000}}, {"JournalDays", {1, 36500}},
+      {"ComTalkDelay", {0, 2000}},
+      {"ComPortSetting", {1, 4}},
+      {"DebugState", {0, 1}},
+      {"MultithreadState", {0, 1}},
+      {"MaxNumCoils", {0, 50000}},
+      {"JournalDays", {1, 36500}},
       {"TrendDays", {1, 36500}},
+      {"PlantRecipesIn", {0, 1}},
+      {"PlantLiveInterval", {100, 3600000}},
   };
   for (const auto& [name, range] : ranges) {
     SCOPED_TRACE(name);
@@ -93,7 +99,52 @@ TEST(SettingTable, HelpSaysWhatASettingMeansAndTakes) {
   EXPECT_EQ(FindSetting("comtalkdelay"), nullptr);
   EXPECT_EQ(SettingNames(false),
             "TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, DebugState, "
-            "MultithreadState, ComPortSetting, ComTalkDelay, JournalDays, TrendDays");
+            "MultithreadState, ComPortSetting, ComTalkDelay, JournalDays, TrendDays, PlantBroker, "
+            "PlantStationId, PlantUser, PlantCaFile, PlantRecipesIn, PlantLiveInterval");
+  EXPECT_EQ(SettingHelp(Setting("PlantStationId")),
+            "the station's name in the plant's topics, without /, + or #; empty = the host name, "
+            "at most 64 characters");
+}
+
+// The plant link's texts: what fits the member and holds no control character passes, empty
+// included (each has a meaning when empty); what they mean is the plant link's own check.
+TEST(SettingTextCheck, PlantTextsFitTheirMembersWithoutControlCharacters) {
+  struct Case {
+    const char* setting;
+    std::string text;
+    const char* refusal;  // a part of the reason, or nullptr when taken
+  };
+  const Case cases[] = {
+      {"PlantBroker", "", nullptr},
+      {"PlantBroker", "mqtts://broker.plant.example:8883", nullptr},
+      {"PlantBroker", std::string(255, 'b'), nullptr},
+      {"PlantBroker", std::string(256, 'b'), "256 characters, at most 255 fit"},
+      {"PlantStationId", std::string(64, 's'), nullptr},
+      {"PlantStationId", std::string(65, 's'), "65 characters, at most 64 fit"},
+      {"PlantUser", "wickler-\xc3\xa4", nullptr},  // UTF-8 passes the size check as bytes
+      {"PlantUser", std::string(127, 'u'), nullptr},
+      {"PlantUser", std::string(128, 'u'), "at most 127 fit"},
+      {"PlantCaFile", "/etc/ssl/plant-ca.pem", nullptr},
+      {"PlantCaFile", std::string(256, 'c'), "at most 255 fit"},
+      {"PlantUser", "line\nbreak", "control character (byte 10) at position 5"},
+      {"PlantCaFile", "/etc/ssl/ca.pem\r", "control character (byte 13)"},
+      {"PlantBroker", "mqtt://a\x1b[2J", "control character (byte 27)"},
+      {"PlantStationId", "del\x7f", "control character (byte 127)"},
+      {"PlantBroker", std::string("mqtt://a\0b", 10), "control character (byte 0)"},
+      {"SaveCoilPath", "/srv/coils/", "no text setting"},
+      {"MaxNumCoils", "5", "no text setting"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " \"" + c.text.substr(0, 40) + "\"");
+    const Status checked = CheckSettingText(Setting(c.setting), c.text);
+    if (!c.refusal) {
+      EXPECT_TRUE(IsOk(checked));
+    } else {
+      EXPECT_FALSE(checked);
+      EXPECT_NE(checked.Reason().find(c.refusal), std::string::npos) << checked.Reason();
+      EXPECT_TRUE(checked.Reason().starts_with(c.setting)) << checked.Reason();
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "MessageSink.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
+#include "SettingTable.h"
 #include "StatusAssert.h"
 #include "TempDir.h"
 
@@ -79,6 +80,14 @@ void FillDistinct(SystemSetup& setup, std::uint8_t seed) {
   setup.JournalDays = 36500 - seed;
   setup.TrendDays = 1 + seed;
   ASSERT_TRUE(IsOk(setup.SetSaveCoilPath("/srv/coils/" + std::to_string(seed) + "/")));
+  // The plant link's texts at their full length, so that a member cut short shows.
+  for (const char* name : {"PlantBroker", "PlantStationId", "PlantUser", "PlantCaFile"}) {
+    const SettingDescription& setting = *FindSetting(name);
+    ASSERT_TRUE(
+        IsOk(setup.SetText(setting, std::string(setting.size - 1, static_cast<char>('a' + seed)))));
+  }
+  setup.PlantRecipesIn = seed % 2;
+  setup.PlantLiveInterval = 100 + seed;
 }
 
 std::uint32_t Bits(float value) {
@@ -98,6 +107,12 @@ void ExpectSameStoredMembers(const SystemSetup& a, const SystemSetup& b) {
   EXPECT_EQ(a.ComTalkDelay, b.ComTalkDelay);
   EXPECT_EQ(a.JournalDays, b.JournalDays);
   EXPECT_EQ(a.TrendDays, b.TrendDays);
+  EXPECT_EQ(SystemSetup::TextOf(a.PlantBroker), SystemSetup::TextOf(b.PlantBroker));
+  EXPECT_EQ(SystemSetup::TextOf(a.PlantStationId), SystemSetup::TextOf(b.PlantStationId));
+  EXPECT_EQ(SystemSetup::TextOf(a.PlantUser), SystemSetup::TextOf(b.PlantUser));
+  EXPECT_EQ(SystemSetup::TextOf(a.PlantCaFile), SystemSetup::TextOf(b.PlantCaFile));
+  EXPECT_EQ(a.PlantRecipesIn, b.PlantRecipesIn);
+  EXPECT_EQ(a.PlantLiveInterval, b.PlantLiveInterval);
 }
 
 TEST_F(SystemSetupTest, SaveThenLoadGivesBackEveryMemberBitForBit) {
@@ -137,6 +152,9 @@ TEST_F(SystemSetupTest, StoredValuesHaveTheirTypesSizesAndOrder) {
       {"DebugState", REG_DWORD, 4},      {"MultithreadState", REG_DWORD, 4},
       {"ComPortSetting", REG_DWORD, 4},  {"ComTalkDelay", REG_DWORD, 4},
       {"JournalDays", REG_DWORD, 4},     {"TrendDays", REG_DWORD, 4},
+      {"PlantBroker", REG_SZ, 1},        {"PlantStationId", REG_SZ, 1},
+      {"PlantUser", REG_SZ, 1},          {"PlantCaFile", REG_SZ, 1},
+      {"PlantRecipesIn", REG_DWORD, 4},  {"PlantLiveInterval", REG_DWORD, 4},
   };
   ASSERT_EQ(values.size(), std::size(expected));
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -158,6 +176,9 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   setup.ComTalkDelay = 100;
   setup.JournalDays = 5;
   setup.TrendDays = 5;
+  ASSERT_TRUE(IsOk(setup.SetText(*FindSetting("PlantBroker"), "mqtt://left.over")));
+  setup.PlantRecipesIn = 1;
+  setup.PlantLiveInterval = 100;
   setup.LoadSettings();
 
   ASSERT_EQ(messages.texts.size(), 1u);
@@ -170,6 +191,9 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   EXPECT_EQ(setup.ComTalkDelay, 0);
   EXPECT_EQ(setup.JournalDays, 730);
   EXPECT_EQ(setup.TrendDays, 30);
+  EXPECT_EQ(SystemSetup::TextOf(setup.PlantBroker), "");
+  EXPECT_EQ(setup.PlantRecipesIn, 0);
+  EXPECT_EQ(setup.PlantLiveInterval, 1000);
   EXPECT_EQ(setup.ControlData.RegisterText(0), "");
   // The coil folder is "coils/" beside the store, not the program's own folder.
   EXPECT_EQ(setup.CoilPathText(), dir.Path().string() + "/coils/");
@@ -211,6 +235,11 @@ TEST_F(SystemSetupTest, MissingValuesKeepTheirMembers) {
   // A store from before the journal existed keeps its coils and events two years.
   EXPECT_EQ(loaded.setup.JournalDays, 730);
   EXPECT_EQ(loaded.setup.TrendDays, 30);
+  // A store from before the plant link has it off.
+  EXPECT_EQ(SystemSetup::TextOf(loaded.setup.PlantBroker), "");
+  EXPECT_EQ(SystemSetup::TextOf(loaded.setup.PlantStationId), "");
+  EXPECT_EQ(loaded.setup.PlantRecipesIn, 0);
+  EXPECT_EQ(loaded.setup.PlantLiveInterval, 1000);
   // With the key present, the coil folder is not derived from the program.
   EXPECT_EQ(loaded.setup.CoilPathText(), "");
 }
@@ -260,6 +289,68 @@ TEST_F(SystemSetupTest, CoilPathTextEndsAtNulOrWithTheValue) {
     EXPECT_EQ(setup.CoilPathText(), c.expected);
     EXPECT_EQ(setup.SaveCoilPath[setup.CoilPathText().size()], '\0');
   }
+}
+
+// The plant link's texts are read as the coil folder is, each up to its own member's size.
+TEST_F(SystemSetupTest, PlantTextsEndAtNulOrWithTheValueWithinTheirMembers) {
+  const struct {
+    const char* setting;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"PlantBroker", "mqtt://plant:1883", "mqtt://plant:1883"},
+      {"PlantStationId", std::string("winder-7\0junk", 13), "winder-7"},
+      {"PlantStationId", std::string(65, 's'), std::string(64, 's')},
+      {"PlantStationId", std::string(66, 's'), "kept"},  // larger than the member: not read
+      {"PlantUser", std::string(129, 'u'), "kept"},
+      {"PlantCaFile", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " of " + std::to_string(c.bytes.size()) + " bytes");
+    WriteSettings({RegValue::Binary(c.setting, c.bytes.data(), c.bytes.size())});
+    CapturedMessages messages;
+    SystemSetup setup(&store, &messages);
+    const SettingDescription& setting = *FindSetting(c.setting);
+    ASSERT_TRUE(IsOk(setup.SetText(setting, "kept")));
+    setup.LoadSettings();
+    const auto* member = static_cast<const char*>(setting.member(setup));
+    EXPECT_EQ(SystemSetup::TextOf(member, setting.size), c.expected);
+    EXPECT_EQ(member[c.expected.size()], '\0');
+  }
+}
+
+// Saving some settings leaves the others in the store as they were: a value in force but never
+// confirmed is not saved by the way.
+TEST_F(SystemSetupTest, NamedSaveWritesOnlyItsValuesOrTheWholeRecordWhenNotSetUp) {
+  const std::string_view plant[] = {"PlantBroker", "PlantLiveInterval"};
+  {
+    SystemSetup fresh(&store);
+    fresh.SetNotSetUpDefaults();
+    fresh.MaxNumCoils = 9;
+    ASSERT_TRUE(IsOk(fresh.SetText(*FindSetting("PlantBroker"), "mqtt://first")));
+    // No settings yet: the whole record, so that the station is set up from a whole one.
+    ASSERT_TRUE(IsOk(fresh.SaveNamedSettings(plant)));
+  }
+  Loaded first(store);
+  EXPECT_EQ(first.setup.SetupDone, 1);
+  EXPECT_EQ(first.setup.MaxNumCoils, 9);
+  EXPECT_EQ(SystemSetup::TextOf(first.setup.PlantBroker), "mqtt://first");
+
+  first.setup.MaxNumCoils = 3;  // in force, not confirmed
+  ASSERT_TRUE(IsOk(first.setup.SetText(*FindSetting("PlantBroker"), "mqtts://second")));
+  first.setup.PlantLiveInterval = 250;
+  ASSERT_TRUE(IsOk(first.setup.SaveNamedSettings(plant)));
+  Loaded second(store);
+  EXPECT_EQ(second.setup.MaxNumCoils, 9);
+  EXPECT_EQ(SystemSetup::TextOf(second.setup.PlantBroker), "mqtts://second");
+  EXPECT_EQ(second.setup.PlantLiveInterval, 250);
+
+  const std::string_view unknown[] = {"PlantBroker", "PlantPassword"};
+  first.setup.PlantLiveInterval = 300;
+  const Status refused = first.setup.SaveNamedSettings(unknown);
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.Reason().find("PlantPassword"), std::string::npos) << refused.Reason();
+  EXPECT_EQ(Loaded(store).setup.PlantLiveInterval, 250);
 }
 
 TEST_F(SystemSetupTest, DamagedStoreLoadsAsNotSetUpAndRefusesToSave) {

@@ -1,4 +1,4 @@
-// The station's topics and the id they are made of.
+// The station's topics, and the recipe name a put topic carries.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,58 +8,6 @@
 
 namespace windrel::plant {
 namespace {
-
-struct IdCase {
-  const char* label;
-  std::string id;
-  const char* reasonPart;  // nullptr: accepted
-};
-
-TEST(PlantTopics, StationIdIsOneTopicLevelOfAtMost64Bytes) {
-  const IdCase cases[] = {
-      {"plain", "line3-winder_07", nullptr},
-      {"UTF-8 letters", "Wickler-\xc3\x9f", nullptr},
-      {"64 bytes", std::string(64, 'w'), nullptr},
-      {"65 bytes", std::string(65, 'w'), "65 bytes"},
-      {"empty", "", "empty"},
-      {"a level separator", "line3/w7", "\"/\""},
-      {"a one-level wildcard", "w+", "\"+\""},
-      {"a many-level wildcard", "w#", "\"#\""},
-      {"a tab", "w\t7", "control character"},
-      {"a delete", "w\x7f", "control character"},
-      {"a zero byte", std::string("w\0", 2), "control character"},
-  };
-  for (const IdCase& each : cases) {
-    SCOPED_TRACE(each.label);
-    const Status checked = CheckStationId(each.id);
-    if (each.reasonPart == nullptr) {
-      EXPECT_TRUE(checked) << checked.Reason();
-      continue;
-    }
-    ASSERT_FALSE(checked);
-    EXPECT_NE(checked.Reason().find("PlantStationId"), std::string::npos) << checked.Reason();
-    EXPECT_NE(checked.Reason().find(each.reasonPart), std::string::npos) << checked.Reason();
-  }
-}
-
-TEST(PlantTopics, DefaultIdFromTheHostNameIsAlwaysAValidId) {
-  const struct {
-    std::string host;
-    std::string id;
-  } cases[] = {
-      {"winder7", "winder7"},
-      {"winder7.plant.example", "winder7.plant.example"},
-      {"odd/host+name#", "odd-host-name-"},
-      {"", "windrel"},
-      {std::string(80, 'h'), std::string(64, 'h')},
-  };
-  for (const auto& each : cases) {
-    SCOPED_TRACE(each.host);
-    EXPECT_EQ(StationIdFromHostName(each.host), each.id);
-    EXPECT_TRUE(CheckStationId(StationIdFromHostName(each.host)));
-  }
-  EXPECT_TRUE(CheckStationId(DefaultStationId()));
-}
 
 TEST(PlantTopics, TopicsOfAStation) {
   const PlantTopics topics("w7");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "Associations.h"
 #include "ChildProcess.h"
@@ -89,6 +90,9 @@ TEST_F(SettingsCommandTest, ShowDecodesValuesAndTabulatesAssociations) {
            "ComTalkDelay      250\n",
            "JournalDays       730\n",
            "TrendDays         30\n",
+           "PlantBroker       \"\"\n",
+           "PlantLiveInterval 1000\n",
+           "PlantPassword     not set\n",
            "TraverseMinPos    0 (bytes 00 00 00 00)\n",
            "CONTROL_DATA      6100 bytes",
            "  13   14-A (Integer List Start):  \"70.23\"  N \"Pitch (IN. Per Turn)\"\n",
@@ -106,6 +110,28 @@ TEST_F(SettingsCommandTest, ShowDecodesValuesAndTabulatesAssociations) {
   ASSERT_EQ(history.exitCode, 0) << history.err;
   EXPECT_EQ(history.out,
             "Coil Count: 3\nTotal Coil Count: 1234\nLast Coil Started At:: 03 : 07 : 09 PM\n");
+}
+
+// A station set up before a setting existed runs on its default; the listing says so rather
+// than leaving the setting out.
+TEST_F(SettingsCommandTest, ShowTellsTheDefaultsOfSettingsNotStoredYet) {
+  {
+    RegistryStore store(registry);
+    const RegValue old[] = {RegValue::Dword("MaxNumCoils", 8)};
+    ASSERT_TRUE(store.WriteGroup(SETTINGS_KEY, old));
+  }
+  const RunResult run = Run({"show"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* expected : {
+           "MaxNumCoils       8\n",
+           "PlantBroker       \"\" (not stored: the default)\n",
+           "PlantLiveInterval 1000 (not stored: the default)\n",
+           "JournalDays       730 (not stored: the default)\n",
+       }) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("MaxNumCoils       8 (not stored"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("CONTROL_DATA"), std::string::npos) << run.out;
 }
 
 TEST_F(SettingsCommandTest, SetStoresTypedValues) {
@@ -129,6 +155,15 @@ TEST_F(SettingsCommandTest, SetStoresTypedValues) {
       {"ComTalkDelay", "2000", REG_DWORD, {0xD0, 0x07, 0, 0}},
       {"JournalDays", "36500", REG_DWORD, {0x94, 0x8E, 0, 0}},
       {"TrendDays", "7", REG_DWORD, {7, 0, 0, 0}},
+      {"PlantBroker",
+       "mqtts://b:1",
+       REG_SZ,
+       {'m', 'q', 't', 't', 's', ':', '/', '/', 'b', ':', '1', 0}},
+      {"PlantStationId", "w7", REG_SZ, {'w', '7', 0}},
+      {"PlantUser", "", REG_SZ, {0}},  // empty: no login
+      {"PlantCaFile", "/ca.pem", REG_SZ, {'/', 'c', 'a', '.', 'p', 'e', 'm', 0}},
+      {"PlantRecipesIn", "1", REG_DWORD, {1, 0, 0, 0}},
+      {"PlantLiveInterval", "3600000", REG_DWORD, {0x80, 0xEE, 0x36, 0}},
   };
   SaveStation();
   for (const auto& c : cases) {
@@ -197,19 +232,43 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
   SaveStation();
   const std::vector<RegValue> before = StoredSettings();
   const std::vector<std::vector<std::string>> cases = {
-      {"DebugState", "2"},       {"MultithreadState", "-1"},
-      {"ComPortSetting", "0"},   {"ComPortSetting", "5"},
-      {"ComTalkDelay", "2001"},  {"ComTalkDelay", "-1"},
-      {"JournalDays", "0"},      {"JournalDays", "36501"},
-      {"TrendDays", "0"},        {"TrendDays", "36501"},
-      {"MaxNumCoils", "50001"},  {"MaxNumCoils", "12abc"},
-      {"MaxTension", "-1"},      {"MaxTension", "1.5"},
-      {"TraverseMinPos", "nan"}, {"TraverseMaxPos", "1e39"},
-      {"TraverseMinPos", "-5"},  {"TraverseMaxPos", "-0.01"},
-      {"TraverseMaxPos", "inf"}, {"TraverseMinPos", "1,5"},
-      {"TraverseMinPos", ""},    {"SaveCoilPath", std::string(499, 'p')},
-      {"SaveCoilPath", ""},      {"CONTROL_DATA", "x"},
+      {"DebugState", "2"},
+      {"MultithreadState", "-1"},
+      {"ComPortSetting", "0"},
+      {"ComPortSetting", "5"},
+      {"ComTalkDelay", "2001"},
+      {"ComTalkDelay", "-1"},
+      {"JournalDays", "0"},
+      {"JournalDays", "36501"},
+      {"TrendDays", "0"},
+      {"TrendDays", "36501"},
+      {"MaxNumCoils", "50001"},
+      {"MaxNumCoils", "12abc"},
+      {"MaxTension", "-1"},
+      {"MaxTension", "1.5"},
+      {"TraverseMinPos", "nan"},
+      {"TraverseMaxPos", "1e39"},
+      {"TraverseMinPos", "-5"},
+      {"TraverseMaxPos", "-0.01"},
+      {"TraverseMaxPos", "inf"},
+      {"TraverseMinPos", "1,5"},
+      {"TraverseMinPos", ""},
+      {"SaveCoilPath", std::string(499, 'p')},
+      {"SaveCoilPath", ""},
+      {"CONTROL_DATA", "x"},
       {"NoSuchSetting", "1"},
+      {"PlantRecipesIn", "2"},
+      {"PlantLiveInterval", "99"},
+      {"PlantLiveInterval", "3600001"},
+      {"PlantBroker", "tcp://broker"},
+      {"PlantBroker", "mqtt://broker:0"},
+      {"PlantBroker", "mqtt://" + std::string(249, 'b')},  // 256 characters
+      {"PlantStationId", "hall/3"},
+      {"PlantStationId", "w#"},
+      {"PlantStationId", std::string(65, 's')},
+      {"PlantUser", "a\tb"},
+      {"PlantUser", "\xff"},
+      {"PlantCaFile", "ca.pem"},
   };
   for (const auto& c : cases) {
     const RunResult run = Run({"set", c[0], c[1]});
@@ -220,6 +279,17 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
   const std::vector<RegValue> after = StoredSettings();
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].data, before[i].data);
+  // The plant link's values are refused with the reason the link would give.
+  for (const auto& [name, value, reason] :
+       {std::tuple<const char*, const char*, const char*>{
+            "PlantBroker", "tcp://broker",
+            "PlantBroker: the scheme 'tcp' is not one the station speaks: use mqtt:// or mqtts://"},
+        {"PlantStationId", "hall/3",
+         "PlantStationId: the station id must not contain '/' ('/' would split the topic level) "
+         "at position 5"}}) {
+    EXPECT_EQ(Run({"set", name, value}).err,
+              "windrelctl settings set: " + std::string(reason) + "\n");
+  }
   // The value is quoted short and escaped, so a pasted escape sequence or a huge argument
   // cannot garble the terminal.
   const RunResult escaped = Run({"set", "MaxNumCoils", "\x1b[2J" + std::string(5000, '7')});
@@ -302,6 +372,42 @@ TEST_F(SettingsCommandTest, PasswordComesFromStandardInputAndIsNeverShown) {
   EXPECT_EQ(run.out.find("fl0or"), std::string::npos) << run.out;
 
   EXPECT_NE(Run({"set-password", "root"}, "x\n").exitCode, 0);
+}
+
+// The plant password goes to the broker as it is, so it is kept whole in a private file beside
+// the store, never in the store, and never printed.
+TEST_F(SettingsCommandTest, PlantPasswordIsKeptPrivateBesideTheStore) {
+  SaveStation();
+  const std::string file = dir.File("plant-password");
+  const std::string word = " Plant pass w0rd ";
+  RunResult run = Run({"set-password", "plant"}, word + "\r\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(testing::ReadText(file), word) << "the line's end is not part of it";
+  EXPECT_EQ(std::filesystem::status(file).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // Nothing of it in the store, whatever key it would be under.
+  const std::vector<std::uint8_t> store_bytes = ReadBytes(registry);
+  const std::string store_text(store_bytes.begin(), store_bytes.end());
+  EXPECT_EQ(store_text.find("Plant pass"), std::string::npos);
+
+  run = Run({"show"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("PlantPassword     set\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("w0rd"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("AdminPassword     default\n"), std::string::npos) << run.out;
+
+  run = Run({"set-password", "plant"}, "\n");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "The plant password is cleared.\n");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_NE(Run({"show"}).out.find("PlantPassword     not set\n"), std::string::npos);
+
+  // No line at all is no password, and changes nothing.
+  ASSERT_EQ(Run({"set-password", "plant"}, "again\n").exitCode, 0);
+  run = Run({"set-password", "plant"}, "");
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(testing::ReadText(file), "again");
 }
 
 TEST_F(SettingsCommandTest, DamagedStoreIsReported) {

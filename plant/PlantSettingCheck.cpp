@@ -1,0 +1,35 @@
+#include "PlantSettingCheck.h"
+
+#include <string>
+
+#include "BrokerUrl.h"
+#include "StationId.h"
+#include "Utf8Text.h"
+
+namespace windrel::plant {
+
+Status CheckPlantSetting(std::string_view name, std::string_view text) {
+  const std::string setting(name);
+  if (name == "PlantBroker") {
+    if (text.empty()) return Status::Ok();
+    BrokerUrl url;
+    return ParseBrokerUrl(text, url).Context(setting);
+  }
+  if (name == "PlantStationId") {
+    if (text.empty()) return Status::Ok();
+    return CheckStationId(text).Context(setting);
+  }
+  if (name == "PlantUser") {
+    if (!IsUtf8(text)) return Status::Failure(setting + ": the user name is not valid UTF-8");
+    return Status::Ok();
+  }
+  if (name == "PlantCaFile") {
+    if (!text.empty() && text.front() != '/') {
+      return Status::Failure(setting + ": give the CA file's whole path, beginning with '/'");
+    }
+    return Status::Ok();
+  }
+  return Status::Ok();
+}
+
+}  // namespace windrel::plant
