@@ -1,0 +1,260 @@
+#include "PlantLink.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "RecipeIntake.h"
+#include "StationId.h"
+#include "Throttle.h"
+
+namespace windrel::plant {
+
+namespace {
+
+// Recipes waiting for the link's thread. A plant that sends more at once than the station can
+// save is answered at once rather than held in memory without bound.
+constexpr std::size_t MAX_WAITING_RECIPES = 16;
+
+constexpr std::string_view CLIENT_ID_PREFIX = "windrel-";
+
+std::optional<ThrottleClock::time_point> Earliest(std::optional<ThrottleClock::time_point> a,
+                                                  std::optional<ThrottleClock::time_point> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
+}
+
+}  // namespace
+
+PlantLink::PlantLink(PlantLinkOptions options)
+    : options_(std::move(options)), topics_(options_.stationId) {
+  // The forwarder of coil records and events is made here, from options_.journalPath, the
+  // topics' coil and event topics, a publish through session_ (QoS 1) and *options_.journal
+  // for its marks, once it is part of the build.
+}
+
+PlantLink::~PlantLink() {
+  Stop();
+}
+
+Status PlantLink::CheckOptions() const {
+  if (Status id = CheckStationId(options_.stationId); !id) return id.Context("PlantStationId");
+  if (options_.recipesIn && options_.coilFolder.empty()) {
+    return Status::Failure("recipes from the plant are on, but no coil folder is set");
+  }
+  return Status::Ok();
+}
+
+Status PlantLink::Start() {
+  {
+    std::lock_guard lock(mutex_);
+    if (started_) return Status::Failure("the plant link was started already");
+    started_ = true;
+  }
+  if (options_.broker.host.empty()) return Status::Ok();  // no broker: the link stays Off
+  if (Status usable = CheckOptions(); !usable) {
+    std::lock_guard lock(mutex_);
+    refused_ = PlantLinkState::Refused(usable.Reason());
+    return usable;
+  }
+
+  SessionOptions session;
+  session.broker = options_.broker;
+  session.clientId = std::string(CLIENT_ID_PREFIX) + options_.stationId;
+  session.user = options_.user;
+  session.password = options_.password;
+  session.caFile = options_.caFile;
+  session.presence = Presence{topics_.status};
+  SessionCallbacks callbacks;
+  callbacks.stateChanged = [this](const PlantLinkState& state) { OnLinkChanged(state); };
+  callbacks.acknowledged = [](int /*mid*/) {
+    // The forwarder's Acknowledged(mid) goes here: it marks its record sent.
+  };
+  if (options_.recipesIn) {
+    callbacks.message = [this](const MqttMessage& message) { OnMessage(message); };
+  }
+  session_ = std::make_unique<MqttSession>(std::move(session), std::move(callbacks));
+  if (options_.recipesIn) {
+    if (Status subscribed = session_->Subscribe(topics_.recipePut, Qos::AtLeastOnce); !subscribed) {
+      return subscribed;
+    }
+  }
+  // The link's thread first, so that it hears the session's first change of state.
+  thread_ = std::thread([this] { Run(); });
+  if (Status started = session_->Start(); !started) return started;
+  // The forwarder starts here.
+  return Status::Ok();
+}
+
+void PlantLink::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  // The forwarder stops here, before the session it publishes through.
+  if (session_) session_->Stop();
+}
+
+void PlantLink::UpdateState(const StationState& state) {
+  {
+    std::lock_guard lock(mutex_);
+    inbox_.state = state;
+  }
+  wake_.notify_one();
+}
+
+void PlantLink::OfferSample(const journal::Sample& sample) {
+  {
+    std::lock_guard lock(mutex_);
+    inbox_.sample = sample;
+  }
+  wake_.notify_one();
+}
+
+void PlantLink::JournalWritten() {
+  // The forwarder's Wake() goes here.
+}
+
+PlantLinkState PlantLink::State() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (refused_) return *refused_;
+  }
+  return session_ ? session_->State() : PlantLinkState::Off();
+}
+
+void PlantLink::OnLinkChanged(const PlantLinkState& state) {
+  {
+    std::lock_guard lock(mutex_);
+    inbox_.linkChanged = true;
+    if (state.kind == PlantLinkState::Kind::Online) inbox_.cameOnline = true;
+  }
+  wake_.notify_one();
+  // The forwarder's LinkChanged(state) goes here.
+  if (options_.stateChanged) options_.stateChanged(state);
+}
+
+void PlantLink::OnMessage(const MqttMessage& message) {
+  const std::optional<std::string> name = topics_.RecipeName(message.topic);
+  if (!name) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (inbox_.recipes.size() < MAX_WAITING_RECIPES) {
+      inbox_.recipes.push_back(message);
+      wake_.notify_one();
+      return;
+    }
+  }
+  // Answered here: a publish from a session callback only queues the message.
+  IntakeContext context;
+  context.station = options_.stationId;
+  context.now = journal::Clock::now();
+  IntakeOutcome refused =
+      RefuseRecipe(*name,
+                   "the station is still taking " + std::to_string(MAX_WAITING_RECIPES) +
+                       " earlier recipes; send it again later",
+                   context);
+  Post(std::move(refused.event));
+  Publish(topics_.recipeResult, refused.answer, Qos::AtLeastOnce, false);
+}
+
+void PlantLink::Run() {
+  Throttle<StationState> stateThrottle(options_.stateInterval);
+  Throttle<journal::Sample> liveThrottle(options_.liveInterval);
+  std::optional<StationState> latest;   // the newest from the window
+  std::optional<StationState> offered;  // the last one handed to the throttle
+  bool online = false;
+
+  const auto publishState = [&](const StationState& state, ThrottleClock::time_point now) {
+    const std::string json = StateJson(state, options_.stationId, journal::Clock::now());
+    if (session_->Publish(topics_.state, json, Qos::AtLeastOnce, true)) return;
+    // Refused (too many messages unacknowledged): tried again after the interval.
+    if (stateThrottle.Offer(state, now)) stateThrottle.Drop();
+  };
+
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    const auto ready = [this] {
+      return stopping_ || inbox_.state || inbox_.sample || inbox_.linkChanged ||
+             !inbox_.recipes.empty();
+    };
+    if (const auto due = Earliest(stateThrottle.DueAt(), liveThrottle.DueAt())) {
+      wake_.wait_until(lock, *due, ready);
+    } else {
+      wake_.wait(lock, ready);
+    }
+    if (stopping_) return;
+    Inbox inbox = std::exchange(inbox_, Inbox{});
+    lock.unlock();
+
+    const auto now = ThrottleClock::now();
+    if (inbox.state) latest = std::move(inbox.state);
+    if (inbox.linkChanged) {
+      online = session_->State().kind == PlantLinkState::Kind::Online;
+      if (!online) {
+        // Nothing waits through an outage: the retained state is sent again on the next
+        // connect, and old live values are of no use to anyone.
+        stateThrottle.Drop();
+        liveThrottle.Drop();
+      }
+    }
+    if (online && inbox.cameOnline && latest) {
+      // Every connect publishes the state, whatever the broker kept: a broker restarted
+      // without persistence has lost it.
+      offered = latest;
+      stateThrottle.SentAt(now);
+      publishState(*latest, now);
+    }
+    if (online && latest && latest != offered) {
+      offered = latest;
+      if (auto state = stateThrottle.Offer(*latest, now)) publishState(*state, now);
+    }
+    if (online) {
+      if (auto state = stateThrottle.Due(now)) publishState(*state, now);
+    }
+    if (online && inbox.sample) {
+      if (auto sample = liveThrottle.Offer(std::move(*inbox.sample), now)) {
+        Publish(topics_.live, LiveJson(*sample, options_.stationId), Qos::AtMostOnce, false);
+      }
+    }
+    if (online) {
+      if (auto sample = liveThrottle.Due(now)) {
+        Publish(topics_.live, LiveJson(*sample, options_.stationId), Qos::AtMostOnce, false);
+      }
+    }
+    for (const MqttMessage& recipe : inbox.recipes) {
+      TakeRecipe(recipe, latest ? latest->coil : std::string());
+    }
+    lock.lock();
+  }
+}
+
+void PlantLink::TakeRecipe(const MqttMessage& message, const std::string& coilBeingWound) {
+  const std::optional<std::string> name = topics_.RecipeName(message.topic);
+  if (!name) return;
+  IntakeContext context;
+  context.station = options_.stationId;
+  context.coilFolder = options_.coilFolder;
+  context.coilBeingWound = coilBeingWound;
+  context.now = journal::Clock::now();
+  std::optional<IntakeOutcome> outcome = plant::TakeRecipe(*name, message.payload, context);
+  if (!outcome) return;
+  // On record before the plant is told, so that whoever reads the answer finds it journaled.
+  Post(std::move(outcome->event));
+  Publish(topics_.recipeResult, outcome->answer, Qos::AtLeastOnce, false);
+}
+
+void PlantLink::Publish(std::string_view topic, const std::string& payload, Qos qos,
+                        bool retained) {
+  // A refused live value or answer is not kept: the next poll brings a newer value, and the
+  // recipe's outcome is in the journal and its file.
+  (void)session_->Publish(topic, payload, qos, retained);
+}
+
+void PlantLink::Post(journal::Event event) {
+  if (options_.journal != nullptr) options_.journal->Post(std::move(event));
+}
+
+}  // namespace windrel::plant

@@ -1,0 +1,331 @@
+// The plant link against Debian's mosquitto on loopback, read by a real client: the retained
+// state and its pace, the live values, recipes from the plant, and a refused login.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CoilRecipe.h"
+#include "MosquittoBroker.h"
+#include "PlantLink.h"
+#include "RecipeFile.h"
+#include "RecordingJournal.h"
+#include "SessionFixture.h"
+#include "SessionProbe.h"
+#include "TempDir.h"
+#include "TestMqttClient.h"
+
+namespace windrel::plant::testing {
+namespace {
+
+using Kind = PlantLinkState::Kind;
+using nlohmann::json;
+using std::chrono::milliseconds;
+
+constexpr const char* STATION = "w7";
+
+PlantLinkOptions LinkOptions(const std::string& url, SessionProbe& probe) {
+  PlantLinkOptions options;
+  const Status parsed = ParseBrokerUrl(url, options.broker);
+  EXPECT_TRUE(parsed) << parsed.Reason();
+  options.stationId = STATION;
+  options.stateChanged = probe.Callbacks().stateChanged;
+  return options;
+}
+
+StationState StateAtRow(int row) {
+  StationState state;
+  state.coil = "Solenoid";
+  state.winding = true;
+  state.row = row;
+  state.cycle = "running";
+  state.driveLink = "connected";
+  return state;
+}
+
+std::vector<json> Parsed(const std::vector<Received>& messages) {
+  std::vector<json> parsed;
+  for (const Received& each : messages) parsed.push_back(json::parse(each.payload));
+  return parsed;
+}
+
+// Waits until a message of `client` has `field` equal to `value`; all messages so far.
+std::vector<json> WaitForField(const TestMqttClient& client, const char* field, int value) {
+  for (std::size_t count = 1;; ++count) {
+    std::vector<json> seen = Parsed(client.WaitForMessages(count));
+    if (seen.size() < count) return seen;  // patience ran out
+    if (seen.back()[field] == value) return seen;
+  }
+}
+
+// At most once an interval since `since`: the one that went at once, and one for each whole
+// interval after it. The slower the machine, the more it allows, never the other way round.
+std::size_t MostSentSince(std::chrono::steady_clock::time_point since, milliseconds interval) {
+  const auto elapsed = std::chrono::steady_clock::now() - since;
+  return static_cast<std::size_t>(elapsed / interval) + 1;
+}
+
+std::string Text(const std::vector<std::byte>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+class PlantLinkBroker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!MosquittoInstalled()) GTEST_SKIP() << MOSQUITTO_MISSING;
+  }
+};
+
+TEST_F(PlantLinkBroker, StateIsRetainedAndFollowsEveryChangeAtMostOnceAnInterval) {
+  MosquittoBroker broker;
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/w7/state");
+  SessionProbe probe;
+  PlantLinkOptions options = LinkOptions(broker.Url(), probe);
+  options.stateInterval = milliseconds(300);
+  PlantLink link(options);
+  link.UpdateState(StateAtRow(1));  // before the link is up: published on connect
+  ASSERT_TRUE(link.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Online).kind, Kind::Online) << broker.Log();
+  ASSERT_EQ(WaitForField(plant, "row", 1).back()["coil"], "Solenoid");
+
+  // A screen that opens later reads the state the broker kept.
+  TestMqttClient late(broker.Port(), "late");
+  late.Subscribe("windrel/w7/state");
+  const std::vector<Received> kept = late.WaitForMessages(1);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].retained);
+  EXPECT_EQ(json::parse(kept[0].payload)["row"], 1);
+
+  // A burst of changes, each repeated: the newest arrives, never a repeat, and never two
+  // within the interval.
+  const auto burst = std::chrono::steady_clock::now();
+  for (int row = 2; row <= 40; ++row) {
+    link.UpdateState(StateAtRow(row));
+    link.UpdateState(StateAtRow(row));
+    if (row % 10 == 0) std::this_thread::sleep_for(milliseconds(100));
+  }
+  std::vector<json> seen = WaitForField(plant, "row", 40);
+  ASSERT_EQ(seen.back()["row"], 40) << seen.size() << " states";
+  seen.erase(seen.begin());  // the state of the connect
+  EXPECT_LE(seen.size(), MostSentSince(burst, options.stateInterval));
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1]["row"], seen[i]["row"]);
+}
+
+TEST_F(PlantLinkBroker, TheStateIsPublishedAgainAfterTheBrokerLostIt) {
+  MosquittoBroker broker;  // keeps nothing across a restart
+  SessionProbe probe;
+  PlantLink link(LinkOptions(broker.Url(), probe));
+  ASSERT_TRUE(link.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Online).kind, Kind::Online) << broker.Log();
+  link.UpdateState(StateAtRow(5));
+  {
+    TestMqttClient plant(broker.Port(), "plant");
+    plant.Subscribe("windrel/w7/state");
+    ASSERT_EQ(WaitForField(plant, "row", 5).back()["row"], 5);
+  }
+  broker.Stop();
+  broker.Start();
+  ASSERT_EQ(probe.WaitForState(Kind::Online, 2).kind, Kind::Online) << broker.Log();
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/w7/state");
+  const std::vector<Received> kept = plant.WaitForMessages(1);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(json::parse(kept[0].payload)["row"], 5);
+}
+
+TEST_F(PlantLinkBroker, LiveValuesArriveNewestFirstAtMostOnceAnIntervalAndNeverStale) {
+  MosquittoBroker broker;
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/w7/live");
+  SessionProbe probe;
+  PlantLinkOptions options = LinkOptions(broker.Url(), probe);
+  options.liveInterval = milliseconds(200);
+  PlantLink link(options);
+  journal::Sample sample;
+  sample.currentRow = 999;  // offered before the link is up: never sent
+  link.OfferSample(sample);
+  ASSERT_TRUE(link.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Online).kind, Kind::Online) << broker.Log();
+
+  const auto first = std::chrono::steady_clock::now();
+  for (int row = 1; row <= 60; ++row) {
+    sample.time = journal::Clock::now();
+    sample.currentRow = row;
+    sample.spindleSpeed = static_cast<float>(row) * 10.0f;
+    link.OfferSample(sample);
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  const std::vector<json> seen = WaitForField(plant, "current_row", 60);
+  ASSERT_EQ(seen.back()["current_row"], 60) << seen.size() << " messages";
+  EXPECT_EQ(seen.back()["spindle_speed"], 600.0);
+  EXPECT_TRUE(seen.back()["layer"].is_null());
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_LT(seen[i - 1]["current_row"], seen[i]["current_row"]);
+  }
+  EXPECT_NE(seen.front()["current_row"], 999);
+  EXPECT_LE(seen.size(), MostSentSince(first, options.liveInterval));
+}
+
+class PlantLinkRecipes : public PlantLinkBroker {
+ protected:
+  void SetUp() override {
+    PlantLinkBroker::SetUp();
+    if (IsSkipped()) return;
+    auto recipe = std::make_unique<CoilRecipe>();
+    recipe->NumberOfLayers = 6;
+    recipe->NumRows = 1;
+    recipe->RowData[0] = {0.0f, 0.02f, 500.0f, 90.0f, 2.0f};
+    ASSERT_TRUE(EncodeRecipe(*recipe, krm));
+    ASSERT_TRUE(WriteRecipeFile(folder.File("Solenoid.krm"), *recipe));
+    solenoidBefore = windrel::testing::ReadBytes(folder.File("Solenoid.krm"));
+  }
+
+  windrel::testing::TempDir folder;
+  std::vector<std::byte> krm;
+  std::vector<std::uint8_t> solenoidBefore;
+  windrel::testing::RecordingJournal journal;
+};
+
+TEST_F(PlantLinkRecipes, APutIsSavedJournaledAndAnsweredAndTheCoilBeingWoundIsRefused) {
+  MosquittoBroker broker;
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/w7/recipe/result");
+  SessionProbe probe;
+  PlantLinkOptions options = LinkOptions(broker.Url(), probe);
+  options.recipesIn = true;
+  options.coilFolder = folder.Folder();
+  options.journal = &journal;
+  PlantLink link(options);
+  link.UpdateState(StateAtRow(3));  // Solenoid is being wound
+  ASSERT_TRUE(link.Start());
+  ASSERT_TRUE(broker.WaitForLog("Received SUBSCRIBE from windrel-w7", 1)) << broker.Log();
+
+  plant.Publish("windrel/w7/recipe/put/spool", Text(krm), true);
+  plant.Publish("windrel/w7/recipe/put/solenoid", Text(krm), false);
+  // Clearing the retained put asks for nothing: the next answer is the next put's.
+  plant.Publish("windrel/w7/recipe/put/spool", "", true);
+  plant.Publish("windrel/w7/recipe/put/Bad", "layers,x\n", false);
+
+  const std::vector<json> answers = Parsed(plant.WaitForMessages(3));
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0]["name"], "spool");
+  EXPECT_EQ(answers[0]["result"], "accepted");
+  EXPECT_EQ(answers[0]["station"], STATION);
+  EXPECT_EQ(answers[1]["name"], "solenoid");
+  EXPECT_EQ(answers[1]["result"], "refused");
+  EXPECT_EQ(Contains(answers[1]["reason"], "coil being wound"), "");
+  EXPECT_EQ(answers[2]["name"], "Bad");
+  EXPECT_EQ(answers[2]["result"], "refused");
+  EXPECT_EQ(Contains(answers[2]["reason"], "line 1"), "");
+
+  const auto saved = windrel::testing::ReadBytes(folder.File("Spool.krm"));
+  EXPECT_EQ(Text({reinterpret_cast<const std::byte*>(saved.data()),
+                  reinterpret_cast<const std::byte*>(saved.data()) + saved.size()}),
+            Text(krm));
+  EXPECT_EQ(windrel::testing::ReadBytes(folder.File("Solenoid.krm")), solenoidBefore);
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"Solenoid.krm", "Spool.krm"}));
+
+  std::vector<std::string> texts;
+  for (const journal::Event& each : journal.Events(journal::EventKind::Recipe)) {
+    texts.push_back(each.text);
+  }
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "Recipe Spool received from the plant");
+  EXPECT_EQ(Contains(texts[1], "Recipe solenoid from the plant refused: "), "");
+  EXPECT_EQ(Contains(texts[2], "Recipe Bad from the plant refused: "), "");
+}
+
+TEST_F(PlantLinkRecipes, WithRecipesInOffNothingIsSubscribedOrSaved) {
+  MosquittoBroker broker;
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/w7/#");
+  // Retained, so that a subscription made at any time would bring it.
+  plant.Publish("windrel/w7/recipe/put/Spool", Text(krm), true);
+  SessionProbe probe;
+  PlantLinkOptions options = LinkOptions(broker.Url(), probe);
+  options.coilFolder = folder.Folder();
+  options.journal = &journal;
+  PlantLink link(options);
+  ASSERT_TRUE(link.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Online).kind, Kind::Online) << broker.Log();
+  // The state goes out after the connect's subscriptions would have: once it is here, a
+  // subscription would be in the broker's log.
+  link.UpdateState(StateAtRow(1));
+  std::vector<Received> seen;
+  for (std::size_t count = 1;; ++count) {
+    seen = plant.WaitForMessages(count);
+    if (seen.size() < count || seen.back().topic == "windrel/w7/state") break;
+  }
+  ASSERT_EQ(seen.back().topic, "windrel/w7/state");
+  EXPECT_EQ(broker.Log().find("Received SUBSCRIBE from windrel-w7"), std::string::npos)
+      << broker.Log();
+  for (const Received& each : seen) EXPECT_NE(each.topic, "windrel/w7/recipe/result");
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Solenoid.krm"});
+  EXPECT_TRUE(journal.Events(journal::EventKind::Recipe).empty());
+}
+
+TEST_F(PlantLinkBroker, ARefusedLoginIsToldAndTheStationsCallsStillReturn) {
+  MosquittoBroker broker({.users = {{"station", "right horse"}}});
+  SessionProbe probe;
+  PlantLinkOptions options = LinkOptions(broker.Url(), probe);
+  options.user = "station";
+  options.password = "wrong horse";
+  PlantLink link(options);
+  ASSERT_TRUE(link.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Refused).kind, Kind::Refused);
+  const PlantLinkState state = link.State();
+  EXPECT_EQ(state.kind, Kind::Refused);
+  EXPECT_EQ(Contains(state.reason, "not authorised"), "");
+  EXPECT_EQ(state.reason.find("wrong horse"), std::string::npos);
+  journal::Sample sample;
+  for (int row = 0; row < 1000; ++row) {
+    link.UpdateState(StateAtRow(row));
+    sample.currentRow = row;
+    link.OfferSample(sample);
+  }
+  link.Stop();
+  EXPECT_EQ(link.State().kind, Kind::Off);
+}
+
+TEST(PlantLinkOptionsCheck, RefusedOptionsAreTheResultOfStartAndTheLinksState) {
+  const struct {
+    const char* label;
+    const char* station;
+    bool recipesIn;
+    const char* reasonPart;
+  } cases[] = {
+      {"a station id with a wildcard", "w#7", false, "PlantStationId"},
+      {"an empty station id", "", false, "PlantStationId"},
+      {"recipes in without a coil folder", "w7", true, "coil folder"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.label);
+    PlantLinkOptions options;
+    options.broker.host = "127.0.0.1";
+    options.stationId = each.station;
+    options.recipesIn = each.recipesIn;
+    PlantLink link(options);
+    const Status started = link.Start();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(Contains(started.Reason(), each.reasonPart), "");
+    EXPECT_EQ(link.State(), PlantLinkState::Refused(started.Reason()));
+    link.UpdateState(StateAtRow(1));  // still returns, with nothing running
+  }
+}
+
+TEST(PlantLinkOptionsCheck, NoBrokerLeavesTheLinkOff) {
+  PlantLinkOptions options;
+  options.stationId = "w7";
+  PlantLink link(options);
+  EXPECT_TRUE(link.Start());
+  link.UpdateState(StateAtRow(1));
+  EXPECT_EQ(link.State(), PlantLinkState::Off());
+}
+
+}  // namespace
+}  // namespace windrel::plant::testing
