@@ -27,11 +27,7 @@ std::optional<ThrottleClock::time_point> Earliest(std::optional<ThrottleClock::t
 }  // namespace
 
 PlantLink::PlantLink(PlantLinkOptions options)
-    : options_(std::move(options)), topics_(options_.stationId) {
-  // The forwarder of coil records and events is made here, from options_.journalPath, the
-  // topics' coil and event topics, a publish through session_ (QoS 1) and *options_.journal
-  // for its marks, once it is part of the build.
-}
+    : options_(std::move(options)), topics_(options_.stationId) {}
 
 PlantLink::~PlantLink() {
   Stop();
@@ -65,10 +61,23 @@ Status PlantLink::Start() {
   session.password = options_.password;
   session.caFile = options_.caFile;
   session.presence = Presence{topics_.status};
+  if (options_.journal != nullptr && !options_.journalPath.empty()) {
+    ForwarderOptions forwarding;
+    forwarding.journalPath = options_.journalPath;
+    forwarding.stationId = options_.stationId;
+    forwarding.coilTopic = topics_.coil;
+    forwarding.eventTopic = topics_.event;
+    forwarder_ = std::make_unique<PlantForwarder>(
+        std::move(forwarding),
+        [this](std::string_view topic, std::string_view payload) {
+          return session_->Publish(topic, payload, Qos::AtLeastOnce, false);
+        },
+        *options_.journal);
+  }
   SessionCallbacks callbacks;
   callbacks.stateChanged = [this](const PlantLinkState& state) { OnLinkChanged(state); };
-  callbacks.acknowledged = [](int /*mid*/) {
-    // The forwarder's Acknowledged(mid) goes here: it marks its record sent.
+  callbacks.acknowledged = [this](int mid) {
+    if (forwarder_) forwarder_->Acknowledged(mid);
   };
   if (options_.recipesIn) {
     callbacks.message = [this](const MqttMessage& message) { OnMessage(message); };
@@ -79,11 +88,14 @@ Status PlantLink::Start() {
       return subscribed;
     }
   }
-  // The link's thread first, so that it hears the session's first change of state.
+  // The link's thread and the forwarder first, so that they hear the session's first change of
+  // state.
   thread_ = std::thread([this] { Run(); });
-  if (Status started = session_->Start(); !started) return started;
-  // The forwarder starts here.
-  return Status::Ok();
+  if (forwarder_) {
+    forwarder_->Start();
+    forwarderToWake_ = forwarder_.get();
+  }
+  return session_->Start();
 }
 
 void PlantLink::Stop() {
@@ -93,8 +105,11 @@ void PlantLink::Stop() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
-  // The forwarder stops here, before the session it publishes through.
+  // The session first, so that the acknowledgements of its last moments still mark records
+  // sent; the forwarder then posts its last mark.
+  forwarderToWake_ = nullptr;
   if (session_) session_->Stop();
+  if (forwarder_) forwarder_->Stop();
 }
 
 void PlantLink::UpdateState(const StationState& state) {
@@ -114,7 +129,7 @@ void PlantLink::OfferSample(const journal::Sample& sample) {
 }
 
 void PlantLink::JournalWritten() {
-  // The forwarder's Wake() goes here.
+  if (PlantForwarder* forwarder = forwarderToWake_.load()) forwarder->Wake();
 }
 
 PlantLinkState PlantLink::State() const {
@@ -132,7 +147,7 @@ void PlantLink::OnLinkChanged(const PlantLinkState& state) {
     if (state.kind == PlantLinkState::Kind::Online) inbox_.cameOnline = true;
   }
   wake_.notify_one();
-  // The forwarder's LinkChanged(state) goes here.
+  if (forwarder_) forwarder_->LinkChanged(state);
   if (options_.stateChanged) options_.stateChanged(state);
 }
 

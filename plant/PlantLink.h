@@ -8,6 +8,7 @@
 // writes never run on the network thread, which must keep answering the broker).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +23,7 @@
 #include "JournalEntry.h"
 #include "JournalSink.h"
 #include "MqttSession.h"
+#include "PlantForwarder.h"
 #include "PlantLinkState.h"
 #include "PlantTopics.h"
 #include "StationState.h"
@@ -35,7 +37,7 @@ struct PlantLinkOptions {
   std::string user;
   std::string password;
   std::string caFile;
-  std::string journalPath;  // for the forwarder
+  std::string journalPath;  // the journal the forwarder reads; with `journal`, forwarding is on
   bool recipesIn = false;
   std::string coilFolder;  // ends in "/"
   std::chrono::milliseconds liveInterval{1000};
@@ -86,6 +88,10 @@ class PlantLink {
   const PlantLinkOptions options_;
   const PlantTopics topics_;
   std::unique_ptr<MqttSession> session_;
+  // Coil records and events from the journal; none without a journal to read and mark.
+  std::unique_ptr<PlantForwarder> forwarder_;
+  std::atomic<PlantForwarder*> forwarderToWake_{
+      nullptr};                            // the journal writer's way to it, once started
   std::optional<PlantLinkState> refused_;  // why Start refused the options
   std::thread thread_;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CoilRecipe.h"
+#include "JournalWriter.h"
 #include "MosquittoBroker.h"
 #include "PlantLink.h"
 #include "RecipeFile.h"
@@ -267,6 +268,54 @@ TEST_F(PlantLinkRecipes, WithRecipesInOffNothingIsSubscribedOrSaved) {
   for (const Received& each : seen) EXPECT_NE(each.topic, "windrel/w7/recipe/result");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Solenoid.krm"});
   EXPECT_TRUE(journal.Events(journal::EventKind::Recipe).empty());
+}
+
+TEST_F(PlantLinkBroker, TheJournalsCoilsAndEventsAreForwarded) {
+  MosquittoBroker broker;
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/w7/coil");
+  plant.Subscribe("windrel/w7/event");
+  windrel::testing::TempDir folder;
+  PlantLink* wake = nullptr;
+  journal::WriterOptions writing;
+  writing.path = folder.File("journal.db");
+  // The journal tells the link of what it wrote; the link comes after the journal.
+  writing.written = [&wake] {
+    if (wake != nullptr) wake->JournalWritten();
+  };
+  journal::JournalWriter writer(writing);
+  SessionProbe probe;
+  PlantLinkOptions options = LinkOptions(broker.Url(), probe);
+  options.journal = &writer;
+  options.journalPath = writing.path;
+  PlantLink link(options);
+  ASSERT_TRUE(link.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Online).kind, Kind::Online) << broker.Log();
+
+  journal::CoilStarted coil;
+  coil.time = journal::Clock::now();
+  coil.recipe = "Solenoid";
+  coil.rows = 6;
+  writer.Post(coil);
+  writer.Post(journal::Event{coil.time, journal::EventKind::Command, "RUN COIL Solenoid"});
+  writer.Post(journal::CoilEnded{journal::Clock::now(), journal::Outcome::Completed});
+  writer.Flush();
+  link.JournalWritten();
+
+  // The journal may hold events of its own besides: waited for until both are there.
+  bool coilSeen = false;
+  bool eventSeen = false;
+  for (std::size_t count = 1; !(coilSeen && eventSeen); ++count) {
+    const std::vector<Received> seen = plant.WaitForMessages(count);
+    if (seen.size() < count) break;
+    const Received& each = seen.back();
+    coilSeen |= each.topic == "windrel/w7/coil" && Contains(each.payload, "Solenoid").empty();
+    eventSeen |=
+        each.topic == "windrel/w7/event" && Contains(each.payload, "RUN COIL Solenoid").empty();
+  }
+  EXPECT_TRUE(coilSeen) << broker.Log();
+  EXPECT_TRUE(eventSeen) << broker.Log();
+  link.Stop();
 }
 
 TEST_F(PlantLinkBroker, ARefusedLoginIsToldAndTheStationsCallsStillReturn) {
