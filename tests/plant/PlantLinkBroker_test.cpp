@@ -308,7 +308,7 @@ TEST_F(PlantLinkBroker, TheJournalsCoilsAndEventsAreForwarded) {
   for (std::size_t count = 1; !(coilSeen && eventSeen); ++count) {
     const std::vector<Received> seen = plant.WaitForMessages(count);
     if (seen.size() < count) break;
-    const Received& each = seen.back();
+    const Received& each = seen[count - 1];
     coilSeen |= each.topic == "windrel/w7/coil" && Contains(each.payload, "Solenoid").empty();
     eventSeen |=
         each.topic == "windrel/w7/event" && Contains(each.payload, "RUN COIL Solenoid").empty();
