@@ -7,6 +7,7 @@
 #include "JournalWriter.h"
 #include "KorvaneDlg.h"
 #include "MessageRelay.h"
+#include "PlantStation.h"
 #include "QtOperatorQuestions.h"
 #include "RegistryStore.h"
 #include "SingleInstance.h"
@@ -53,18 +54,23 @@ int CWinderApp::InitInstance() {
   RegistryStore store(RegistryStore::DefaultPath());
   // The journal outlives the window, so that the window's last post (the close) is written.
   MessageRelay journalTroubles;
+  // Before the journal's writer, whose commits wake the plant link's forwarder.
+  PlantStation plant(store, journal::DefaultJournalPath());
   journal::WriterOptions journalOptions;
   journalOptions.path = journal::DefaultJournalPath();
   KeepStoredDays(store, journalOptions);
   journalOptions.tell = [&journalTroubles](const std::string& text) { journalTroubles.Tell(text); };
+  journalOptions.written = [&plant] { plant.JournalWritten(); };
   journal::JournalWriter journal(std::move(journalOptions));
+  plant.SetJournal(journal);
   CWinderDlg window(
       store,
       [](QWidget* parent) -> std::unique_ptr<OperatorQuestions> {
         return std::make_unique<QtOperatorQuestions>(parent);
       },
-      journal);
+      plant.Tap());
   journalTroubles.Attach(window, window);
+  plant.Attach(window);
   window.SetJournalPath(journal::DefaultJournalPath());
   QObject::connect(&instance, &SingleInstance::ShowRequested, &window, [&window] {
     window.show();
@@ -76,6 +82,8 @@ int CWinderApp::InitInstance() {
                    [&window] { window.EndRun(RunEnd::Terminated); });
 
   const RunEnd ended = window.DoModal();
+  // Its last acknowledged marks go to the journal, which is still open.
+  plant.Detach();
   journalTroubles.Detach();
   switch (ended) {
     case RunEnd::DebugLogQuit:

@@ -117,6 +117,12 @@ class CWinderDlg : public QDialog,
   // DRIVE_TIMER_ID is the drive tick.
   void OnTimer(int id);
 
+  // The folder the recipes are saved in and loaded from, ending in "/".
+  std::string CoilFolder() const;
+  // A recipe came into the coil folder from outside (the plant): the drop-down lists it, and
+  // what the operator chose stays chosen.
+  void OnCoilFolderChanged();
+
   // The recipe in the window.
   void OnSaveCoil();
   void OnDeleteCoil();
@@ -256,7 +262,6 @@ class CWinderDlg : public QDialog,
   bool CaptureAndSave(const std::string& name);
   // An event of the station's own (the journal's Station, Recipe, ... kinds).
   void JournalEvent(journal::EventKind kind, const std::string& text);
-  std::string CoilFolder() const;
   std::string ControlName(int k) const;
   // Runs `call` on the window's thread: at once when called there, else queued, never waited for.
   template <typename Call>

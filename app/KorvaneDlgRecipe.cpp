@@ -48,6 +48,15 @@ void CWinderDlg::ListCoils() {
   if (!listed) ShowMessage("The saved coils cannot be listed: " + listed.Reason());
 }
 
+void CWinderDlg::OnCoilFolderChanged() {
+  // A station not set up lists nothing yet; it lists the folder once it is.
+  if (ControlsEnabled != 1 || listedCoilFolder_ != CoilFolder()) return;
+  QComboBox* list = coilSelection_->CoilList;
+  const QString chosen = list->currentIndex() >= 0 ? list->currentText() : QString();
+  ListCoils();
+  if (!chosen.isEmpty()) list->setCurrentIndex(list->findText(chosen, Qt::MatchExactly));
+}
+
 void CWinderDlg::FillCoilNumbers(int count) {
   // The recipe keeps at most RECIPE_CAPACITY tensions, so no more coil numbers can be offered.
   count = std::clamp(count, 0, RECIPE_CAPACITY);

@@ -134,6 +134,7 @@ std::size_t PlantForwarder::RoomLocked() const {
 void PlantForwarder::Run() {
   journal::JournalReader reader;
   std::optional<FileId> opened;
+  bool readFailed = false;
   std::optional<Steady::time_point> retryAt;
   for (;;) {
     {
@@ -156,18 +157,16 @@ void PlantForwarder::Run() {
     }
     retryAt.reset();
 
-    if (Reopen(reader, opened)) {
-      bool readFailed = false;
+    if (Reopen(reader, opened, readFailed)) {
       if (!PublishSome(reader, readFailed)) retryAt = Steady::now() + REFUSED_RETRY;
-      // A journal that cannot be read now is opened afresh at the next look.
-      if (readFailed) opened.reset();
     }
     PostMarks(false);
   }
   PostMarks(true);
 }
 
-bool PlantForwarder::Reopen(journal::JournalReader& reader, std::optional<FileId>& opened) {
+bool PlantForwarder::Reopen(journal::JournalReader& reader, std::optional<FileId>& opened,
+                            bool& readFailed) {
   // Looked at before opening: a file replaced in between is found replaced at the next look.
   std::optional<FileId> now;
   struct stat info {};
@@ -175,9 +174,17 @@ bool PlantForwarder::Reopen(journal::JournalReader& reader, std::optional<FileId
     now = FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   }
   // The file missing for a moment (moved aside, the new one not made yet): the open one stays.
-  if (!now) return opened.has_value();
-  if (opened == now) return true;
+  if (!now) return opened.has_value() && !readFailed;
+  if (opened == now) {
+    // The same file that could not be read a moment ago: opened afresh, read on from where
+    // the forwarder is, so that nothing in flight is published twice.
+    if (!readFailed) return true;
+    if (!reader.Open(options_.journalPath)) return false;
+    readFailed = false;
+    return true;
+  }
   opened.reset();
+  readFailed = false;
   // Not there yet, or not a journal yet: the writer makes it; the next look tries again.
   if (!reader.Open(options_.journalPath)) return false;
   Position coil;

@@ -97,9 +97,10 @@ class PlantForwarder {
   enum class PublishOutcome { Published, Refused, Offline, Rewound };
 
   void Run();
-  // Opens the journal when it is not open or was replaced by a new file (whose marks start the
-  // streams afresh); false when there is no journal to read yet.
-  bool Reopen(journal::JournalReader& reader, std::optional<FileId>& opened);
+  // Opens the journal when it is not open, could not be read (`readFailed`), or was replaced
+  // by a new file (whose marks start the streams afresh); false when there is no journal to
+  // read now.
+  bool Reopen(journal::JournalReader& reader, std::optional<FileId>& opened, bool& readFailed);
   // Hands the records after each stream's position to the session while there is room in the
   // window; false when a publish was refused and is to be tried again soon.
   bool PublishSome(const journal::JournalReader& reader, bool& readFailed);

@@ -258,6 +258,7 @@ void PlantLink::TakeRecipe(const MqttMessage& message, const std::string& coilBe
   if (!outcome) return;
   // On record before the plant is told, so that whoever reads the answer finds it journaled.
   Post(std::move(outcome->event));
+  if (outcome->accepted && options_.recipeSaved) options_.recipeSaved(outcome->savedAs);
   Publish(topics_.recipeResult, outcome->answer, Qos::AtLeastOnce, false);
 }
 

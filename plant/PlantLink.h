@@ -44,6 +44,8 @@ struct PlantLinkOptions {
   std::chrono::milliseconds stateInterval{500};
   journal::JournalSink* journal = nullptr;  // recipe events (and the forwarder's marks)
   std::function<void(const PlantLinkState&)> stateChanged;  // on a plant thread
+  // A recipe from the plant was saved into the coil folder under this name; on a plant thread.
+  std::function<void(const std::string& name)> recipeSaved;
 };
 
 class PlantLink {

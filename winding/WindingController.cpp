@@ -134,6 +134,7 @@ void WindingController::OnRunCoil(std::string_view layersText, std::string_view 
   // Only what the recipe holds is copied here; the drive side fills its own tables.
   RecipeToSend sent = TakeRecipeToSend(recipe_);
   sentRows_ = sent.Rows;
+  sentRecipe_ = recipeName;
   polledRow_ = 0;
   // The record first, so that the command and all that follows belong to the new coil.
   journal_.Post(CoilStartedEntry(sent, recipeName, journal::Clock::now()));

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -113,6 +114,10 @@ class WindingController {
 
   CycleState& State() { return state_; }
   const CycleState& State() const { return state_; }
+  // The name of the recipe the last RUN COIL sent ("" before any, or when it was never saved),
+  // and the drive's current row as last polled.
+  const std::string& SentRecipe() const { return sentRecipe_; }
+  std::int32_t PolledRow() const { return polledRow_; }
   // For tests and tools that need every queued exchange out.
   DriveQueue& Queue() { return queue_; }
 
@@ -177,6 +182,7 @@ class WindingController {
   JogButtonFields spindleJog_{SPINDLE_JOG_ID};
   // The rows RUN COIL sent and the current row last polled, for the stop-line check.
   std::shared_ptr<const std::vector<RecipeRow>> sentRows_;
+  std::string sentRecipe_;
   std::int32_t polledRow_ = 0;
   // Read and written on the window's thread only; posted updates check it.
   std::shared_ptr<bool> open_ = std::make_shared<bool>(true);

@@ -3,21 +3,31 @@
 // frames it put on the line (10 bits a character), counted from the simulator's trace of the
 // same run:
 //   - one drive tick with polling on (controls 1 to 5, error register, current row, one
-//     streamed row, program pulse, "71.65"): target at most 40 % of the 500 ms period;
+//     streamed row, program pulse, "71.65"): target at most 40 % of the 500 ms period; and the
+//     same with the plant link on and its broker away: target the same as with it off;
 //   - RUN COIL with 8 coils and 9 rows: target within 1.2 x its wire time;
 //   - the fastest row rate of the winding program that the streaming follows, with the drive
 //     timer at its 500 ms period, without a stale row: target at least 4 rows a second.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "DriveSimulator.h"
 #include "DriveValueText.h"
 #include "LineTiming.h"
+#include "PlantJournalTap.h"
+#include "PlantLink.h"
 #include "ScratchStation.h"
 
 namespace {
@@ -49,6 +59,7 @@ struct Samples {
 };
 
 Samples tickSamples;
+Samples plantAwayTickSamples;
 Samples runCoilSamples;
 double fastestRowRate = 0;
 double rowRateTickMs = 0;
@@ -60,8 +71,57 @@ rig::StationOptions PacedLine() {
   return {.rowTime = std::nullopt, .testClock = false, .pacing = true, .coils = 8};
 }
 
-void BM_InlineDriveTick(benchmark::State& state) {
-  ScratchStation station{PacedLine()};
+// A loopback port nothing listens on just now.
+int ClosedLoopbackPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(probe);
+  return port;
+}
+
+// The plant link on, its broker away: every poll's sample passes by it on its way to the
+// journal, and the window's state is handed to it at every tick, while its network thread
+// tries and fails to connect.
+struct PlantAway {
+  journal::NoJournal journal;
+  plant::PlantJournalTap tap{journal};
+  std::shared_ptr<plant::PlantLink> link;
+  std::string error;
+
+  PlantAway() {
+    plant::PlantLinkOptions options;
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(ClosedLoopbackPort());
+    if (const Status parsed = plant::ParseBrokerUrl(url, options.broker); !parsed) {
+      error = parsed.Reason();
+      return;
+    }
+    options.stationId = "bench";
+    options.journalPath =
+        (std::filesystem::temp_directory_path() / "windrel-bench-no-journal.db").string();
+    options.journal = &journal;
+    link = std::make_shared<plant::PlantLink>(std::move(options));
+    if (const Status started = link->Start(); !started) error = started.Reason();
+    tap.SetLink(link);
+  }
+  ~PlantAway() {
+    tap.SetLink(nullptr);
+    if (link) link->Stop();
+  }
+};
+
+// One drive tick; with `plant` the plant link is on and its broker away.
+void DriveTicks(benchmark::State& state, Samples& samples, PlantAway* plant) {
+  rig::StationOptions options = PacedLine();
+  if (plant) options.journal = &plant->tap;
+  ScratchStation station{options};
   if (!station.error.empty()) {
     state.SkipWithError(station.error.c_str());
     return;
@@ -82,15 +142,36 @@ void BM_InlineDriveTick(benchmark::State& state) {
     state.ResumeTiming();
     const auto start = Clock::now();
     station->controller->OnDriveTimer();
+    if (plant) {
+      plant::StationState overview;
+      overview.winding = true;
+      overview.row = row;
+      overview.cycle = "running";
+      plant->link->UpdateState(overview);
+    }
     const double ms = Milliseconds(Clock::now() - start).count();
     state.PauseTiming();
-    tickSamples.ms.push_back(ms);
-    tickSamples.wireMs.push_back(WireMilliseconds(station.WireCharacters(from)));
+    samples.ms.push_back(ms);
+    samples.wireMs.push_back(WireMilliseconds(station.WireCharacters(from)));
     state.ResumeTiming();
   }
-  state.counters["median_ms"] = tickSamples.MedianMs();
-  state.counters["wire_ms"] = tickSamples.MedianWireMs();
+  state.counters["median_ms"] = samples.MedianMs();
+  state.counters["wire_ms"] = samples.MedianWireMs();
   state.counters["target_ms"] = TICK_TARGET_MS;
+}
+
+void BM_InlineDriveTick(benchmark::State& state) {
+  DriveTicks(state, tickSamples, nullptr);
+}
+
+void BM_InlineDriveTickPlantAway(benchmark::State& state) {
+  PlantAway plant;
+  if (!plant.error.empty()) {
+    state.SkipWithError(plant.error.c_str());
+    return;
+  }
+  DriveTicks(state, plantAwayTickSamples, &plant);
+  state.counters["plant_off_median_ms"] = tickSamples.MedianMs();
 }
 
 void BM_InlineRunCoil(benchmark::State& state) {
@@ -168,6 +249,10 @@ void BM_FastestStreamedRowRate(benchmark::State& state) {
 }
 
 BENCHMARK(BM_InlineDriveTick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_InlineDriveTickPlantAway)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40);
 BENCHMARK(BM_InlineRunCoil)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_FastestStreamedRowRate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

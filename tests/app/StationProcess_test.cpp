@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -15,9 +16,11 @@
 #include "DebugLogFormat.h"
 #include "DriveSimulator.h"
 #include "JournalReader.h"
+#include "MosquittoBroker.h"
 #include "RegistryStore.h"
 #include "SystemSetup.h"
 #include "TempDir.h"
+#include "TestMqttClient.h"
 
 namespace {
 
@@ -43,7 +46,9 @@ class StationProcess : public ::testing::Test {
   }
 
   // `drive`: COM1 leads to a drive that answers every parameter, at the associations' addresses.
-  void SaveSettings(int debugState, bool drive = false) {
+  // `more` sets what a test needs beyond that.
+  void SaveSettings(int debugState, bool drive = false,
+                    const std::function<void(windrel::SystemSetup&)>& more = {}) {
     windrel::RegistryStore store(dir.File("registry.db"));
     windrel::SystemSetup setup(&store);
     setup.TraverseMaxPos = 12.5f;
@@ -65,6 +70,7 @@ class StationProcess : public ::testing::Test {
       setup.ControlData.SetRegister(25, "04.01");
       setup.ControlData.SetRegister(26, "04.20");
     }
+    if (more) more(setup);
     ASSERT_EQ(setup.SaveSettings(), 1) << setup.LastError();
   }
 
@@ -146,6 +152,73 @@ TEST_F(StationProcess, TheJournalHoldsTheStationsStartAndClose) {
   std::vector<std::string> texts;
   for (auto each = events.rbegin(); each != events.rend(); ++each) texts.push_back(each->text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Station started", "Station closed"}));
+}
+
+// Waits until a message on `topic` whose payload holds `text` arrived; what arrived on `topic`.
+std::vector<std::string> WaitForPayload(const windrel::plant::testing::TestMqttClient& client,
+                                        const std::string& topic, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + windrel::plant::testing::MQTT_PATIENCE;
+  std::vector<std::string> payloads;
+  while (std::chrono::steady_clock::now() < deadline) {
+    payloads.clear();
+    bool found = false;
+    for (const auto& message : client.Messages()) {
+      if (message.topic != topic) continue;
+      payloads.push_back(message.payload);
+      found = found || message.payload.find(text) != std::string::npos;
+    }
+    if (found) return payloads;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ADD_FAILURE() << "nothing on " << topic << " holds " << text;
+  return payloads;
+}
+
+// The plant link of a running station: present on the plant's broker, its state kept there, its
+// journal's events forwarded, and absent once it stops.
+TEST_F(StationProcess, ThePlantSeesTheStationsPresenceStateAndEvents) {
+  namespace plant_testing = windrel::plant::testing;
+  if (!plant_testing::MosquittoInstalled()) GTEST_SKIP() << plant_testing::MOSQUITTO_MISSING;
+  plant_testing::MosquittoBroker broker;
+  SaveSettings(0, false, [&broker](windrel::SystemSetup& setup) {
+    std::snprintf(setup.PlantBroker, sizeof setup.PlantBroker, "%s", broker.Url().c_str());
+    std::snprintf(setup.PlantStationId, sizeof setup.PlantStationId, "%s", "line-7");
+  });
+  plant_testing::TestMqttClient plant(broker.Port(), "plant-overview");
+  plant.Subscribe("windrel/line-7/#");
+  const std::string path = dir.File("production.db");
+  ::setenv("WINDREL_JOURNAL", path.c_str(), 1);
+  ChildProcess station;
+  std::string error;
+  const bool started = station.Start({WindrelPath()}, &error);
+  ::unsetenv("WINDREL_JOURNAL");
+  ASSERT_TRUE(started) << error;
+
+  WaitForPayload(plant, "windrel/line-7/status", "online");
+  const auto states = WaitForPayload(plant, "windrel/line-7/state", "\"cycle\":\"idle\"");
+  ASSERT_FALSE(states.empty());
+  EXPECT_NE(states.back().find("\"station\":\"line-7\""), std::string::npos) << states.back();
+  EXPECT_NE(states.back().find("\"mode\""), std::string::npos) << states.back();
+  WaitForPayload(plant, "windrel/line-7/event", "Station started");
+
+  EXPECT_EQ(station.Stop(SIGTERM), 0);
+  const auto presence = WaitForPayload(plant, "windrel/line-7/status", "offline");
+  ASSERT_FALSE(presence.empty());
+  EXPECT_EQ(presence.back(), "offline");
+
+  // The close was journaled after the link stopped: the next start sends it.
+  ::setenv("WINDREL_JOURNAL", path.c_str(), 1);
+  ChildProcess again;
+  const bool restarted = again.Start({WindrelPath()}, &error);
+  ::unsetenv("WINDREL_JOURNAL");
+  ASSERT_TRUE(restarted) << error;
+  const auto events = WaitForPayload(plant, "windrel/line-7/event", "Station closed");
+  EXPECT_EQ(again.Stop(SIGTERM), 0);
+  std::size_t startedSeen = 0;
+  for (const std::string& event : events) {
+    if (event.find("Station started") != std::string::npos) ++startedSeen;
+  }
+  EXPECT_GE(startedSeen, 1u);
 }
 
 }  // namespace

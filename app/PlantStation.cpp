@@ -1,0 +1,180 @@
+#include "PlantStation.h"
+
+#include <chrono>
+#include <utility>
+
+#include "CoilFolder.h"
+#include "KorvaneDlg.h"
+#include "PlantLink.h"
+#include "PlantPassword.h"
+#include "RegistryStore.h"
+#include "StationId.h"
+#include "StationState.h"
+
+namespace windrel {
+
+namespace {
+
+// How often the window's state is looked at; the link sends it only when it changed, and at
+// most as often as its own interval allows.
+constexpr int STATE_LOOK_MS = 250;
+
+const char* CycleName(CyclePhase phase) {
+  switch (phase) {
+    case CyclePhase::Running:
+      return "running";
+    case CyclePhase::Held:
+      return "held";
+    case CyclePhase::Idle:
+      break;
+  }
+  return "idle";
+}
+
+plant::StationState StateOf(CWinderDlg& window) {
+  const WindingController& winding = window.Winding();
+  const CycleState& cycle = winding.State();
+  const LinkHealth health = window.StationLink.Health();
+  plant::StationState state;
+  state.winding = cycle.Cycle != CyclePhase::Idle;
+  if (state.winding) {
+    state.coil = winding.SentRecipe();
+    state.row = winding.PolledRow();
+  }
+  state.manual = cycle.ManualMode != 0;
+  state.cycle = CycleName(cycle.Cycle);
+  state.driveLink = LinkStatusText(health);
+  state.driveLinkOk = health.state == LinkState::Connected || health.state == LinkState::Unknown;
+  state.coilCount = window.Counters.CoilCount;
+  state.totalCount = window.Counters.TotalCoilCount;
+  return state;
+}
+
+}  // namespace
+
+PlantStation::PlantStation(RegistryStore& store, std::string journalPath)
+    : store_(store), journalPath_(std::move(journalPath)) {
+  stateTimer_.setInterval(STATE_LOOK_MS);
+  connect(&stateTimer_, &QTimer::timeout, this, [this] {
+    std::shared_ptr<plant::PlantLink> link;
+    {
+      std::lock_guard lock(linkMutex_);
+      link = link_;
+    }
+    if (link && window_) link->UpdateState(StateOf(*window_));
+  });
+}
+
+PlantStation::~PlantStation() {
+  Detach();
+}
+
+void PlantStation::SetJournal(journal::JournalSink& journal) {
+  journal_ = &journal;
+  tap_ = std::make_unique<plant::PlantJournalTap>(journal);
+}
+
+journal::JournalSink& PlantStation::Tap() {
+  return *tap_;
+}
+
+void PlantStation::Attach(CWinderDlg& window) {
+  window_ = &window;
+  {
+    std::lock_guard lock(shownMutex_);
+    shownOn_ = &window;
+  }
+  window.OnPlantSettingsSaved([this] { Restart(); });
+  // The window loads its settings as its run begins; the link starts once they are there.
+  QTimer::singleShot(0, this, [this] {
+    Restart();
+    stateTimer_.start();
+  });
+}
+
+void PlantStation::Detach() {
+  stateTimer_.stop();
+  StopLink();
+  {
+    std::lock_guard lock(shownMutex_);
+    shownOn_ = nullptr;
+  }
+  window_ = nullptr;
+}
+
+void PlantStation::JournalWritten() {
+  std::shared_ptr<plant::PlantLink> link;
+  {
+    std::lock_guard lock(linkMutex_);
+    link = link_;
+  }
+  if (link) link->JournalWritten();
+}
+
+void PlantStation::StopLink() {
+  std::shared_ptr<plant::PlantLink> old;
+  {
+    std::lock_guard lock(linkMutex_);
+    old = std::move(link_);
+  }
+  if (tap_) tap_->SetLink(nullptr);
+  // Stopped here, so that whichever thread lets go of it last has nothing left to wait for.
+  if (old) old->Stop();
+}
+
+void PlantStation::Restart() {
+  StopLink();
+  if (!window_ || !journal_) return;
+  const SystemSetup& setup = window_->SystemAdminSetup;
+  const std::string brokerText = setup.PlantBroker;
+  if (brokerText.empty()) {
+    Show(plant::PlantLinkState{});
+    return;
+  }
+  plant::PlantLinkOptions options;
+  if (const Status parsed = plant::ParseBrokerUrl(brokerText, options.broker); !parsed) {
+    Show(plant::PlantLinkState::Refused(parsed.Reason()));
+    return;
+  }
+  if (const Status id = plant::ResolveStationId(setup.PlantStationId, options.stationId); !id) {
+    Show(plant::PlantLinkState::Refused(id.Reason()));
+    return;
+  }
+  options.user = setup.PlantUser;
+  options.caFile = setup.PlantCaFile;
+  if (const Status read = PlantPassword::BesideStore(store_.Path()).Read(options.password); !read) {
+    Show(plant::PlantLinkState::Refused(read.Reason()));
+    return;
+  }
+  options.journalPath = journalPath_;
+  options.recipesIn = setup.PlantRecipesIn == 1;
+  options.coilFolder = window_->CoilFolder();
+  options.liveInterval = std::chrono::milliseconds(setup.PlantLiveInterval);
+  options.journal = journal_;
+  options.stateChanged = [this](const plant::PlantLinkState& state) { Show(state); };
+  options.recipeSaved = [this](const std::string&) {
+    std::lock_guard lock(shownMutex_);
+    if (!shownOn_) return;
+    CWinderDlg* window = shownOn_;
+    window->Post([window] { window->OnCoilFolderChanged(); });
+  };
+  auto link = std::make_shared<plant::PlantLink>(std::move(options));
+  if (const Status started = link->Start(); !started) {
+    Show(plant::PlantLinkState::Refused(started.Reason()));
+    return;
+  }
+  {
+    std::lock_guard lock(linkMutex_);
+    link_ = link;
+  }
+  tap_->SetLink(link);
+}
+
+void PlantStation::Show(const plant::PlantLinkState& state) {
+  std::lock_guard lock(shownMutex_);
+  if (!shownOn_) return;
+  CWinderDlg* window = shownOn_;
+  window->Post([window, state] { window->ShowPlantStatus(state); });
+}
+
+}  // namespace windrel
