@@ -43,7 +43,8 @@ plant::StationState StateOf(CWinderDlg& window) {
   }
   state.manual = cycle.ManualMode != 0;
   state.cycle = CycleName(cycle.Cycle);
-  state.driveLink = LinkStatusText(health);
+  // Without the time of the last good exchange, which would make every second a change.
+  state.driveLink = LinkStateWords(health);
   state.driveLinkOk = health.state == LinkState::Connected || health.state == LinkState::Unknown;
   state.coilCount = window.Counters.CoilCount;
   state.totalCount = window.Counters.TotalCoilCount;

@@ -17,7 +17,7 @@ struct StationState {
   std::int32_t row = 0;   // its current row, as polled
   bool manual = false;    // mode: "manual" or "auto"
   std::string cycle;      // "idle", "running", "held"
-  std::string driveLink;  // the drive link's words as the status line shows them
+  std::string driveLink;  // the drive link's state in the status line's words ("connected")
   bool driveLinkOk = true;
   std::int64_t coilCount = 0;
   std::int64_t totalCount = 0;
