@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "RecipeIntake.h"
+#include "Sha256.h"
 #include "StationId.h"
 #include "Throttle.h"
 
@@ -254,8 +255,16 @@ void PlantLink::TakeRecipe(const MqttMessage& message, const std::string& coilBe
   context.coilFolder = options_.coilFolder;
   context.coilBeingWound = coilBeingWound;
   context.now = journal::Clock::now();
+  if (message.payload.empty()) retainedTaken_.erase(*name);  // the plant cleared it
+  const std::string digest = message.retained ? journal::Sha256Hex(message.payload) : "";
+  if (message.retained) {
+    const auto taken = retainedTaken_.find(*name);
+    if (taken != retainedTaken_.end() && taken->second == digest) return;
+  }
   std::optional<IntakeOutcome> outcome = plant::TakeRecipe(*name, message.payload, context);
   if (!outcome) return;
+  // A refused one is tried again when it comes again: the coil may no longer be wound.
+  if (message.retained && outcome->accepted) retainedTaken_[*name] = digest;
   // On record before the plant is told, so that whoever reads the answer finds it journaled.
   Post(std::move(outcome->event));
   if (outcome->accepted && options_.recipeSaved) options_.recipeSaved(outcome->savedAs);

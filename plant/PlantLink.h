@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -86,6 +87,11 @@ class PlantLink {
   void OnMessage(const MqttMessage& message);
   void TakeRecipe(const MqttMessage& message, const std::string& coilBeingWound);
   void Post(journal::Event event);
+
+  // The SHA-256 of the retained put last taken for each recipe name, on the link's thread. The
+  // broker hands a retained put again on every reconnect; taking it again each time would undo an
+  // operator's later edit of that coil whenever the link came back.
+  std::map<std::string, std::string> retainedTaken_;
 
   const PlantLinkOptions options_;
   const PlantTopics topics_;

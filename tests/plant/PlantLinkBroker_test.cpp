@@ -241,6 +241,43 @@ TEST_F(PlantLinkRecipes, APutIsSavedJournaledAndAnsweredAndTheCoilBeingWoundIsRe
   EXPECT_EQ(Contains(texts[2], "Recipe Bad from the plant refused: "), "");
 }
 
+TEST_F(PlantLinkRecipes, ARetainedPutIsTakenOnceAndNotAgainAtEveryReconnect) {
+  MosquittoBroker broker({.persistent = true});  // keeps the retained put across the outage
+  auto first = std::make_unique<TestMqttClient>(broker.Port(), "plant");
+  first->Subscribe("windrel/w7/recipe/result");
+  first->Publish("windrel/w7/recipe/put/Spool", Text(krm), true);
+  SessionProbe probe;
+  PlantLinkOptions options = LinkOptions(broker.Url(), probe);
+  options.recipesIn = true;
+  options.coilFolder = folder.Folder();
+  options.journal = &journal;
+  PlantLink link(options);
+  ASSERT_TRUE(link.Start());
+  const std::vector<json> taken = Parsed(first->WaitForMessages(1));
+  ASSERT_EQ(taken.size(), 1u) << broker.Log();
+  EXPECT_EQ(taken[0]["result"], "accepted");
+  first.reset();
+  // The operator then saves Spool with rows of their own.
+  auto edited = std::make_unique<CoilRecipe>();
+  edited->NumberOfLayers = 9;
+  ASSERT_TRUE(WriteRecipeFile(folder.File("Spool.krm"), *edited));
+  const auto operatorsSpool = windrel::testing::ReadBytes(folder.File("Spool.krm"));
+
+  broker.Stop();
+  broker.Start();
+  ASSERT_EQ(probe.WaitForState(Kind::Online, 2).kind, Kind::Online) << broker.Log();
+  // Recipes are taken in the order they came, so once a put sent after the reconnect is
+  // answered, the retained one the broker handed over again has been looked at.
+  TestMqttClient plant(broker.Port(), "plant-again");
+  plant.Subscribe("windrel/w7/recipe/result");
+  plant.Publish("windrel/w7/recipe/put/Bobbin", Text(krm), false);
+  const std::vector<json> answers = Parsed(plant.WaitForMessages(1));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0]["name"], "Bobbin");
+  EXPECT_EQ(windrel::testing::ReadBytes(folder.File("Spool.krm")), operatorsSpool);
+  EXPECT_EQ(journal.Events(journal::EventKind::Recipe).size(), 2u);
+}
+
 TEST_F(PlantLinkRecipes, WithRecipesInOffNothingIsSubscribedOrSaved) {
   MosquittoBroker broker;
   TestMqttClient plant(broker.Port(), "plant");
