@@ -24,7 +24,7 @@ namespace {
 inline constexpr int TEXT_FIELD_WIDTH = 420;
 inline constexpr int TEXT_MODE = KB_DIGITS | KB_LETTERS | KB_SYMBOLS | KB_LIMIT;
 
-struct TextFieldSpec {
+struct TextFieldPlan {
   const char* label;
   const char* prompt;
   int mode;
@@ -37,7 +37,7 @@ struct TextFieldSpec {
 
 // In the order of CPlantLinkDlg::TextField. The touch keyboard cannot confirm an empty text, so
 // each text that may be empty has a button of its own saying what empty means.
-const std::array<TextFieldSpec, 5> TEXT_FIELDS = {{
+const std::array<TextFieldPlan, 5> TEXT_FIELDS = {{
     {"Broker URL", "Enter the plant broker's address: mqtt://host[:port] or mqtts://host[:port].",
      TEXT_MODE, PLANT_BROKER_SIZE - 1, "off", "Link Off"},
     {"Station ID", "Enter the station's name in the plant's topics (no /, + or #).", TEXT_MODE,
@@ -96,11 +96,11 @@ CPlantLinkDlg::CPlantLinkDlg(SystemSetup& setup, OperatorQuestions& questions,
       &fields.Broker, &fields.StationId, &fields.User, &fields.CaFile, &fields.LiveInterval};
   int row = 0;
   for (std::size_t i = 0; i < TEXT_FIELD_COUNT; ++i, ++row) {
-    const TextFieldSpec& spec = TEXT_FIELDS[i];
+    const TextFieldPlan& plan = TEXT_FIELDS[i];
     texts_[i] = new QLineEdit(this);
     texts_[i]->setText(QString::fromStdString(*initial[i]));
-    texts_[i]->setPlaceholderText(QString::fromUtf8(spec.whenEmpty));
-    if (QPushButton* empty = add_row(row, spec.label, texts_[i], spec.emptyButton)) {
+    texts_[i]->setPlaceholderText(QString::fromUtf8(plan.whenEmpty));
+    if (QPushButton* empty = add_row(row, plan.label, texts_[i], plan.emptyButton)) {
       connect(empty, &QPushButton::clicked, this, [this, i] { texts_[i]->clear(); });
     }
     OpenKeyboardOnTouch(texts_[i], information_, [this, i] { OnTextTouched(i); });
@@ -175,12 +175,12 @@ void CPlantLinkDlg::ShowPasswordState() {
 }
 
 void CPlantLinkDlg::OnTextTouched(std::size_t field) {
-  const TextFieldSpec& spec = TEXT_FIELDS[field];
+  const TextFieldPlan& plan = TEXT_FIELDS[field];
   KeyboardRequest request;
-  request.prompt = spec.prompt;
+  request.prompt = plan.prompt;
   request.initial = texts_[field]->text().toStdString();
-  request.mode = spec.mode;
-  request.maxLength = spec.maxLength;
+  request.mode = plan.mode;
+  request.maxLength = plan.maxLength;
   const std::string text = questions_.GetKeyboardText(request);
   if (!text.empty()) texts_[field]->setText(QString::fromStdString(text));
   information_->setFocus(Qt::OtherFocusReason);
