@@ -140,10 +140,17 @@ Status JournalReader::Open(const std::string& path) {
     return Status::Failure("cannot open the production journal " + path + ": " + reason);
   }
   sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
-  SqliteStatement tables(db_,
-                         "SELECT count(*) FROM sqlite_master WHERE name IN ('coils','events')");
-  if (!tables.Prepared() || tables.Step() != SQLITE_ROW || tables.Int(0) != 2) {
-    const std::string reason = sqlite3_errmsg(db_);
+  bool isJournal = false;
+  std::string reason;
+  {
+    // Finalized before a close: a connection with a statement left open does not close (a file
+    // the writer has only just made, its tables not yet there, would leak a connection a look).
+    SqliteStatement tables(db_,
+                           "SELECT count(*) FROM sqlite_master WHERE name IN ('coils','events')");
+    isJournal = tables.Prepared() && tables.Step() == SQLITE_ROW && tables.Int(0) == 2;
+    if (!isJournal) reason = sqlite3_errmsg(db_);
+  }
+  if (!isJournal) {
     sqlite3_close(db_);
     db_ = nullptr;
     return Status::Failure(path + " is not a production journal (" + reason + ")");

@@ -211,6 +211,19 @@ TEST_F(ReaderFixture, WhatCannotBeReadIsSaidWithItsReason) {
   JournalReader wrong;
   EXPECT_NE(wrong.Open(garbage.string()).Reason().find("is not a production journal"),
             std::string::npos);
+
+  // A database the writer has made and not yet given its tables, as a reader that looks early
+  // finds it; looked at again and again, it must leave no connection open (LeakSanitizer).
+  const auto bare = folder_ / "bare.db";
+  sqlite3* made = nullptr;
+  ASSERT_EQ(sqlite3_open((bare).c_str(), &made), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(made, "CREATE TABLE other(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(made);
+  JournalReader early;
+  for (int look = 0; look < 3; ++look) {
+    EXPECT_NE(early.Open(bare.string()).Reason().find("is not a production journal"),
+              std::string::npos);
+  }
 }
 
 }  // namespace
