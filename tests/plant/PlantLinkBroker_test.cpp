@@ -112,7 +112,8 @@ TEST_F(PlantLinkBroker, StateIsRetainedAndFollowsEveryChangeAtMostOnceAnInterval
   }
   std::vector<json> seen = WaitForField(plant, "row", 40);
   ASSERT_EQ(seen.back()["row"], 40) << seen.size() << " states";
-  seen.erase(seen.begin());  // the state of the connect
+  // The state of before the burst (sent on connect, and maybe once more as the first change).
+  std::erase_if(seen, [](const json& state) { return state["row"] == 1; });
   EXPECT_LE(seen.size(), MostSentSince(burst, options.stateInterval));
   for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1]["row"], seen[i]["row"]);
 }
