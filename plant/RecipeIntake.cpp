@@ -7,6 +7,7 @@
 #include "CoilListing.h"
 #include "CoilName.h"
 #include "CoilRecipe.h"
+#include "JournalFormat.h"
 #include "RecipeCsv.h"
 #include "RecipeFile.h"
 #include "StationState.h"
@@ -93,7 +94,7 @@ std::string RecipeAnswerJson(std::string_view station, std::string_view name, bo
       {"name", name},
       {"result", accepted ? "accepted" : "refused"},
       {"reason", reason},
-      {"time", UtcIsoTime(time)},
+      {"time", journal::IsoTimeUtc(time)},
   };
   return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -1,9 +1,9 @@
 #include "StationState.h"
 
-#include <cstdio>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+#include "JournalFormat.h"
 
 namespace windrel::plant {
 
@@ -18,24 +18,10 @@ json OrNull(const std::optional<Value>& value) {
 
 }  // namespace
 
-std::string UtcIsoTime(journal::Time time) {
-  const auto since_epoch = std::chrono::floor<std::chrono::milliseconds>(time.time_since_epoch());
-  const auto whole = std::chrono::floor<std::chrono::seconds>(since_epoch);
-  const auto millis = (since_epoch - whole).count();
-  const auto seconds = static_cast<std::time_t>(whole.count());
-  std::tm utc{};
-  if (gmtime_r(&seconds, &utc) == nullptr) return "";
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(millis));
-  return text;
-}
-
 std::string StateJson(const StationState& state, std::string_view station, journal::Time now) {
   const json message = {
       {"station", station},
-      {"time", UtcIsoTime(now)},
+      {"time", journal::IsoTimeUtc(now)},
       {"coil", state.coil.empty() ? json(nullptr) : json(state.coil)},
       {"winding", state.winding},
       {"row", state.row},
@@ -54,7 +40,7 @@ std::string StateJson(const StationState& state, std::string_view station, journ
 std::string LiveJson(const journal::Sample& sample, std::string_view station) {
   const json message = {
       {"station", station},
-      {"time", UtcIsoTime(sample.time)},
+      {"time", journal::IsoTimeUtc(sample.time)},
       {"spindle_speed", OrNull(sample.spindleSpeed)},
       {"spindle_position", OrNull(sample.spindlePosition)},
       {"layer", OrNull(sample.layer)},

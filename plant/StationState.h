@@ -24,10 +24,6 @@ struct StationState {
   bool operator==(const StationState&) const = default;
 };
 
-// "2026-12-13T20:15:03.250Z": UTC with milliseconds, the same on every station whatever its
-// time zone, so that a plant's screen can put twenty stations' times side by side.
-std::string UtcIsoTime(journal::Time time);
-
 // {"station","time","coil","winding","row","mode","cycle","drive_link","drive_link_ok",
 //  "coil_count","total_count"}; "coil" is null when no coil is being wound.
 std::string StateJson(const StationState& state, std::string_view station, journal::Time now);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "JournalFormat.h"
 #include "JournalTime.h"
 #include "StationState.h"
 
@@ -26,7 +27,7 @@ TEST(StationStateJson, TimesAreUtcWithMillisecondsWhateverTheZone) {
       {1709251199999, "2024-02-29T23:59:59.999Z"},
   };
   for (const auto& each : cases) {
-    EXPECT_EQ(UtcIsoTime(journal::FromStoredTime(each.stored)), each.text);
+    EXPECT_EQ(journal::IsoTimeUtc(journal::FromStoredTime(each.stored)), each.text);
   }
 }
 
