@@ -74,6 +74,15 @@ class StationProcess : public ::testing::Test {
     ASSERT_EQ(setup.SaveSettings(), 1) << setup.LastError();
   }
 
+  // Starts the program with its journal at `journal`.
+  static bool StartWithJournal(ChildProcess& station, const std::string& journal,
+                               std::string& error) {
+    ::setenv("WINDREL_JOURNAL", journal.c_str(), 1);
+    const bool started = station.Start({WindrelPath()}, &error);
+    ::unsetenv("WINDREL_JOURNAL");
+    return started;
+  }
+
   // The first copy is up once its single-instance socket is there.
   bool WaitForSocket() const {
     const auto deadline = std::chrono::steady_clock::now() + windrel::testing::CHILD_PATIENCE;
@@ -132,11 +141,9 @@ TEST_F(StationProcess, AStopSignalStillFinishesTheDebugLog) {
 TEST_F(StationProcess, TheJournalHoldsTheStationsStartAndClose) {
   SaveSettings(0);
   const std::string path = dir.File("production.db");
-  ::setenv("WINDREL_JOURNAL", path.c_str(), 1);
   ChildProcess station;
   std::string error;
-  const bool started = station.Start({WindrelPath()}, &error);
-  ::unsetenv("WINDREL_JOURNAL");
+  const bool started = StartWithJournal(station, path, error);
   ASSERT_TRUE(started) << error;
   ASSERT_TRUE(WaitForSocket());
   EXPECT_EQ(station.Stop(SIGTERM), 0);
@@ -187,11 +194,9 @@ TEST_F(StationProcess, ThePlantSeesTheStationsPresenceStateAndEvents) {
   plant_testing::TestMqttClient plant(broker.Port(), "plant-overview");
   plant.Subscribe("windrel/line-7/#");
   const std::string path = dir.File("production.db");
-  ::setenv("WINDREL_JOURNAL", path.c_str(), 1);
   ChildProcess station;
   std::string error;
-  const bool started = station.Start({WindrelPath()}, &error);
-  ::unsetenv("WINDREL_JOURNAL");
+  const bool started = StartWithJournal(station, path, error);
   ASSERT_TRUE(started) << error;
 
   WaitForPayload(plant, "windrel/line-7/status", "online");
@@ -207,10 +212,8 @@ TEST_F(StationProcess, ThePlantSeesTheStationsPresenceStateAndEvents) {
   EXPECT_EQ(presence.back(), "offline");
 
   // The close was journaled after the link stopped: the next start sends it.
-  ::setenv("WINDREL_JOURNAL", path.c_str(), 1);
   ChildProcess again;
-  const bool restarted = again.Start({WindrelPath()}, &error);
-  ::unsetenv("WINDREL_JOURNAL");
+  const bool restarted = StartWithJournal(again, path, error);
   ASSERT_TRUE(restarted) << error;
   const auto events = WaitForPayload(plant, "windrel/line-7/event", "Station closed");
   EXPECT_EQ(again.Stop(SIGTERM), 0);
