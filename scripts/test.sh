@@ -2,8 +2,8 @@
 # Builds the station, checks the sources' layout and names (scripts/lint.sh) and runs every
 # test, then builds the tests again with AddressSanitizer
 # and UndefinedBehaviorSanitizer and runs the unit and e2e tests under them, builds the tests
-# labelled `threads` with ThreadSanitizer and runs them, failing on any report, and last runs
-# each fuzz target for a short while.
+# labelled `threads` with ThreadSanitizer and runs them, failing on any report, runs each fuzz
+# target for a short while, and last builds the Debian package and checks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,3 +53,7 @@ for seeds in fuzz/corpus/*/; do
   fi
   echo "-- $target: $(grep -E '^stat::number_of_executed_units' "$log" | grep -oE '[0-9]+$') inputs"
 done
+
+echo "== Debian package (Release build) and its checks"
+bash scripts/package.sh >build/package.log 2>&1 || { tail -n 40 build/package.log; exit 1; }
+bash scripts/package-check.sh

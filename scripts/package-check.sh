@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Checks the built package without touching this machine's own packages or files: lintian, the
+# file list, the kiosk service and the udev rule, and (as root) an install, upgrade, remove and
+# purge with apt in a throw-away Debian 12 root.
+#
+#   scripts/package-check.sh [build/package/krm-windrel_VERSION_ARCH.deb]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh lintian debootstrap udev systemd
+
+debs=(build/package/krm-windrel_*.deb)
+deb=${1:-${debs[0]}}
+[[ -f $deb ]] || { echo "package-check: no package at $deb; run scripts/package.sh" >&2; exit 2; }
+work=build/package/check
+rm -rf "$work"
+mkdir -p "$work"
+
+echo "== lintian"
+# Errors and warnings fail; the overrides shipped in the package say why each one stays.
+lintian --fail-on error,warning --info "$deb"
+
+echo "== files"
+dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep -v '^$' |
+  LC_ALL=C sort >"$work/files.txt"
+if ! diff -u tests/package/files.txt "$work/files.txt"; then
+  echo "package-check: the package's files differ from tests/package/files.txt (- expected, + found)" >&2
+  exit 1
+fi
+
+dpkg-deb --extract "$deb" "$work/root"
+
+echo "== kiosk service"
+systemd-analyze verify --root="$work/root" krm-windrel-kiosk.service
+
+echo "== udev rule"
+bash scripts/package-udev-check.sh "$work/root/lib/udev/rules.d/61-krm-windrel.rules"
+
+echo "== install, upgrade, remove and purge in a throw-away Debian 12 root"
+if [[ $(id -u) -ne 0 ]]; then
+  echo "package-check: skipped (needs root for debootstrap and chroot)"
+  exit 0
+fi
+# A mount namespace of its own, so that the root's /proc is gone with the check.
+unshare --mount --propagation private bash scripts/package-root-check.sh "$work/debian12" "$deb"
+echo "package-check: clean"
