@@ -17,8 +17,8 @@ rm -rf "$work"
 mkdir -p "$work"
 
 echo "== lintian"
-# Errors and warnings fail; the overrides shipped in the package say why each one stays.
-lintian --fail-on error,warning --info "$deb"
+# Errors and warnings fail (lintian prints them); its info notes are explained in the README.
+lintian --fail-on error,warning "$deb"
 
 echo "== files"
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep -v '^$' |
@@ -31,7 +31,15 @@ fi
 dpkg-deb --extract "$deb" "$work/root"
 
 echo "== kiosk service"
-systemd-analyze verify --root="$work/root" krm-windrel-kiosk.service
+# Beside the system's own units (the targets it names), as systemd would load it; any message
+# about it, even one systemd would only log, fails the check.
+cp -rn /lib/systemd/system/. "$work/root/lib/systemd/system/"
+if ! out=$(systemd-analyze verify --man=no --root="$work/root" krm-windrel-kiosk.service 2>&1) ||
+  [[ -n $out ]]; then
+  echo "$out" >&2
+  echo "package-check: systemd-analyze verify found fault with the kiosk service" >&2
+  exit 1
+fi
 
 echo "== udev rule"
 bash scripts/package-udev-check.sh "$work/root/lib/udev/rules.d/61-krm-windrel.rules"
@@ -43,4 +51,6 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 # A mount namespace of its own, so that the root's /proc is gone with the check.
 unshare --mount --propagation private bash scripts/package-root-check.sh "$work/debian12" "$deb"
+# Nearly 1 GB; its logs stay beside it.
+rm -rf "$work/debian12"
 echo "package-check: clean"
