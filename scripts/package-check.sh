@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Checks the built package without touching this machine's own packages or files: lintian, the
 # file list, the kiosk service and the udev rule, and (as root) an install, upgrade, remove and
-# purge with apt in a throw-away Debian 12 root.
+# purge with apt in a throw-away Debian 12 root, which is then booted with the kiosk enabled.
 #
 #   scripts/package-check.sh [build/package/krm-windrel_VERSION_ARCH.deb]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh lintian debootstrap udev systemd
+bash scripts/setup.sh lintian debootstrap udev systemd systemd-container
 
 debs=(build/package/krm-windrel_*.deb)
 deb=${1:-${debs[0]}}
@@ -51,6 +51,13 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 # A mount namespace of its own, so that the root's /proc is gone with the check.
 unshare --mount --propagation private bash scripts/package-root-check.sh "$work/debian12" "$deb"
+
+echo "== the kiosk service under systemd, in the same root booted as a container"
+if systemd-nspawn -D "$work/debian12" --register=no --keep-unit -q true >/dev/null 2>&1; then
+  bash scripts/kiosk-trial.sh "$work/debian12" "$deb" build/package/kiosk.png
+else
+  echo "package-check: skipped (systemd-nspawn cannot start a container here)"
+fi
 # Nearly 1 GB; its logs stay beside it.
 rm -rf "$work/debian12"
 echo "package-check: clean"
