@@ -276,7 +276,14 @@ TEST_F(PlantForwarderTest, AJournalReplacedByANewFileIsForwardedFromItsBeginning
   plant.Subscribe(COIL_TOPIC);
   ForwardingStation station(Setup(broker));
   for (const char* recipe : {"Old1", "Old2", "Old3"}) station.WindCoil(recipe);
+  station.Journal().Flush();
+  // Everything of the old file forwarded and marked first: a mark for it that came after the
+  // file was replaced would be the new file's too.
+  const Held old = InJournal(journalPath);
+  ASSERT_EQ(old.coils, Range(1, 3));
+  ASSERT_FALSE(old.events.empty());
   ASSERT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 3));
+  ASSERT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, old.events.back()));
 
   station.ReplaceJournal(dir.File("journal.db.broken-test"));
   station.Marks().Clear();
