@@ -35,6 +35,13 @@ wait_for 30 bash -c "pgrep -u windrel -x windrel | grep -vx $first" >/dev/null |
   { say "FAIL no new station after a crash: $(show)"; exit 1; }
 say "after a crash: $(show)"
 
+# A technician's stop and start.
+systemctl stop krm-windrel-kiosk
+say "after a stop: $(show)"
+systemctl start krm-windrel-kiosk
+wait_for 60 station >/dev/null || { say "FAIL the station did not start again: $(show)"; exit 1; }
+say "started again: $(show)"
+
 # SIGTERM ends the station as the exit password does: with 0, and the service must stay stopped.
 kill -TERM "$(station)"
 wait_for 30 bash -c '[ "$(systemctl show -p ActiveState --value krm-windrel-kiosk)" = inactive ]' ||

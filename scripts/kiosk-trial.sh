@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Boots a Debian 12 root with systemd (systemd-nspawn) with the package installed and its kiosk
 # enabled on a headless Wayland output, and checks the service as a technician would: the station
-# starts at boot, comes back after a crash, and stays stopped after it ended with 0 (as after
-# the exit password). Saves a picture of the screen. As root; used by package-check.sh.
+# starts at boot, comes back after a crash, stops and starts cleanly, and stays stopped after it
+# ended with 0 (as after the exit password). Saves a picture of the screen. As root; used by package-check.sh.
 #
 #   scripts/kiosk-trial.sh ROOT DEB PICTURE.png
 set -euo pipefail
@@ -60,7 +60,9 @@ cat "$result"
 grep -q '^done$' "$result" || fail "the kiosk service did not behave (above)"
 grep -q '^enabled: enabled$' "$result" || fail "the kiosk was not enabled"
 grep -q '^after a crash: .*NRestarts=1 .*ActiveState=active' "$result" || fail "no restart after a crash"
-grep -q '^after a close: .*NRestarts=1 .*ActiveState=inactive' "$result" || fail "restarted after a close"
+grep -q '^after a stop: Result=success .*ActiveState=inactive' "$result" || fail "a stop was not clean"
+grep -q '^started again: .*ActiveState=active' "$result" || fail "no start after a stop"
+grep -q '^after a close: Result=success .*ActiveState=inactive' "$result" || fail "restarted after a close"
 [[ -f $root/var/tmp/kiosk.png ]] || fail "no picture of the screen"
 cp "$root/var/tmp/kiosk.png" "$picture"
-echo "kiosk-trial: the kiosk started, came back after a crash and stayed stopped after a close; picture in $picture"
+echo "kiosk-trial: the kiosk started, came back after a crash, stopped and started, and stayed stopped after a close; picture in $picture"

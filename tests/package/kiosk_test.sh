@@ -54,4 +54,34 @@ if ! grep -q "without the station's exit status" "$scratch/err"; then
 fi
 check "no station named" cage 2
 
+# A stop of the service: the login session holds cage and the station, so systemd's SIGTERM
+# reaches only the kiosk command. The station must be asked to end (it closes its journal) and
+# the kiosk must end with 0, or a stopped kiosk would read as a failed one.
+PATH="$scratch/path-cage:$PATH" XDG_RUNTIME_DIR="$scratch/run" "$kiosk" \
+  sh -c 'trap "touch \"\$0.asked\"; exit 0" TERM; echo $$ >"$0"; while :; do sleep 0.1; done' \
+  "$scratch/station" 2>"$scratch/err" &
+kiosk_pid=$!
+for _ in $(seq 100); do [[ -s $scratch/station ]] && break; sleep 0.1; done
+kill -TERM "$kiosk_pid"
+for _ in $(seq 100); do kill -0 "$kiosk_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$kiosk_pid" 2>/dev/null; then
+  echo "FAIL stopped: the kiosk still runs 10 s after SIGTERM"
+  failures=$((failures + 1))
+  kill -KILL "$kiosk_pid" "$(cat "$scratch/station")" 2>/dev/null
+fi
+wait "$kiosk_pid"
+status=$?
+if [[ $status != 0 ]]; then
+  echo "FAIL stopped: exit status $status, expected 0; stderr: $(cat "$scratch/err")"
+  failures=$((failures + 1))
+fi
+if [[ ! -e $scratch/station.asked ]]; then
+  echo "FAIL stopped: the station was not asked to end"
+  failures=$((failures + 1))
+fi
+if [[ -n $(ls -A "$scratch/run") ]]; then
+  echo "FAIL stopped: left $(ls -A "$scratch/run") in the runtime folder"
+  failures=$((failures + 1))
+fi
+
 exit $((failures > 0))
