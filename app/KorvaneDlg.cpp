@@ -234,22 +234,9 @@ void CWinderDlg::OnInitDialog() {
   }
   DebugLogOpen(DEBUG_LOG_TITLE, this, 1);
 
-  switch (SystemAdminSetup.ComPortSetting) {
-    case 1:
-      DebugCheck(RS232.OpenCom("COM1"), "RS232.OpenCom(\"COM1\")", __FILE__, __LINE__);
-      break;
-    case 2:
-      DebugCheck(RS232.OpenCom("COM2"), "RS232.OpenCom(\"COM2\")", __FILE__, __LINE__);
-      break;
-    case 3:
-      DebugCheck(RS232.OpenCom("COM3"), "RS232.OpenCom(\"COM3\")", __FILE__, __LINE__);
-      break;
-    case 4:
-      DebugCheck(RS232.OpenCom("COM4"), "RS232.OpenCom(\"COM4\")", __FILE__, __LINE__);
-      break;
-    default:
-      break;  // no port: every drive exchange will fail, and say so
-  }
+  // With "Use Multithreading" on the drive thread opens the port as its first job; off, the
+  // port opens here, in the window's own order.
+  if (SystemAdminSetup.MultithreadState == 0) OpenPort();
 
   // A station never set up names its elements as they read, and waits with its controls
   // disabled for an administrator's "Save and Apply".
@@ -274,6 +261,9 @@ void CWinderDlg::OnInitDialog() {
 
   StartupTransfer();
   ShowLinkStatus();
+  // With "Use Multithreading" on the drive thread keeps the drive's beat on its own clock; the
+  // window's drive timer then only hands it the associations and the polling switch.
+  winding_.StartDriveBeat();
 
   arrowTimer_.start();
   DebugCheck(arrowTimer_.isActive() ? 1 : 0, "0 != SetTimer(TIMER_ID, 750, NULL)", __FILE__,
@@ -289,16 +279,48 @@ void CWinderDlg::OnInitDialog() {
 void CWinderDlg::OnDestroy() {
   if (!initialised_ || destroyed_) return;
   destroyed_ = true;
-  // No worker is left to touch the port, the recipe or this window after this.
-  winding_.Shutdown();
   arrowTimer_.stop();
   DebugCheck(1, "KillTimer(TIMER_ID)", __FILE__, __LINE__);
   driveTimer_.stop();
   DebugCheck(1, "KillTimer(DRIVE_TIMER_ID)", __FILE__, __LINE__);
-  // Lets a drive exchange that is under way end before the program pulse is dropped.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (SystemAdminSetup.MultithreadState != 0) {
+    // The drive thread ends the job under way after its exchange, then drops the program pulse
+    // and closes the port as its last job; nothing touches the port, the recipe or this window
+    // after it has been joined.
+    winding_.Shutdown([this] { ClosePort(); });
+  } else {
+    winding_.Shutdown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ClosePort();
+  }
+  DebugLogClose();
+  // Last, once nothing of the run can post any more: the journal marks a coil still running
+  // as interrupted by it.
+  JournalEvent(journal::EventKind::Station, journal::STATION_CLOSED_TEXT);
+}
+
+void CWinderDlg::OpenPort() {
+  switch (SystemAdminSetup.ComPortSetting) {
+    case 1:
+      DebugCheck(RS232.OpenCom("COM1"), "RS232.OpenCom(\"COM1\")", __FILE__, __LINE__);
+      break;
+    case 2:
+      DebugCheck(RS232.OpenCom("COM2"), "RS232.OpenCom(\"COM2\")", __FILE__, __LINE__);
+      break;
+    case 3:
+      DebugCheck(RS232.OpenCom("COM3"), "RS232.OpenCom(\"COM3\")", __FILE__, __LINE__);
+      break;
+    case 4:
+      DebugCheck(RS232.OpenCom("COM4"), "RS232.OpenCom(\"COM4\")", __FILE__, __LINE__);
+      break;
+    default:
+      break;  // no port: every drive exchange will fail, and say so
+  }
+}
+
+void CWinderDlg::ClosePort() {
   if (SystemAdminSetup.ControlDataLoaded == 1) {
-    // The drive thread has ended above, so this is the line's last exchange.
+    // The line's last exchange: the drive program sees the station gone.
     const unsigned char value[] = "+0";
     DebugCheck(
         DriveController.WriteValue(SPINDLE_ADDRESS, SystemAdminSetup.ControlData.Register[22].Data,
@@ -308,10 +330,6 @@ void CWinderDlg::OnDestroy() {
         __FILE__, __LINE__);
   }
   DebugCheck(RS232.CloseCom(), "RS232.CloseCom()", __FILE__, __LINE__);
-  DebugLogClose();
-  // Last, once nothing of the run can post any more: the journal marks a coil still running
-  // as interrupted by it.
-  JournalEvent(journal::EventKind::Station, journal::STATION_CLOSED_TEXT);
 }
 
 void CWinderDlg::JournalEvent(journal::EventKind kind, const std::string& text) {

@@ -139,6 +139,10 @@ class CWinderDlg : public QDialog,
 
   // Commands to the drive and the drive tick, through the winding controller.
   void StartupTransfer();
+  // The configured COM port opened, and (when the associations are loaded) the program pulse
+  // "+0" and the port closed: the line's first and last use, on the thread that owns the line.
+  void OpenPort();
+  void ClosePort();
   void DriveTick();
   void OnRunCoil();
   void OnCycleStart();

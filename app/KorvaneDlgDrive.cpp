@@ -22,9 +22,14 @@ constexpr std::chrono::milliseconds JOG_PAUSE{80};
 }  // namespace
 
 // Puts the drive program's registers into a known state once per run, when the associations
-// are loaded.
+// are loaded. With the drive thread, its first job opens the port and makes the transfer while
+// the window comes up; inline the port was opened earlier, in the window's own order.
 void CWinderDlg::StartupTransfer() {
-  winding_.StartupTransfer();
+  if (SystemAdminSetup.MultithreadState != 0) {
+    winding_.StartLine([this] { OpenPort(); });
+  } else {
+    winding_.StartLine([] {});
+  }
 }
 
 // DRIVE_TIMER_ID: live values, row streaming, program pulse and coil completion.

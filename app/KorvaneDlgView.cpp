@@ -112,8 +112,13 @@ bool CWinderDlg::AskYesNo(const std::string& text) {
 
 void CWinderDlg::ShowLinkStatus() {
   const LinkHealth health = StationLink.Health();
-  const bool trouble = health.state != LinkState::Connected && health.state != LinkState::Unknown;
-  const QString text = Text(LinkStatusText(health));
+  // While a message holds the drive's exchanges the link is idle, not well: the live values
+  // stand still until the operator closes it.
+  const bool waiting = winding_.WaitingForOperator();
+  const bool trouble =
+      waiting || (health.state != LinkState::Connected && health.state != LinkState::Unknown);
+  const QString text =
+      waiting ? Text(std::string(WAITING_FOR_OPERATOR_TEXT)) : Text(LinkStatusText(health));
   linkStatus_->setText(text);
   // A long reason may not fit the line; touching it shows the whole text.
   linkStatus_->setToolTip(text);

@@ -28,6 +28,8 @@ CommandOutcome OutcomeOf(const LinkResult& written) {
 std::string CommandFailureMessage(const CommandWords& words, const CommandOutcome& outcome) {
   switch (outcome.acted) {
     case DriveActed::Yes:
+    case DriveActed::Superseded:
+    case DriveActed::Pending:
       break;
     case DriveActed::No:
       return std::string(words.name) + " did not take effect (" + outcome.reason + "). " +

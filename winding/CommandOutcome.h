@@ -16,6 +16,12 @@ enum class DriveActed {
   Yes,      // acknowledged, or a read-back shows the drive has it
   No,       // refused, never sent, or a read-back shows it was not carried out
   Unknown,  // the request went out and its answer was lost or garbled
+  // Not sent: a Cycle Stop touched after this command reached the drive first, and a start or
+  // resume behind it would set the machine going again. The window already shows the stop.
+  Superseded,
+  // Cycle Start's answer was lost and the drive shows no row yet: the next polls look again
+  // before the window is told either way.
+  Pending,
 };
 
 struct CommandOutcome {

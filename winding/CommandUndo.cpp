@@ -29,6 +29,7 @@ std::vector<ButtonChange> ButtonsToRestore(const CommandUndo& undo,
 void RestoreCommandState(const CommandUndo& undo, CycleState& state) {
   state.StopLineReached = undo.before.StopLineReached;
   state.LastRecipeStopLine = undo.before.LastRecipeStopLine;
+  state.ReportedStopLine = undo.before.ReportedStopLine;
   state.RecipeEditable = undo.before.RecipeEditable;
   state.Cycle = undo.before.Cycle;
   state.ManualMode = undo.before.ManualMode;

@@ -23,6 +23,8 @@ constexpr int MODE_REGISTER = 10;
 constexpr int ROWS_REGISTER = 15;
 constexpr int HOME_REGISTER = 17;
 constexpr int CURRENT_ROW_REGISTER = 27;
+// The current-row register's value when no row runs.
+constexpr const char* NO_ROW_VALUE = "-1";
 
 // Rows 0 to RowsSent - 1 are in their slots, in order, as long as no row past the first four
 // has taken a slot over. After RUN COIL that lost row 0, or when a cycle stopped on a later row
@@ -53,12 +55,21 @@ std::optional<std::int32_t> ReadWhole(const DriveAccess& access, int index) {
   return ReplyInteger(ReplyText(data.data(), DATA_SIZE));
 }
 
-// A started drive runs row 0 at once; one that shows no row running has not started.
+// After a start whose answer was lost: a drive that took it shows a row (it runs row 0 at
+// once), and one that still holds the command in its register has it and will act on it. Neither
+// yet: a slow program may still start, so the next polls look again (Pending).
 CommandOutcome StartReadBack(const DriveAccess& access, CommandOutcome unanswered) {
-  if (ReadWhole(access, CURRENT_ROW_REGISTER) == -1) {
-    return {DriveActed::No, unanswered.reason + ", and the drive shows no row running"};
-  }
-  return unanswered;
+  const std::optional<std::int32_t> row = ReadWhole(access, CURRENT_ROW_REGISTER);
+  if (!row) return unanswered;
+  if (*row >= 0) return {};
+  const std::optional<std::int32_t> command = ReadWhole(access, CYCLE_START_REGISTER);
+  if (!command) return unanswered;
+  if (*command == 1) return {};
+  return {DriveActed::Pending, unanswered.reason + ", and the drive shows no row running yet"};
+}
+
+CommandOutcome Superseded() {
+  return {DriveActed::Superseded, "a Cycle Stop touched after it went to the drive first"};
 }
 
 ButtonStep Apply(ButtonEvent event, CycleState& state) {
@@ -76,6 +87,7 @@ bool CycleStartRestarts(const CycleState& state) {
 ButtonStep CycleStartStep(CycleState& state) {
   state.StopLineReached = 0;
   state.LastRecipeStopLine = -1;
+  state.ReportedStopLine = -1;
   state.Cycle = CyclePhase::Running;
   return Apply(ButtonEvent::CycleStart, state);
 }
@@ -89,24 +101,50 @@ CommandOutcome CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe) {
   int placed = RowsInTheirSlots(recipe);
   if (placed == 0 && recipe.NumRows > 0 && SendRowZero(access, recipe)) placed = 1;
   const bool rowZeroPlaced = recipe.NumRows <= 0 || placed >= 1;
+  const std::int32_t rowBefore = recipe.CurrentRow;
+  if (!MotionStands(access)) {
+    DebugLogResume();
+    return Superseded();
+  }
+  // From here a stop touched meanwhile follows the start instead of overtaking it. No row runs
+  // until the drive takes the start, so that the register tells whether a start whose answer
+  // was lost arrived.
+  const DriveAccess direct = Direct(access);
+  const bool noRowMarked = WRITE_REGISTER(direct, CURRENT_ROW_REGISTER, NO_ROW_VALUE);
   // Otherwise the start command goes out before the queue is refilled.
   CommandOutcome started =
-      OutcomeOf(WRITE_REGISTER_ANSWER(access, CYCLE_START_REGISTER, CYCLE_START_VALUE));
-  if (started.acted == DriveActed::Unknown) started = StartReadBack(access, std::move(started));
+      OutcomeOf(WRITE_REGISTER_ANSWER(direct, CYCLE_START_REGISTER, CYCLE_START_VALUE));
+  if (started.acted == DriveActed::Unknown && noRowMarked) {
+    started = StartReadBack(access, std::move(started));
+  }
   if (started.acted == DriveActed::No) {
     // The drive stays as it was: a held coil keeps its row for Cycle Resume.
+    if (noRowMarked) PutRowBack(access, rowBefore);
     DebugLogResume();
     return started;
   }
-  if (started.acted == DriveActed::Yes && !rowZeroPlaced) ReportMissedRows(access, {0});
+  if (started.acted == DriveActed::Pending) {
+    // The register stays the drive's: the row it shows there is its answer to the start. The
+    // rows behind row 0 follow by streaming once it shows one.
+    recipe.CurrentRow = -1;
+    recipe.RowsSent = placed;
+    DebugLogResume();
+    return started;
+  }
   WRITE_REGISTER(access, ROWS_REGISTER, SignedText(std::clamp(recipe.NumRows, 0, RECIPE_CAPACITY)));
   recipe.CurrentRow = 0;
   WRITE_REGISTER(access, CURRENT_ROW_REGISTER, "+0");
   // The refill sends the same rows again: one the drive refuses now is still in its slot from
   // before, so it stays counted as delivered and is neither sent again nor reported as lost.
   InitialQueueFill(access, recipe, placed);
+  // After the refill, so that the operator's message never holds the rows back.
+  if (started.acted == DriveActed::Yes && !rowZeroPlaced) ReportMissedRows(access, {0});
   DebugLogResume();
   return started;
+}
+
+void PutRowBack(const DriveAccess& access, std::int32_t rowBefore) {
+  WRITE_REGISTER(access, CURRENT_ROW_REGISTER, SignedText(rowBefore));
 }
 
 ButtonStep OnCycleStart(const DriveAccess& access, CoilRecipe& recipe, CycleState& state) {
@@ -155,8 +193,12 @@ CommandOutcome CycleResumeWrites(const DriveAccess& access, std::optional<std::i
       WRITE_REGISTER(access, CURRENT_ROW_REGISTER, SignedText(*stopLine));
     }
   }
+  if (!MotionStands(access)) {
+    DebugLogResume();
+    return Superseded();
+  }
   CommandOutcome resumed =
-      OutcomeOf(WRITE_REGISTER_ANSWER(access, CYCLE_RESUME_REGISTER, CYCLE_RESUME_VALUE));
+      OutcomeOf(WRITE_REGISTER_ANSWER(Direct(access), CYCLE_RESUME_REGISTER, CYCLE_RESUME_VALUE));
   DebugLogResume();
   return resumed;
 }
@@ -197,7 +239,11 @@ ModeStep OnAutoManual(const DriveAccess& access, CycleState& state) {
 
 CommandOutcome OnHome(const DriveAccess& access) {
   DebugLogSuspend();
-  CommandOutcome homed = OutcomeOf(WRITE_REGISTER_ANSWER(access, HOME_REGISTER, "+1"));
+  if (!MotionStands(access)) {
+    DebugLogResume();
+    return Superseded();
+  }
+  CommandOutcome homed = OutcomeOf(WRITE_REGISTER_ANSWER(Direct(access), HOME_REGISTER, "+1"));
   DebugLogResume();
   return homed;
 }

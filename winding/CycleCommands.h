@@ -60,13 +60,19 @@ bool CycleStartRestarts(const CycleState& state);
 
 // Cycle Start: StopLineReached 0, LastRecipeStopLine -1, the buttons (coil list included).
 ButtonStep CycleStartStep(CycleState& state);
-// "+1" to control 6, then the rows to 16-A, "+0" to 16-D (CurrentRow 0) and the queue refilled
-// with the first rows (InitialQueueFill). When slot 0 is not known to hold row 0 (RowsSent not
-// in 1..4), row 0 is written there before the start command; if it cannot be, the start still
-// goes out and row 0 is reported as missed. A start that went unanswered is followed at once by
-// a read of 16-D: a drive that shows no row running (-1) did not start. When the drive is known
-// not to have started, nothing more is written, so it holds what it held before.
+// "-1" to 16-D (no row runs yet), "+1" to control 6, then the rows to 16-A, "+0" to 16-D
+// (CurrentRow 0) and the queue refilled with the first rows (InitialQueueFill). When slot 0 is
+// not known to hold row 0 (RowsSent not in 1..4), row 0 is written there before the start
+// command; if it cannot be, the start still goes out and row 0 is reported as missed. A start
+// that went unanswered is read back at once: a row in 16-D, or the command still in control 6,
+// says the drive has it; neither yet gives Pending, and 16-D is left to the drive for the polls
+// that look again. When the drive is known not to have started, nothing more is written, so it
+// holds what it held before. A Cycle Stop touched after the start and run first makes it
+// Superseded, and the start is not written.
 CommandOutcome CycleStartWrites(const DriveAccess& access, CoilRecipe& recipe);
+// A start the drive did not take: the current-row register gets back the row the drive showed
+// before the start marked it (a held coil resumes from there).
+void PutRowBack(const DriveAccess& access, std::int32_t rowBefore);
 ButtonStep OnCycleStart(const DriveAccess& access, CoilRecipe& recipe, CycleState& state);
 
 ButtonStep CycleStopStep(CycleState& state);

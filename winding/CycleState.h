@@ -19,6 +19,9 @@ struct CycleState {
   std::int32_t DrivePollingEnabled = 0;  // set by RUN COIL, never cleared
   std::int32_t StopLineReached = 0;
   std::int32_t LastRecipeStopLine = -1;
+  // The furthest stop-line row reported since RUN COIL or Cycle Start started the drive's pass
+  // over the recipe: each stop line is reported once a pass, not again on the rows after it.
+  std::int32_t ReportedStopLine = -1;
   std::int32_t ManualMode = 0;
   // Whether the grid and the coil set-up fields take the operator's edits.
   std::int32_t RecipeEditable = 1;

@@ -73,3 +73,22 @@ bool WriteChecked(const DriveAccess& access, std::string_view parameter, std::st
 }
 
 }  // namespace windrel
+
+namespace windrel {
+
+void Notify(const DriveAccess& access, const std::string& text) {
+  (access.notices != nullptr ? *access.notices : access.messages).ShowMessage(text);
+}
+
+bool MotionStands(const DriveAccess& access) {
+  return !access.motionStands || access.motionStands();
+}
+
+DriveAccess Direct(const DriveAccess& access) {
+  if (access.direct == nullptr) return access;
+  return DriveAccess{*access.direct,  access.associations, access.messages,
+                     access.onWorker, access.stop,         access.rows,
+                     access.notices,  access.motionStands, access.direct};
+}
+
+}  // namespace windrel

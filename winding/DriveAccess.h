@@ -8,6 +8,7 @@
 // DebugLogResume; a worker's outer bracket around them nests.
 #pragma once
 
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -31,7 +32,25 @@ struct DriveAccess {
   // Told of every row written into the drive's queue and every row the drive reached first
   // (RowAccount.h); none for exchanges that keep no account.
   RowAccount* rows = nullptr;
+  // Texts for the operator that are told without holding the line: the drive side goes on
+  // while they are open. None: they go to `messages`.
+  MessageSink* notices = nullptr;
+  // For a command that sets the machine going (Cycle Start, Cycle Resume, Home), just before
+  // its command is written: lets a Cycle Stop that waits for the line go first, and says whether
+  // the command still stands (false once a stop touched after it has gone out). None: it
+  // always stands.
+  std::function<bool()> motionStands{};
+  // The same line without letting anything through first, for that command's own write, so
+  // that a stop touched after the check follows it instead of overtaking it. None: `link`.
+  DriveLink* direct = nullptr;
 };
+
+// Tells the operator `text` without holding the line where the access allows it.
+void Notify(const DriveAccess& access, const std::string& text);
+// Whether a command that sets the machine going still stands (see motionStands).
+bool MotionStands(const DriveAccess& access);
+// `access` over the line that lets nothing through first.
+DriveAccess Direct(const DriveAccess& access);
 
 // Whether the window is closing under this access's worker.
 inline bool Stopping(const DriveAccess& access) {

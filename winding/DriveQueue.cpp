@@ -38,6 +38,15 @@ Status DriveQueue::Queue(const char* name, Kind kind, Job job) {
   {
     std::lock_guard lock(mutex_);
     if (closing_) return Status::Failure(std::string(name) + " not sent: the window is closing");
+    if (kind == Kind::Stop) {
+      // Behind the stops already waiting, ahead of everything else.
+      const auto firstOther =
+          std::find_if(waiting_.begin(), waiting_.end(),
+                       [](const Entry& entry) { return entry.kind != Kind::Stop; });
+      waiting_.insert(firstOther, Entry{kind, now, std::move(job)});
+      changed_.notify_all();
+      return Status::Ok();
+    }
     if (kind != Kind::Command) {
       // A newer tick replaces the one still waiting, in its place in line.
       const auto same = std::find_if(waiting_.begin(), waiting_.end(),
@@ -63,12 +72,40 @@ int DriveQueue::Waiting() const {
   return static_cast<int>(waiting_.size());
 }
 
+bool DriveQueue::UseDriveThread(int multithreadState) {
+  if (multithreadState != 0) return true;
+  std::lock_guard lock(mutex_);
+  beatRunning_ = false;
+  return !waiting_.empty() || running_;
+}
+
 void DriveQueue::Run(std::stop_token stop) {
   // Best effort: a station without the right to raise it runs the line at normal priority.
   RaiseWorkerPriority();
+  RunJobs(stop);
+  Job last;
+  {
+    std::lock_guard lock(mutex_);
+    last = std::move(last_);
+  }
+  // Not to be stopped: it is what the closing window asked for.
+  if (last) last(std::stop_token{});
+}
+
+void DriveQueue::RunJobs(std::stop_token stop) {
   std::unique_lock lock(mutex_);
   while (true) {
-    if (!changed_.wait(lock, stop, [this] { return !waiting_.empty(); })) return;
+    RunBeatIfDue(lock, stop);
+    if (stop.stop_requested()) return;
+    if (waiting_.empty()) {
+      const auto work = [this] { return !waiting_.empty(); };
+      if (beat_ && beatRunning_) {
+        changed_.wait_until(lock, stop, nextBeat_, work);
+      } else {
+        changed_.wait(lock, stop, [&] { return work() || (beat_ && beatRunning_); });
+      }
+      continue;
+    }
     Entry entry = std::move(waiting_.front());
     waiting_.pop_front();
     running_ = true;
@@ -82,9 +119,71 @@ void DriveQueue::Run(std::stop_token stop) {
   }
 }
 
+void DriveQueue::RunBeatIfDue(std::unique_lock<std::mutex>& lock, std::stop_token stop) {
+  if (!beat_ || !beatRunning_ || closing_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextBeat_) return;
+  // Periods missed behind a long job are not made up: the next beat is a period on.
+  nextBeat_ += beatPeriod_;
+  if (nextBeat_ <= now) nextBeat_ = now + beatPeriod_;
+  running_ = true;
+  lock.unlock();
+  DebugLogSuspend();
+  beat_(stop);
+  DebugLogResume();
+  lock.lock();
+  running_ = false;
+  changed_.notify_all();
+}
+
+void DriveQueue::StartBeat(std::chrono::milliseconds period, Job beat) {
+  {
+    std::lock_guard lock(mutex_);
+    if (beat_ || closing_) return;
+    beat_ = std::move(beat);
+    beatPeriod_ = period;
+    beatRunning_ = true;
+    nextBeat_ = std::chrono::steady_clock::now() + period;
+  }
+  changed_.notify_all();
+}
+
+void DriveQueue::SetBeatRunning(bool running) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!beat_ || beatRunning_ == running) return;
+    beatRunning_ = running;
+    if (running) nextBeat_ = std::chrono::steady_clock::now() + beatPeriod_;
+  }
+  changed_.notify_all();
+}
+
+bool DriveQueue::BeatStarted() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<bool>(beat_);
+}
+
+void DriveQueue::RunUrgent() {
+  if (std::this_thread::get_id() != thread_.get_id()) return;
+  const std::stop_token stop = thread_.get_stop_token();
+  std::unique_lock lock(mutex_);
+  if (inUrgent_) return;
+  while (!waiting_.empty() && waiting_.front().kind == Kind::Stop && !stop.stop_requested()) {
+    Entry entry = std::move(waiting_.front());
+    waiting_.pop_front();
+    inUrgent_ = true;
+    lock.unlock();
+    RunOne(entry, stop);
+    entry.job = nullptr;
+    lock.lock();
+    inUrgent_ = false;
+  }
+}
+
 void DriveQueue::RunOne(Entry& entry, std::stop_token stop) {
   if (stop.stop_requested()) return;
-  if (entry.kind != Kind::Command && clock_() - entry.queued >= TICK_GIVE_UP) return;
+  const bool tick = entry.kind == Kind::Poll || entry.kind == Kind::Pulse;
+  if (tick && clock_() - entry.queued >= TICK_GIVE_UP) return;
   DebugLogSuspend();
   entry.job(stop);
   DebugLogResume();
@@ -95,12 +194,13 @@ void DriveQueue::WaitIdle() {
   changed_.wait(lock, [this] { return closing_ || (waiting_.empty() && !running_); });
 }
 
-void DriveQueue::Shutdown() {
+void DriveQueue::Shutdown(Job last) {
   {
     std::lock_guard lock(mutex_);
     if (closing_) return;
     closing_ = true;
     waiting_.clear();
+    last_ = std::move(last);
   }
   changed_.notify_all();
   // Wakes the thread from its wait for work or for a message, and tells the running job.
@@ -137,10 +237,12 @@ void DriveQueue::ShowMessageAndWait(const std::string& text) {
     }
     wait->closedChanged.notify_all();
   });
+  waitingForOperator_ = true;
   std::unique_lock lock(wait->mutex);
   if (!wait->closedChanged.wait(lock, stop, [&] { return wait->closed; })) {
     wait->abandoned = true;
   }
+  waitingForOperator_ = false;
 }
 
 }  // namespace windrel

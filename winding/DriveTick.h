@@ -34,7 +34,8 @@ inline constexpr const char* SYPT_ERROR_FORMAT =
     "The Unidrive SYPT program has reported error code: %d.";
 inline constexpr const char* UNSTARTED_COIL_MESSAGE =
     "The drive reported a finished coil that this station did not start; it was not counted. "
-    "If the machine was winding when the station was last closed, check that coil.";
+    "If the machine was winding when the station was closed or restarted, the restart cut that "
+    "coil short: the start-up transfer emptied the drive's row queue under it. Check that coil.";
 
 // The text of the SYPT error message for code e.
 std::string SyptErrorMessage(std::int32_t code);
@@ -59,6 +60,8 @@ struct PollResult {
   std::vector<int> rowsDelivered;  // streamed and acknowledged, in order
   // Rows the drive reached before they were delivered; reported to the operator and the log.
   std::vector<int> rowsMissed;
+  // The RUN COIL or Cycle Start the drive had when it was polled (the window's count of them).
+  std::uint64_t startEpoch = 0;
 };
 
 // Steps A3 to A6. Every read gets a freshly cleared reply buffer.

@@ -55,7 +55,9 @@ using JogWriteFunction = std::function<int(int controlId, int jogDirection, int 
 // The drive job of a jog press or release. It writes the fields its press or release produced,
 // not the button's fields when the job runs: the jobs go out in the order of the presses and
 // releases, so every release writes "+0" to the direction it released, even when the operator
-// already pressed the other direction while the job was waiting behind a drive tick.
+// already pressed the other direction while the job was waiting behind a drive tick. A press
+// writes "+1" only if the button is still held in its direction when the job runs; a late one
+// writes nothing.
 void RunJogWorker(JogButtonFields& button, JogFields taken, const JogWriteFunction& jogWrite);
 
 }  // namespace windrel

@@ -32,7 +32,7 @@ void ReportMissed(const DriveAccess& access, int row) {
 void ReportMissedRows(const DriveAccess& access, const std::vector<int>& rows) {
   if (rows.empty()) return;
   for (const int row : rows) ReportMissed(access, row);
-  access.messages.ShowMessage(MissedRowsMessage(rows));
+  Notify(access, MissedRowsMessage(rows));
 }
 
 std::string MissedRowsMessage(const std::vector<int>& rows) {
@@ -78,7 +78,8 @@ StreamingResult StreamRows(const DriveAccess& access, CoilRecipe& recipe) {
     result.delivered.push_back(row);
     recipe.RowsSent = ++sent;
   }
-  if (!result.missed.empty()) access.messages.ShowMessage(MissedRowsMessage(result.missed));
+  // Told without holding the line: the drive winds on, and the next rows must still go out.
+  if (!result.missed.empty()) Notify(access, MissedRowsMessage(result.missed));
   return result;
 }
 

@@ -14,6 +14,7 @@ namespace windrel {
 
 ButtonStep RunCoilStep(CycleState& state) {
   state.LastRecipeStopLine = -1;
+  state.ReportedStopLine = -1;
   state.Cycle = CyclePhase::Idle;
   const ButtonStep step = ButtonStepFor(ButtonEvent::RunCoil);
   state.RecipeEditable = step.recipeEditable;

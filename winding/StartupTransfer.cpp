@@ -19,14 +19,19 @@ std::string JogBitWriteCode(const char* parameter, bool onWorker) {
 }  // namespace
 
 void StartupTransfer(const DriveAccess& access, const SystemSetup& setup, CoilRecipe& recipe) {
+  StartupTransfer(access, setup.ControlDataLoaded == 1, setup, recipe);
+}
+
+void StartupTransfer(const DriveAccess& access, bool controlDataLoaded, const SystemLimits& limits,
+                     CoilRecipe& recipe) {
   access.link.Flush();
-  if (setup.ControlDataLoaded != 1) {
+  if (!controlDataLoaded) {
     access.link.Flush();
     return;
   }
 
-  WRITE_REGISTER(access, 20, ScaledText(setup.TraverseMinPos, TRAVERSE_LIMIT_SCALE));
-  WRITE_REGISTER(access, 21, ScaledText(setup.TraverseMaxPos, TRAVERSE_LIMIT_SCALE));
+  WRITE_REGISTER(access, 20, ScaledText(limits.TraverseMinPos, TRAVERSE_LIMIT_SCALE));
+  WRITE_REGISTER(access, 21, ScaledText(limits.TraverseMaxPos, TRAVERSE_LIMIT_SCALE));
   WRITE_REGISTER(access, 22, "+1");
   // Polled values and the cycle commands.
   for (int i = 0; i <= 7; ++i) WRITE_REGISTER(access, i, "+0");

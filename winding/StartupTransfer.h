@@ -12,5 +12,8 @@ namespace windrel {
 // Nothing is written unless the associations are loaded. Successes are logged (no suspension).
 // Sets the recipe's RowsSent, RowToSend and QueueSlot to 0.
 void StartupTransfer(const DriveAccess& access, const SystemSetup& setup, CoilRecipe& recipe);
+// The same from copies of the settings it reads, for the drive thread.
+void StartupTransfer(const DriveAccess& access, bool controlDataLoaded, const SystemLimits& limits,
+                     CoilRecipe& recipe);
 
 }  // namespace windrel

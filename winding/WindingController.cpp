@@ -1,17 +1,28 @@
 #include "WindingController.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
 #include "ControlNames.h"
 #include "CycleCommands.h"
+#include "DebugCheck.h"
 #include "PollSample.h"
 #include "RecipeCapture.h"
+#include "RowStreaming.h"
 #include "RunCoil.h"
 #include "StartupTransfer.h"
 #include "StatusTexts.h"
 
 namespace windrel {
+
+namespace {
+
+// Polls that may still show a row after a Cycle Start whose answer was lost: the drive
+// program promises no timing, so a slow one is given two drive ticks.
+constexpr int LOOKS_FOR_A_LOST_START = 2;
+
+}  // namespace
 
 WindingController::WindingController(WindingParts parts, WindingView& view, UiSink& ui,
                                      DriveQueue::Clock clock)
@@ -36,8 +47,21 @@ WindingController::~WindingController() {
 }
 
 DriveAccess WindingController::Access(const ControlDataRecord& associations, MessageSink& messages,
-                                      bool onWorker, std::stop_token stop) {
-  return DriveAccess{link_, associations, messages, onWorker, std::move(stop), &drive_.rows};
+                                      bool onWorker, std::stop_token stop,
+                                      std::function<bool()> motionStands) {
+  if (!onWorker) {
+    return DriveAccess{link_, associations, messages, false, std::move(stop), &drive_.rows};
+  }
+  return DriveAccess{yieldingLink_,   associations, messages,  true,
+                     std::move(stop), &drive_.rows, &notices_, std::move(motionStands),
+                     &link_};
+}
+
+void WindingController::PostedNotices::ShowMessage(const std::string& text) {
+  WindingController& owner = owner_;
+  owner.queue_.Post([open = owner.open_, &owner, text] {
+    if (*open) owner.view_.Messages().ShowMessage(text);
+  });
 }
 
 void WindingController::Dispatch(const char* name, DriveQueue::Kind kind, DriveJob job) {
@@ -45,6 +69,7 @@ void WindingController::Dispatch(const char* name, DriveQueue::Kind kind, DriveJ
     job(Access(setup_.ControlData, view_.Messages(), false));
     return;
   }
+  ShareBeatInputs();
   // The job sends the associations as they are now: an administrator's Apply counts from the
   // next job on, never half-way through this one.
   auto associations = std::make_shared<const ControlDataRecord>(setup_.ControlData);
@@ -54,12 +79,27 @@ void WindingController::Dispatch(const char* name, DriveQueue::Kind kind, DriveJ
 }
 
 void WindingController::DispatchCommand(const char* name, CommandWords words,
-                                        std::optional<CommandUndo> undo, CommandJob job) {
-  Dispatch(name, DriveQueue::Kind::Command,
-           [this, words, undo = std::move(undo), job = std::move(job)](const DriveAccess& access) {
+                                        std::optional<CommandUndo> undo, CommandJob job,
+                                        DriveQueue::Kind kind, bool setsMachineGoing) {
+  const std::uint64_t stopsBefore = stopsTouched_;
+  Dispatch(name, kind,
+           [this, words, undo = std::move(undo), job = std::move(job), setsMachineGoing,
+            stopsBefore](const DriveAccess& given) {
+             DriveAccess access = given;
+             if (setsMachineGoing && access.onWorker) {
+               // Runs on the drive thread: the stops that waited have gone out when it returns.
+               access.motionStands = [this, stopsBefore] {
+                 queue_.RunUrgent();
+                 return drive_.stopsRun <= stopsBefore;
+               };
+             }
              CommandOutcome outcome = job(access);
-             // Closing: nobody is left to tell.
-             if (outcome.acted == DriveActed::Yes || Stopping(access)) return;
+             // Closing: nobody is left to tell. Superseded and pending: the window shows what
+             // stands, and a pending start is told by the polls.
+             if (outcome.acted == DriveActed::Yes || outcome.acted == DriveActed::Superseded ||
+                 outcome.acted == DriveActed::Pending || Stopping(access)) {
+               return;
+             }
              Deliver(access, [this, words, undo, outcome = std::move(outcome)] {
                ShowCommandOutcome(words, undo, outcome);
              });
@@ -71,6 +111,11 @@ void WindingController::ShowCommandOutcome(const CommandWords& words,
                                            const CommandOutcome& outcome) {
   // Put back first, so that the operator reads the message over the window as it is again.
   if (outcome.acted == DriveActed::No && undo) Undo(*undo);
+  // A stop that may not have arrived leaves Cycle Stop to touch again: the drive may be winding.
+  if (outcome.acted == DriveActed::Unknown && words.name == CYCLE_STOP_WORDS.name) {
+    const ButtonChange again[] = {{controls::CYCLE_STOP, true}};
+    view_.ApplyButtons(again);
+  }
   view_.Messages().ShowMessage(CommandFailureMessage(words, outcome));
 }
 
@@ -89,8 +134,13 @@ CommandUndo WindingController::ShowCycleStep(ButtonEvent event,
 
 void WindingController::Undo(const CommandUndo& undo) {
   if (windowChanges_ != undo.changesAfter) return;
-  const std::vector<ButtonChange> back = ButtonsToRestore(
+  std::vector<ButtonChange> back = ButtonsToRestore(
       undo, [this](std::string_view control) { return view_.ControlEnabled(control); });
+  // Putting a command back never takes Cycle Stop away: that needs the drive known to hold,
+  // and a command that did not take effect says nothing of what the drive is doing.
+  std::erase_if(back, [](const ButtonChange& change) {
+    return change.button == controls::CYCLE_STOP && !change.enabled;
+  });
   if (!back.empty()) view_.ApplyButtons(back);
   const bool modeChanged = state_.ManualMode != undo.before.ManualMode;
   RestoreCommandState(undo, state_);
@@ -127,6 +177,57 @@ void WindingController::StartupTransfer() {
   windrel::StartupTransfer(Access(setup_.ControlData, view_.Messages(), false), setup_, recipe_);
 }
 
+void WindingController::StartLine(std::function<void()> open) {
+  if (!*open_) return;
+  if (!queue_.UseDriveThread(setup_.MultithreadState)) {
+    open();
+    StartupTransfer();
+    return;
+  }
+  // What the transfer reads of the settings, as they are now.
+  auto associations = std::make_shared<const ControlDataRecord>(setup_.ControlData);
+  const bool loaded = setup_.ControlDataLoaded == 1;
+  const SystemLimits limits = setup_;
+  const std::int32_t coils = recipe_.NumCoils;
+  Queued(queue_.Queue(
+      "The start-up transfer", DriveQueue::Kind::Command,
+      [this, open = std::move(open), associations, loaded, limits, coils](std::stop_token stop) {
+        open();
+        drive_.recipe.NumCoils = coils;
+        windrel::StartupTransfer(Access(*associations, queue_.Messages(), true, std::move(stop)),
+                                 loaded, limits, drive_.recipe);
+      }));
+}
+
+void WindingController::StartDriveBeat() {
+  if (!*open_) return;
+  ShareBeatInputs();
+  queue_.StartBeat(std::chrono::milliseconds(DRIVE_TIMER_INTERVAL),
+                   [this](std::stop_token stop) { Beat(std::move(stop)); });
+  if (setup_.MultithreadState == 0) queue_.SetBeatRunning(false);
+}
+
+void WindingController::ShareBeatInputs() {
+  BeatInputs inputs;
+  inputs.associations = std::make_shared<const ControlDataRecord>(setup_.ControlData);
+  inputs.controlDataLoaded = setup_.ControlDataLoaded == 1;
+  inputs.polling = state_.DrivePollingEnabled == 1;
+  std::lock_guard lock(beatMutex_);
+  beatInputs_ = std::move(inputs);
+}
+
+void WindingController::Beat(std::stop_token stop) {
+  BeatInputs inputs;
+  {
+    std::lock_guard lock(beatMutex_);
+    inputs = beatInputs_;
+  }
+  if (!inputs.controlDataLoaded || !inputs.associations) return;
+  const DriveAccess access = Access(*inputs.associations, queue_.Messages(), true, std::move(stop));
+  if (inputs.polling) PollJob(access);
+  if (!Stopping(access)) PulseJob(access);
+}
+
 void WindingController::OnRunCoil(std::string_view layersText, std::string_view homeText,
                                   std::string_view recipeName) {
   if (!*open_) return;
@@ -136,12 +237,15 @@ void WindingController::OnRunCoil(std::string_view layersText, std::string_view 
   sentRows_ = sent.Rows;
   sentRecipe_ = recipeName;
   polledRow_ = 0;
+  const std::uint64_t epoch = ++startEpoch_;
   // The record first, so that the command and all that follows belong to the new coil.
   journal_.Post(CoilStartedEntry(sent, recipeName, journal::Clock::now()));
   JournalCommand(controls::RUN_COIL);
   ShowCoilStart();
   Dispatch("RUN COIL", DriveQueue::Kind::Command,
-           [this, sent = std::move(sent)](const DriveAccess& access) {
+           [this, sent = std::move(sent), epoch](const DriveAccess& access) {
+             drive_.startEpoch = epoch;
+             drive_.pendingStart.looksLeft = 0;
              StoreRecipeToSend(sent, drive_.recipe);
              drive_.rows.Start(drive_.recipe.NumRows);
              drive_.pulse.CoilArmed = 1;
@@ -150,32 +254,73 @@ void WindingController::OnRunCoil(std::string_view layersText, std::string_view 
 }
 
 void WindingController::OnDriveTimer() {
-  if (!*open_ || setup_.ControlDataLoaded != 1) return;
-  if (state_.DrivePollingEnabled == 1) {
-    Dispatch("The drive poll", DriveQueue::Kind::Poll, [this](const DriveAccess& access) {
-      access.link.Flush();
-      PollResult poll = PollPass(access, drive_.recipe);
-      const journal::Time polled = journal::Clock::now();
-      journal_.Post(PollSample(poll, polled));
-      if (poll.syptErrorCode > 0) journal_.Post(DriveErrorEvent(poll.syptErrorCode, polled));
-      Deliver(access, [this, poll = std::move(poll)] { ShowPoll(poll); });
-    });
-    // On the drive thread this is an earlier tick's row; inline it is this tick's.
-    if (const auto rows = sentRows_) {
-      ShowStopLine(
-          StopLineCheck(rows->data(), static_cast<std::int32_t>(rows->size()), polledRow_, state_));
-    }
+  if (!*open_) return;
+  if (setup_.MultithreadState != 0 && queue_.BeatStarted()) {
+    // The drive thread keeps the beat; the window only hands over what it knows now.
+    ShareBeatInputs();
+    queue_.SetBeatRunning(true);
+    return;
   }
-  Dispatch("The program pulse", DriveQueue::Kind::Pulse, [this](const DriveAccess& access) {
-    const PulseResult pulse = PulsePass(access, drive_.pulse);
-    if (pulse.coilCounted) {
-      ++coilsCounted_;
-      // Here rather than when the window takes it, so that a coil counted just before the
-      // window closes is on record all the same.
-      journal_.Post(journal::CoilEnded{journal::Clock::now(), journal::Outcome::Completed});
-    }
-    Deliver(access, [this, pulse] { ShowPulse(pulse); });
+  if (setup_.ControlDataLoaded != 1) return;
+  if (state_.DrivePollingEnabled == 1) {
+    Dispatch("The drive poll", DriveQueue::Kind::Poll,
+             [this](const DriveAccess& access) { PollJob(access); });
+  }
+  Dispatch("The program pulse", DriveQueue::Kind::Pulse,
+           [this](const DriveAccess& access) { PulseJob(access); });
+}
+
+void WindingController::PollJob(const DriveAccess& access) {
+  access.link.Flush();
+  PollResult poll = PollPass(access, drive_.recipe);
+  poll.startEpoch = drive_.startEpoch;
+  const journal::Time polled = journal::Clock::now();
+  journal_.Post(PollSample(poll, polled));
+  if (poll.syptErrorCode > 0) journal_.Post(DriveErrorEvent(poll.syptErrorCode, polled));
+  LookForTheStart(access, poll);
+  Deliver(access, [this, poll = std::move(poll)] { ShowPoll(poll); });
+}
+
+void WindingController::LookForTheStart(const DriveAccess& access, const PollResult& poll) {
+  PendingStart& pending = drive_.pendingStart;
+  if (pending.looksLeft == 0 || !poll.currentRowRead) return;
+  if (poll.currentRow && *poll.currentRow >= 0) {
+    // The drive shows a row: the start arrived, and the cycle began when it showed it.
+    pending.looksLeft = 0;
+    journal_.Post(journal::CoilMark{journal::Clock::now(), journal::CoilMarkKind::CycleStart});
+    return;
+  }
+  if (--pending.looksLeft > 0) return;
+  // Two more ticks without a row: the drive did not start. It gets its row back for a resume,
+  // and the window is put back with Cycle Stop left available.
+  DebugLogSuspend();
+  PutRowBack(access, pending.rowBefore);
+  DebugLogResume();
+  drive_.recipe.CurrentRow = pending.rowBefore;
+  const CommandOutcome outcome{DriveActed::No, pending.reason + " for two more drive ticks"};
+  Deliver(access, [this, undo = pending.undo, outcome] {
+    ShowCommandOutcome(CYCLE_START_WORDS, undo, outcome);
   });
+}
+
+void WindingController::PulseJob(const DriveAccess& access) {
+  const PulseResult pulse = PulsePass(access, drive_.pulse);
+  if (pulse.coilCounted) {
+    ++coilsCounted_;
+    // Rows the drive wound without their ever reaching it (the streaming was held up while it
+    // went on): stale, on record and told, before the coil's end.
+    std::vector<int> neverDelivered;
+    const int rows = std::clamp(drive_.recipe.NumRows, 0, RECIPE_CAPACITY);
+    for (int row = std::max(drive_.recipe.RowsSent, 0); row < rows; ++row) {
+      neverDelivered.push_back(row);
+    }
+    drive_.recipe.RowsSent = rows;
+    ReportMissedRows(access, neverDelivered);
+    // Here rather than when the window takes it, so that a coil counted just before the
+    // window closes is on record all the same.
+    journal_.Post(journal::CoilEnded{journal::Clock::now(), journal::Outcome::Completed});
+  }
+  Deliver(access, [this, pulse] { ShowPulse(pulse); });
 }
 
 void WindingController::OnArrowTimer() {
@@ -190,24 +335,55 @@ void WindingController::OnCycleStart() {
     // The question is modal: meanwhile the coil may have finished, or the window closed.
     if (!*open_ || !CycleStartRestarts(state_)) return;
   }
-  JournalMark(journal::CoilMarkKind::CycleStart, controls::CYCLE_START);
-  DispatchCommand("Cycle Start", CYCLE_START_WORDS,
-                  ShowCycleStep(ButtonEvent::CycleStart, CycleStartStep),
-                  [this](const DriveAccess& access) {
-                    const CommandOutcome outcome = CycleStartWrites(access, drive_.recipe);
-                    // A hold or a stop line lets the operator wind the coil again with Cycle
-                    // Start alone.
-                    if (outcome.acted != DriveActed::No) drive_.pulse.CoilArmed = 1;
-                    return outcome;
-                  });
+  // The cycle's start is on record once the drive has it; the touch is on record now.
+  JournalCommand(controls::CYCLE_START);
+  // The drive starts its pass over the recipe again from row 0: the row polled before is an
+  // earlier pass's.
+  polledRow_ = 0;
+  const std::uint64_t epoch = ++startEpoch_;
+  CommandUndo undo = ShowCycleStep(ButtonEvent::CycleStart, CycleStartStep);
+  DispatchCommand(
+      "Cycle Start", CYCLE_START_WORDS, undo,
+      [this, epoch, undo](const DriveAccess& access) {
+        drive_.startEpoch = epoch;
+        drive_.pendingStart.looksLeft = 0;
+        const std::int32_t rowBefore = drive_.recipe.CurrentRow;
+        const CommandOutcome outcome = CycleStartWrites(access, drive_.recipe);
+        switch (outcome.acted) {
+          case DriveActed::Yes:
+          case DriveActed::Unknown:
+            // A hold or a stop line lets the operator wind the coil again with Cycle Start alone.
+            drive_.pulse.CoilArmed = 1;
+            if (outcome.acted == DriveActed::Yes) {
+              journal_.Post(
+                  journal::CoilMark{journal::Clock::now(), journal::CoilMarkKind::CycleStart});
+            }
+            break;
+          case DriveActed::Pending:
+            drive_.pulse.CoilArmed = 1;
+            drive_.pendingStart = {LOOKS_FOR_A_LOST_START, rowBefore, outcome.reason, undo};
+            break;
+          case DriveActed::No:
+          case DriveActed::Superseded:
+            break;
+        }
+        return outcome;
+      },
+      DriveQueue::Kind::Command, true);
 }
 
 void WindingController::OnCycleStop() {
   if (!*open_) return;
   JournalMark(journal::CoilMarkKind::Stop, controls::CYCLE_STOP);
-  DispatchCommand("Cycle Stop", CYCLE_STOP_WORDS,
-                  ShowCycleStep(ButtonEvent::CycleStop, CycleStopStep),
-                  [](const DriveAccess& access) { return CycleStopWrites(access); });
+  const std::uint64_t touch = ++stopsTouched_;
+  DispatchCommand(
+      "Cycle Stop", CYCLE_STOP_WORDS, ShowCycleStep(ButtonEvent::CycleStop, CycleStopStep),
+      [this, touch](const DriveAccess& access) {
+        // From here a start, resume or Home touched before it no longer stands.
+        drive_.stopsRun = touch;
+        return CycleStopWrites(access);
+      },
+      DriveQueue::Kind::Stop);
 }
 
 void WindingController::OnCycleResume() {
@@ -217,7 +393,8 @@ void WindingController::OnCycleResume() {
   const std::optional<std::int32_t> stopLine = TakeStopLineForResume(state_);
   DispatchCommand(
       "Cycle Resume", CYCLE_RESUME_WORDS, std::move(undo),
-      [stopLine](const DriveAccess& access) { return CycleResumeWrites(access, stopLine); });
+      [stopLine](const DriveAccess& access) { return CycleResumeWrites(access, stopLine); },
+      DriveQueue::Kind::Command, true);
 }
 
 void WindingController::OnAutoManual() {
@@ -236,8 +413,10 @@ void WindingController::OnAutoManual() {
 void WindingController::OnHome() {
   if (!*open_) return;
   JournalCommand(controls::HOME);
-  DispatchCommand("Home", HOME_WORDS, std::nullopt,
-                  [](const DriveAccess& access) { return windrel::OnHome(access); });
+  DispatchCommand(
+      "Home", HOME_WORDS, std::nullopt,
+      [](const DriveAccess& access) { return windrel::OnHome(access); }, DriveQueue::Kind::Command,
+      true);
 }
 
 void WindingController::OnReset() {
@@ -288,9 +467,19 @@ void WindingController::JogDelta(int controlId, int delta) {
 }
 
 void WindingController::Shutdown() {
+  Shutdown({});
+}
+
+void WindingController::Shutdown(std::function<void()> close) {
   if (!*open_) return;
   *open_ = false;
-  queue_.Shutdown();
+  if (close && setup_.MultithreadState != 0) {
+    queue_.Shutdown([close = std::move(close)](std::stop_token) { close(); });
+    close = nullptr;
+  } else {
+    queue_.Shutdown();
+  }
+  if (close) close();
   // The drive thread is gone: what it counted goes into the history now, and onto the disk.
   TakeCountedCoils(false);
   saver_.Flush();
@@ -318,6 +507,8 @@ void WindingController::ShowCoilStart() {
 }
 
 void WindingController::ShowPoll(const PollResult& poll) {
+  // Made before the drive had the newest RUN COIL or Cycle Start: an earlier pass's row.
+  if (poll.startEpoch != startEpoch_) return;
   TakeLiveValues(poll, state_);
   recipe_.TraverseMotion = poll.traverseMotion;
   if (poll.currentRow) polledRow_ = *poll.currentRow;
@@ -327,6 +518,11 @@ void WindingController::ShowPoll(const PollResult& poll) {
   }
   if (poll.sliderPosition) view_.MoveTraverseSlider(*poll.sliderPosition);
   if (poll.selectRow >= 0) view_.SelectGridRow(poll.selectRow);
+  // With the row this poll stored (or, when its read failed, the one before).
+  if (const auto rows = sentRows_) {
+    ShowStopLine(
+        StopLineCheck(rows->data(), static_cast<std::int32_t>(rows->size()), polledRow_, state_));
+  }
 }
 
 void WindingController::ShowStopLine(const StopLineResult& result) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,8 +45,14 @@
 #include "SystemSetup.h"
 #include "UiSink.h"
 #include "WindingView.h"
+#include "YieldingLink.h"
 
 namespace windrel {
+
+// The drive link's state line while a message holds the drive's exchanges.
+inline constexpr std::string_view WAITING_FOR_OPERATOR_TEXT =
+    "Drive link: waiting for the operator. Nothing is polled or streamed until the message is "
+    "closed.";
 
 // What the window owns and the controller works on.
 struct WindingParts {
@@ -73,6 +80,17 @@ class WindingController {
 
   // Once, before the timers start; always inline (nothing else uses the line yet).
   void StartupTransfer();
+  // The line's first use, once: `open` (the port's opening) and then the start-up transfer.
+  // With "Use Multithreading" on they are the drive thread's first job and this returns at
+  // once: the window answers while a silent drive makes the transfer time out, and the
+  // commands touched meanwhile wait behind it. Off, both run here.
+  void StartLine(std::function<void()> open);
+  // The drive thread keeps the drive's beat itself from now on (with "Use Multithreading" on):
+  // a poll and a pulse every DRIVE_TIMER_INTERVAL on a steady clock of its own, whatever the
+  // window's thread is doing. OnDriveTimer then only hands it what the window knows (the
+  // associations, whether polling is on). Without it, OnDriveTimer queues each tick's jobs,
+  // which is what tests on a test clock do.
+  void StartDriveBeat();
 
   // RUN COIL with the texts of the number-of-layers and home-position fields, and the name of
   // the recipe the window shows as chosen (for the coil's record). With the drive thread it
@@ -80,7 +98,8 @@ class WindingController {
   // follows there.
   void OnRunCoil(std::string_view layersText, std::string_view homeText,
                  std::string_view recipeName = {});
-  // DRIVE_TIMER_ID, every 500 ms.
+  // DRIVE_TIMER_ID, every 500 ms. Inline, the whole drive tick; on the drive thread, the tick's
+  // jobs, or (once StartDriveBeat was called) what the beat needs to know.
   void OnDriveTimer();
   // TIMER_ID, every 750 ms: the traverse arrows.
   void OnArrowTimer();
@@ -111,6 +130,10 @@ class WindingController {
   // any more. The destroy steps (program pulse "+0",
   // port closed) may follow. A second call does nothing.
   void Shutdown();
+  // The same, with the line's last use `close` (the program pulse "+0" and the port closed):
+  // with "Use Multithreading" on, the drive thread's last job; off, run here once the drive
+  // thread has ended.
+  void Shutdown(std::function<void()> close);
 
   CycleState& State() { return state_; }
   const CycleState& State() const { return state_; }
@@ -118,6 +141,8 @@ class WindingController {
   // and the drive's current row as last polled.
   const std::string& SentRecipe() const { return sentRecipe_; }
   std::int32_t PolledRow() const { return polledRow_; }
+  // A message of the drive side is open and the drive's exchanges wait until it is closed.
+  bool WaitingForOperator() const { return queue_.WaitingForOperator(); }
   // For tests and tools that need every queued exchange out.
   DriveQueue& Queue() { return queue_; }
 
@@ -133,9 +158,11 @@ class WindingController {
   void Deliver(const DriveAccess& access, std::function<void()> update);
   // Dispatches a command whose outcome comes back to the window: a command the drive did not
   // acknowledge is told to the operator in `words`, and one it is known not to have acted on
-  // puts the window back as `undo` recorded it (when given).
+  // puts the window back as `undo` recorded it (when given). A command that sets the machine
+  // going stands only until a Cycle Stop touched after it reaches the drive.
   void DispatchCommand(const char* name, CommandWords words, std::optional<CommandUndo> undo,
-                       CommandJob job);
+                       CommandJob job, DriveQueue::Kind kind = DriveQueue::Kind::Command,
+                       bool setsMachineGoing = false);
   void ShowCommandOutcome(const CommandWords& words, const std::optional<CommandUndo>& undo,
                           const CommandOutcome& outcome);
   // The window as it is before a command's step of `changes` is shown.
@@ -159,9 +186,17 @@ class WindingController {
   // An operator's command (`text` names it) and, for the cycle commands, the coil's mark.
   void JournalCommand(std::string_view text);
   void JournalMark(journal::CoilMarkKind kind, std::string_view text);
-  // What every job works with, on the thread that runs it.
+  // What every job works with, on the thread that runs it. `motionStands` as DriveAccess has it.
   DriveAccess Access(const ControlDataRecord& associations, MessageSink& messages, bool onWorker,
-                     std::stop_token stop = {});
+                     std::stop_token stop = {}, std::function<bool()> motionStands = {});
+  // The drive tick's two jobs and the drive thread's own beat, which runs both.
+  void PollJob(const DriveAccess& access);
+  void PulseJob(const DriveAccess& access);
+  void Beat(std::stop_token stop);
+  // What the beat needs of the window, as it is now.
+  void ShareBeatInputs();
+  // After a start whose answer was lost: the poll's current row decides it (see PendingStart).
+  void LookForTheStart(const DriveAccess& access, const PollResult& poll);
 
   SystemSetup& setup_;
   CoilRecipe& recipe_;
@@ -184,17 +219,55 @@ class WindingController {
   std::shared_ptr<const std::vector<RecipeRow>> sentRows_;
   std::string sentRecipe_;
   std::int32_t polledRow_ = 0;
+  // Bumped by RUN COIL and Cycle Start: a poll made before the drive had the newest of them
+  // reports a row of an earlier pass, and is not shown.
+  std::uint64_t startEpoch_ = 0;
+  // Cycle Stop touches so far; a start, resume or Home carries the count of its own touch.
+  std::uint64_t stopsTouched_ = 0;
   // Read and written on the window's thread only; posted updates check it.
   std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 
   // The drive side: touched only by jobs, which never run two at a time.
+  // A Cycle Start whose answer was lost while the drive showed no row yet: the next polls
+  // look again, and the start counts once the drive shows a row.
+  struct PendingStart {
+    int looksLeft = 0;  // polls that may still show a row; 0: nothing pending
+    std::int32_t rowBefore = -1;
+    std::string reason;
+    CommandUndo undo;
+  };
   struct DriveSide {
     explicit DriveSide(journal::JournalSink& journal) : rows(journal) {}
     CoilRecipe recipe;  // the one RUN COIL sent, with its streaming fields
     PulseState pulse;
-    CoilRowTally rows;  // the journal's account of that coil's rows
+    CoilRowTally rows;             // the journal's account of that coil's rows
+    std::uint64_t startEpoch = 0;  // of the last RUN COIL or Cycle Start run
+    std::uint64_t stopsRun = 0;    // the touch count of the last Cycle Stop run
+    PendingStart pendingStart;
   };
   DriveSide drive_;
+  // Operator texts from the drive side that must not hold the line: posted to the window.
+  class PostedNotices final : public MessageSink {
+   public:
+    explicit PostedNotices(WindingController& owner) : owner_(owner) {}
+    void ShowMessage(const std::string& text) override;
+
+   private:
+    WindingController& owner_;
+  };
+  PostedNotices notices_{*this};
+  // The window's link as the drive thread's jobs use it: a waiting Cycle Stop goes first.
+  YieldingLink yieldingLink_{link_, [this] { queue_.RunUrgent(); }};
+
+  // What the drive thread's beat works with, handed over by the window's thread.
+  struct BeatInputs {
+    std::shared_ptr<const ControlDataRecord> associations;
+    bool controlDataLoaded = false;
+    bool polling = false;
+  };
+  mutable std::mutex beatMutex_;
+  BeatInputs beatInputs_;
+
   // Coils counted by a job and not yet taken into the history; kept here rather than only in
   // the posted result, so that a coil whose update never runs (the window closed) is not lost.
   std::atomic<int> coilsCounted_{0};

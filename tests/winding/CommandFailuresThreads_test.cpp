@@ -156,8 +156,13 @@ TEST_P(CommandFailure, IsToldAndTheWindowIsPutBackOnlyWhenTheDriveDidNotAct) {
       ASSERT_NE(before, acknowledged) << "the touch changes nothing that could be put back";
     }
     if (c.fault) s.link.Fail(FailRule::Write(Parameter(c.command)).With(*c.fault));
+    if (c.command == Command::CycleStart) s.link.SetValue(kCycleStart, "0");
     if (const char* readBack = ReadBackParameter(c.command)) {
-      if (c.readBack) {
+      if (c.readBack && c.command == Command::CycleStart) {
+        // Cycle Start marks 16-D itself before its command: what the drive shows after it is
+        // the drive's own answer.
+        s.link.QueueReplies(readBack, {*c.readBack});
+      } else if (c.readBack) {
         s.link.SetValue(readBack, *c.readBack);
       } else {
         s.link.Fail(FailRule::Read(readBack));
@@ -169,7 +174,15 @@ TEST_P(CommandFailure, IsToldAndTheWindowIsPutBackOnlyWhenTheDriveDidNotAct) {
     ASSERT_TRUE(s.Settle());
 
     EXPECT_EQ(s.view.messages, c.message.empty() ? Strings{} : Strings{c.message});
-    EXPECT_EQ(ShownBy(s), c.restored ? before : acknowledged);
+    Shown expected = c.restored ? before : acknowledged;
+    // Cycle Stop is never taken away on a guess: a cycle command put back, or a stop that may
+    // not have arrived, leaves it to touch.
+    const bool cycleCommand = c.command == Command::CycleStart || c.command == Command::CycleStop ||
+                              c.command == Command::CycleResume;
+    if (cycleCommand && !c.message.empty()) {
+      expected.buttons[std::string(controls::CYCLE_STOP)] = true;
+    }
+    EXPECT_EQ(ShownBy(s), expected);
     // Sent once, whatever became of it.
     const std::vector<Exchange> exchanges = s.link.Exchanges();
     EXPECT_EQ(std::count_if(exchanges.begin(), exchanges.end(),
@@ -196,13 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cycle Start did not take effect (port not open). The buttons are back as "
                     "they were; press Cycle Start again.",
                     true},
-        FailureCase{"CycleStartLostAndNoRowRunning", Command::CycleStart, DriveFault::NoReply, "-1",
-                    "Cycle Start did not take effect (no reply, and the drive shows no row "
-                    "running). The buttons are back as they were; press Cycle Start again.",
-                    true},
-        FailureCase{"CycleStartLostAndARowShown", Command::CycleStart, DriveFault::NoReply, "0",
-                    "Cycle Start may not have reached the drive (no reply). Check the machine: "
-                    "if it has not started, press Cycle Stop and then Cycle Start.",
+        // The answer was lost but the drive shows a row: it started, nothing to tell. (A drive
+        // that shows none yet is looked at again by the polls: LostCycleStart.)
+        FailureCase{"CycleStartLostButARowShown", Command::CycleStart, DriveFault::NoReply, "0", "",
                     false},
         FailureCase{"CycleStartGarbledAndReadBackLost", Command::CycleStart,
                     DriveFault::BadBlockCheck, std::nullopt,
@@ -293,9 +302,11 @@ TEST(CommandFailureState, ALaterTouchKeepsWhatItShows) {
   s.controller.OnRunCoil("12", "2.5");
   ASSERT_TRUE(s.Settle());
   Gate release;
-  s.HoldFirst(release, ExchangeKind::Write, kCycleStart);
+  const auto held = s.HoldFirst(release, ExchangeKind::Write, kCycleStart);
   s.link.Fail(FailRule::Write(kCycleStart).With(DriveFault::NegativeAcknowledge));
   s.controller.OnCycleStart();
+  // The start is on the line (a stop touched before would go first and the start not at all).
+  ASSERT_TRUE(WaitUntil([&] { return held->load(); }));
   s.controller.OnCycleStop();
   const Shown stopped = ShownBy(s);
   release.Open();

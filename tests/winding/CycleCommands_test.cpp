@@ -36,8 +36,8 @@ class CycleCommandsTest : public DriveTest {};
 TEST_F(CycleCommandsTest, CycleStartWithAnEmptyGridSendsNoRow) {
   recipe.NumRows = 0;
   OnCycleStart(access, recipe, state);
-  EXPECT_EQ(link.Writes(),
-            (std::vector<std::string>{W(kCycleStart, "+1"), W(kRows, "+0"), W(kCurrentRow, "+0")}));
+  EXPECT_EQ(link.Writes(), (std::vector<std::string>{W(kCurrentRow, "-1"), W(kCycleStart, "+1"),
+                                                     W(kRows, "+0"), W(kCurrentRow, "+0")}));
 }
 
 TEST_F(CycleCommandsTest, CycleStartSendsTheCommandFirstThenRefillsTheQueue) {
@@ -48,7 +48,9 @@ TEST_F(CycleCommandsTest, CycleStartSendsTheCommandFirstThenRefillsTheQueue) {
   state.StopLineReached = 1;
   state.LastRecipeStopLine = 5;
   OnCycleStart(access, recipe, state);
-  std::vector<std::string> expected = {W(kCycleStart, "+1"), W(kRows, "+9"), W(kCurrentRow, "+0")};
+  // No row runs until the drive has the start: what 16-D shows after it tells whether it did.
+  std::vector<std::string> expected = {W(kCurrentRow, "-1"), W(kCycleStart, "+1"), W(kRows, "+9"),
+                                       W(kCurrentRow, "+0")};
   for (const std::string& w : RowsInSlots({0, 1, 2, 3})) expected.push_back(w);
   EXPECT_EQ(link.Writes(), expected);
   EXPECT_EQ(recipe.CurrentRow, 0);
@@ -75,7 +77,8 @@ TEST_P(CycleStartRowZero, GoesIntoItsSlotFirstWhenTheSlotMayHoldAnotherRow) {
   OnCycleStart(access, recipe, state);
   std::vector<std::string> expected;
   if (GetParam().rowZeroFirst) expected = RowsInSlots({0});
-  for (const std::string& w : {W(kCycleStart, "+1"), W(kRows, "+9"), W(kCurrentRow, "+0")}) {
+  for (const std::string& w :
+       {W(kCurrentRow, "-1"), W(kCycleStart, "+1"), W(kRows, "+9"), W(kCurrentRow, "+0")}) {
     expected.push_back(w);
   }
   for (const std::string& w : RowsInSlots({0, 1, 2, 3})) expected.push_back(w);
@@ -102,9 +105,9 @@ TEST_F(CycleCommandsTest, RowZeroThatCannotBePlacedIsReportedOnceTheDriveStarts)
   DebugLogCapture log;
   OnCycleStart(access, recipe, state);
   const std::vector<std::string> writes = link.Writes();
-  ASSERT_GE(writes.size(), 2u);
+  ASSERT_GE(writes.size(), 3u);
   EXPECT_EQ(writes[0], W(kQueueStart, "+100") + " (failed)");
-  EXPECT_EQ(writes[1], W(kCycleStart, "+1"));
+  EXPECT_EQ(writes[2], W(kCycleStart, "+1"));
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0], MissedRowsMessage({0}));
   EXPECT_NE(sink.messages[0].find("Recipe row 1 "), std::string::npos);
@@ -112,8 +115,9 @@ TEST_F(CycleCommandsTest, RowZeroThatCannotBePlacedIsReportedOnceTheDriveStarts)
   for (const LoggedEvent& e : log.Events()) {
     if (e.code.find("RowData[") != std::string::npos) results.push_back(e.result);
   }
-  // The failed attempt, the row reported as reached, the failed refill.
-  EXPECT_EQ(results, (std::vector<int>{0, 2, 0}));
+  // The failed attempt, the failed refill, then the row reported as reached: the operator's
+  // message comes after the refill, never between the start and the rows it needs.
+  EXPECT_EQ(results, (std::vector<int>{0, 0, 2}));
 }
 
 TEST_F(CycleCommandsTest, RowZeroNotPlacedAndStartRefusedIsNoMissedRow) {
@@ -152,13 +156,17 @@ TEST(CommandOutcome, EachFaultSaysWhatItKnows) {
 }
 
 // Cycle Start's write and what follows it: a start the drive is known not to have taken leaves
-// the drive as it was (no row count, no current row, no refill); one whose fate is unknown goes
-// on, since the drive may be winding and needs its rows.
+// the drive as it was (no row count, no refill, its row back in 16-D); one the drive shows it has
+// (a row in 16-D, or the command still in its register) or whose fate cannot be read goes on,
+// since the drive may be winding and needs its rows; one the drive shows neither way yet is
+// left to the next polls (Pending), with 16-D left to the drive.
 struct StartOutcomeCase {
   const char* name;
   DriveFault fault;
-  std::optional<std::string> currentRow;  // the read-back's reply; nothing: it fails
+  std::optional<std::string> currentRow;  // the read-back of 16-D; nothing: it fails
+  std::string command;                    // what control 6 holds
   DriveActed acted;
+  std::size_t reads;
   friend std::ostream& operator<<(std::ostream& out, const StartOutcomeCase& c) {
     return out << c.name;
   }
@@ -167,40 +175,52 @@ struct StartOutcomeCase {
 class CycleStartOutcome : public DriveTest,
                           public ::testing::WithParamInterface<StartOutcomeCase> {};
 
-TEST_P(CycleStartOutcome, TheRestFollowsUnlessTheDriveDidNotStart) {
+TEST_P(CycleStartOutcome, TheRestFollowsOnceTheDriveIsKnownToHaveIt) {
   const StartOutcomeCase& c = GetParam();
   SetRows(9);
   recipe.RowsSent = 4;
   recipe.CurrentRow = 6;
   link.Fail(FailRule::Write(kCycleStart).With(c.fault));
+  link.SetValue(kCycleStart, c.command);
   if (c.currentRow) {
-    link.SetValue(kCurrentRow, *c.currentRow);
+    link.QueueReplies(kCurrentRow, {*c.currentRow});
   } else {
     link.Fail(FailRule::Read(kCurrentRow));
   }
   const CommandOutcome outcome = CycleStartWrites(access, recipe);
   EXPECT_EQ(outcome.acted, c.acted);
-  std::vector<std::string> expected = {W(kCycleStart, "+1") + " (failed)"};
-  if (c.acted != DriveActed::No) {
-    expected.push_back(W(kRows, "+9"));
-    expected.push_back(W(kCurrentRow, "+0"));
-    for (const std::string& w : RowsInSlots({0, 1, 2, 3})) expected.push_back(w);
+  std::vector<std::string> expected = {W(kCurrentRow, "-1"), W(kCycleStart, "+1") + " (failed)"};
+  switch (c.acted) {
+    case DriveActed::No:
+      expected.push_back(W(kCurrentRow, "+6"));
+      EXPECT_EQ(recipe.CurrentRow, 6);
+      break;
+    case DriveActed::Pending:
+      EXPECT_EQ(recipe.CurrentRow, -1);
+      EXPECT_EQ(recipe.RowsSent, 4);
+      break;
+    default:
+      expected.push_back(W(kRows, "+9"));
+      expected.push_back(W(kCurrentRow, "+0"));
+      for (const std::string& w : RowsInSlots({0, 1, 2, 3})) expected.push_back(w);
+      EXPECT_EQ(recipe.CurrentRow, 0);
+      break;
   }
   EXPECT_EQ(link.Writes(), expected);
-  EXPECT_EQ(recipe.CurrentRow, c.acted == DriveActed::No ? 6 : 0);
-  // The read-back follows only an unanswered start.
-  const std::vector<std::string> reads = link.Reads();
-  EXPECT_EQ(reads.size(), c.fault == DriveFault::NegativeAcknowledge ? 0u : 1u);
+  // The read-backs follow only an unanswered start.
+  EXPECT_EQ(link.Reads().size(), c.reads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CycleStartOutcome,
     ::testing::Values(
-        StartOutcomeCase{"Refused", DriveFault::NegativeAcknowledge, "-1", DriveActed::No},
-        StartOutcomeCase{"LostNoRowRunning", DriveFault::NoReply, "-1", DriveActed::No},
-        StartOutcomeCase{"LostOnRowZero", DriveFault::NoReply, "0", DriveActed::Unknown},
-        StartOutcomeCase{"LostReadBackLost", DriveFault::NoReply, std::nullopt,
-                         DriveActed::Unknown}),
+        StartOutcomeCase{"Refused", DriveFault::NegativeAcknowledge, "-1", "0", DriveActed::No, 0},
+        StartOutcomeCase{"LostDriveShowsARow", DriveFault::NoReply, "0", "0", DriveActed::Yes, 1},
+        StartOutcomeCase{"LostCommandStillInTheDrive", DriveFault::NoReply, "-1", "1",
+                         DriveActed::Yes, 2},
+        StartOutcomeCase{"LostNeitherYet", DriveFault::NoReply, "-1", "0", DriveActed::Pending, 2},
+        StartOutcomeCase{"LostReadBackLost", DriveFault::NoReply, std::nullopt, "0",
+                         DriveActed::Unknown, 1}),
     [](const ::testing::TestParamInfo<StartOutcomeCase>& param) { return param.param.name; });
 
 TEST_F(CycleCommandsTest, StopAndResumeWithoutAStopLine) {

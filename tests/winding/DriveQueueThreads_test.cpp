@@ -119,6 +119,57 @@ TEST_F(DriveQueueTest, QueuedCommandsGoOutInTheOrderPressed) {
                                        "control7=+2", "resume=+1", "control18=+1", "01.25=+1"}));
 }
 
+// A stop goes out at the next exchange: ahead of the jobs waiting, and between two exchanges of
+// the job that holds the line (which then goes on), stops in the order touched.
+TEST_F(DriveQueueTest, AStopGoesOutAtTheNextExchange) {
+  Gate holding, release;
+  ASSERT_TRUE(queue.Queue("RUN COIL", DriveQueue::Kind::Command, [&](std::stop_token) {
+    for (int exchange = 0; exchange < 4; ++exchange) {
+      queue.RunUrgent();
+      link.Write("1.1", "transfer", std::to_string(exchange));
+      if (exchange == 1) {
+        holding.Open();
+        release.Wait();
+      }
+    }
+  }));
+  ASSERT_TRUE(holding.WaitOpen());
+  ASSERT_TRUE(queue.Queue("Home", DriveQueue::Kind::Command, Writes("control18", "+1")));
+  ASSERT_TRUE(queue.Queue("The drive poll", DriveQueue::Kind::Poll, Writes("poll", "+0")));
+  ASSERT_TRUE(queue.Queue("Cycle Stop", DriveQueue::Kind::Stop, Writes("control7", "+2")));
+  ASSERT_TRUE(queue.Queue("Cycle Stop", DriveQueue::Kind::Stop, Writes("control7", "again")));
+  release.Open();
+  queue.WaitIdle();
+  EXPECT_EQ(link.Exchanges(), (Strings{"transfer=0", "transfer=1", "control7=+2", "control7=again",
+                                       "transfer=2", "transfer=3", "control18=+1", "poll=+0"}));
+}
+
+// A job that lets nothing through keeps the line to its end; the stop is then first in line.
+TEST_F(DriveQueueTest, AStopWaitsOnlyForAJobThatDoesNotYield) {
+  Gate holding, release;
+  HoldLineWithTransfer(holding, release);
+  ASSERT_TRUE(queue.Queue("Home", DriveQueue::Kind::Command, Writes("control18", "+1")));
+  ASSERT_TRUE(queue.Queue("Cycle Stop", DriveQueue::Kind::Stop, Writes("control7", "+2")));
+  release.Open();
+  queue.WaitIdle();
+  EXPECT_EQ(link.Exchanges(), (Strings{"transfer=+1", "control7=+2", "control18=+1"}));
+}
+
+// The drive thread's own beat runs without the window's thread: nothing here drains the
+// posted updates or calls a timer. Off, it stops, and the window's thread may use the line.
+TEST_F(DriveQueueTest, TheBeatRunsOnItsOwnClockUntilItIsTurnedOff) {
+  queue.StartBeat(milliseconds(20), Writes("pulse", "+1"));
+  ASSERT_TRUE(WaitUntil([&] { return link.Exchanges().size() >= 5; }));
+  EXPECT_TRUE(queue.UseDriveThread(1));
+  // Turned off by the inline mode's check: once the beat in progress ended the line is free.
+  ASSERT_TRUE(WaitUntil([&] { return !queue.UseDriveThread(0); }));
+  const auto beats = link.Exchanges().size();
+  ASSERT_TRUE(queue.Queue("Home", DriveQueue::Kind::Command, Writes("control18", "+1")));
+  queue.WaitIdle();
+  EXPECT_EQ(link.Exchanges().size(), beats + 1);
+  EXPECT_EQ(link.Exchanges().back(), "control18=+1");
+}
+
 // Ticks while a job's message stays open: each tick takes the place of the one still waiting,
 // so the queue holds at most one poll and one pulse besides the commands, no thread is started,
 // and once the operator closed the message the newest tick runs, then the command.
@@ -238,9 +289,11 @@ TEST_F(DriveQueueTest, ModalMessageIsShownOnTheWindowThreadWhileTheLineWaits) {
   ASSERT_TRUE(WaitUntil([&] { return queue.Waiting() == 1; }));
   EXPECT_EQ(link.Exchanges(), Strings{"error= 0"});
 
+  EXPECT_TRUE(queue.WaitingForOperator());
   messages.onShow = [&] { EXPECT_EQ(link.Exchanges(), Strings{"error= 0"}); };
   EXPECT_EQ(ui.RunPending(), 1);
   queue.WaitIdle();
+  EXPECT_FALSE(queue.WaitingForOperator());
 
   EXPECT_EQ(messages.Shown(), Strings{"The Unidrive SYPT program has reported error code: 3."});
   EXPECT_EQ(messages.Threads(), std::vector{std::this_thread::get_id()});

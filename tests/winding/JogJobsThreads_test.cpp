@@ -21,7 +21,8 @@ struct JogAction {
 struct JogCase {
   const char* name;
   std::vector<JogAction> actions;
-  Strings writes;  // what reaches the drive, in order
+  Strings writes;     // what reaches the drive, in order
+  JogFields after{};  // the button once every job ran
 
   friend void PrintTo(const JogCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -36,9 +37,10 @@ class JogJobsTest : public ::testing::TestWithParam<JogCase> {
 };
 
 // The operator's presses and releases all happen while a poll runs, so every jog job runs only
-// after all of them. Every release still leaves its jog bit at "+0", and
-// the button ends with no direction.
-TEST_P(JogJobsTest, ReleasesFasterThanTheJobsLeaveTheBitAtZero) {
+// after all of them. No motion without a finger: a press whose finger is up by the time its job
+// runs writes no "+1"; every release still leaves its jog bit at "+0"; an arrow still held
+// gets its "+1".
+TEST_P(JogJobsTest, JobsBehindABusyLineJogOnlyWhileTheArrowIsHeld) {
   Gate polling, finishPoll;
   ASSERT_TRUE(queue.Queue("The drive poll", DriveQueue::Kind::Poll, [&](std::stop_token) {
     polling.Open();
@@ -59,28 +61,34 @@ TEST_P(JogJobsTest, ReleasesFasterThanTheJobsLeaveTheBitAtZero) {
   queue.WaitIdle();
 
   EXPECT_EQ(link.Exchanges(), GetParam().writes);
-  EXPECT_EQ(traverse.Load(), (JogFields{0, 0}));
+  EXPECT_EQ(traverse.Load(), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, JogJobsTest,
-    ::testing::Values(JogCase{"PressAndRelease",
-                              {{JogAction::Press, 1}, {JogAction::Release}},
-                              {"01.23=+1", "01.23=+0"}},
-                      // Released forward and pressed reverse before the release's worker ran: the
-                      // forward bit must still get its "+0", or the traverse keeps jogging forward.
-                      JogCase{"ForwardThenReverse",
-                              {{JogAction::Press, 1},
-                               {JogAction::Release},
-                               {JogAction::Press, -1},
-                               {JogAction::Release}},
-                              {"01.23=+1", "01.23=+0", "01.24=+1", "01.24=+0"}},
-                      JogCase{"TwiceTheSameWay",
-                              {{JogAction::Press, -1},
-                               {JogAction::Release},
-                               {JogAction::Press, -1},
-                               {JogAction::Release}},
-                              {"01.24=+1", "01.24=+0", "01.24=+1", "01.24=+0"}}),
+    ::testing::Values(
+        // A tap on a busy line: the finger is up before the press reaches the line.
+        JogCase{"TapOnABusyLine", {{JogAction::Press, 1}, {JogAction::Release}}, {"01.23=+0"}},
+        JogCase{"HeldUntilTheLineIsFree", {{JogAction::Press, 1}}, {"01.23=+1"}, {1, 1}},
+        // Released forward and pressed reverse before the release's job ran: the forward bit
+        // still gets its "+0", or the traverse keeps jogging forward; the reverse arrow, still
+        // held, jogs.
+        JogCase{"ReleasedThenPressedTheOtherWay",
+                {{JogAction::Press, 1}, {JogAction::Release}, {JogAction::Press, -1}},
+                {"01.23=+0", "01.24=+1"},
+                {1, -1}},
+        JogCase{"ForwardThenReverseBothReleased",
+                {{JogAction::Press, 1},
+                 {JogAction::Release},
+                 {JogAction::Press, -1},
+                 {JogAction::Release}},
+                {"01.23=+0", "01.24=+0"}},
+        // Pressed the same way again and held: the first press's job finds the arrow held in
+        // its direction and jogs, the release stops it, the held press jogs again.
+        JogCase{"TwiceTheSameWayHeld",
+                {{JogAction::Press, -1}, {JogAction::Release}, {JogAction::Press, -1}},
+                {"01.24=+1", "01.24=+0", "01.24=+1"},
+                {1, -1}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A release whose worker runs while the next press is held clears nothing: the held press keeps

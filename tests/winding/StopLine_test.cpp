@@ -67,15 +67,37 @@ TEST_F(StopLineTest, ResumeWritesTheStopRowThenTheResumeCommand) {
   EXPECT_FALSE(Buttons(step).at("Cycle Resume"));
   EXPECT_TRUE(Buttons(step).at("Cycle Stop"));
 
-  // The drive goes on at row 5: the same stop line is not reported again, the next row is.
-  EXPECT_FALSE(TickAt(5).stopLine.stopped);
-  EXPECT_TRUE(TickAt(6).stopLine.stopped);
-  EXPECT_EQ(state.LastRecipeStopLine, 6);
+  // The drive goes on at row 5 and over the rows behind it: the stop line it has passed is not
+  // reported again, which would take Cycle Stop away while it winds them.
+  for (int row : {5, 6, 7, 8}) EXPECT_FALSE(TickAt(row).stopLine.stopped) << row;
+  EXPECT_EQ(state.StopLineReached, 0);
   link.ClearExchanges();
-  OnCycleResume(access, state);
   OnCycleResume(access, state);  // no new stop line: only the command
-  EXPECT_EQ(link.Writes(), (std::vector<std::string>{W(kCurrentRow, "+6"), W(kCycleResume, "+4"),
-                                                     W(kCycleResume, "+4")}));
+  EXPECT_EQ(link.Writes(), (std::vector<std::string>{W(kCycleResume, "+4")}));
+}
+
+// Each stop line once per pass of the drive over the recipe: the next one further on is
+// reported when reached, and a pass started again by Cycle Start reports them all again.
+TEST_F(StopLineTest, EachStopLineIsReportedOncePerPass) {
+  recipe.RowData[7].Position = -1.0f;
+  struct Step {
+    int row;
+    bool resumeFirst;
+    bool stopped;
+  };
+  const Step pass[] = {{4, false, false}, {6, false, true}, {6, true, false},
+                       {7, false, true},  {7, true, false}, {8, false, false}};
+  for (const Step& step : pass) {
+    if (step.resumeFirst) OnCycleResume(access, state);
+    EXPECT_EQ(TickAt(step.row).stopLine.stopped, step.stopped) << step.row;
+  }
+  EXPECT_EQ(state.LastRecipeStopLine, 7);
+
+  // Wound again from row 0: the first stop line is the drive's again.
+  OnCycleStart(access, recipe, state);
+  EXPECT_FALSE(TickAt(3).stopLine.stopped);
+  EXPECT_TRUE(TickAt(5).stopLine.stopped);
+  EXPECT_EQ(state.LastRecipeStopLine, 5);
 }
 
 TEST_F(StopLineTest, ResumeWithALostStopRowTellsTheOperatorAndStillResumes) {

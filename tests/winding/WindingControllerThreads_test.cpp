@@ -90,11 +90,12 @@ TEST(WindingControllerModes, BothModesMakeTheSameExchangesAndShowTheSame) {
   const Strings runCoil = RunCoilWrites();
   ASSERT_GE(writes.size(), runCoil.size());
   EXPECT_EQ(Strings(writes.begin(), writes.begin() + static_cast<long>(runCoil.size())), runCoil);
-  // Cycle Start's command goes out before its queue refill; the tick on row 2 streams rows 4
-  // and 5; the coil's flag is cleared.
-  ASSERT_GE(writes.size(), runCoil.size() + 2);
-  EXPECT_EQ(writes[runCoil.size()], W(kCycleStart, "+1"));
-  EXPECT_EQ(writes[runCoil.size() + 1], W(kRows, "+9"));
+  // Cycle Start's command (after 16-D's "no row yet") goes out before its queue refill; the tick
+  // on row 2 streams rows 4 and 5; the coil's flag is cleared.
+  ASSERT_GE(writes.size(), runCoil.size() + 3);
+  EXPECT_EQ(writes[runCoil.size()], W(kCurrentRow, "-1"));
+  EXPECT_EQ(writes[runCoil.size() + 1], W(kCycleStart, "+1"));
+  EXPECT_EQ(writes[runCoil.size() + 2], W(kRows, "+9"));
   const Strings row4 = ControllerStation::RowInSlot(4);
   EXPECT_NE(std::search(writes.begin(), writes.end(), row4.begin(), row4.end()), writes.end());
   EXPECT_EQ(writes.back(), W(kCoilComplete, "+0"));
@@ -175,8 +176,9 @@ TEST(WindingControllerWorkers, HomePressedDuringAPollGoesOutAfterIt) {
   EXPECT_EQ(exchanges.back(), W(kHomeCommand, "+1"));
 }
 
-// Presses and releases faster than the jog workers: each bit is written "+1" then "+0", and
-// a press in Auto Mode does nothing at all.
+// Presses and releases faster than the jog workers: no finger is on an arrow by the time the
+// jobs reach the line, so nothing jogs and each bit is left at "+0"; a press in Auto Mode does
+// nothing at all.
 TEST(WindingControllerWorkers, JogPressAndReleaseFasterThanTheWorkerLeaveTheBitAtZero) {
   ControllerStation s(true);
   s.controller.JogPress(1130, 46);
@@ -200,8 +202,7 @@ TEST(WindingControllerWorkers, JogPressAndReleaseFasterThanTheWorkerLeaveTheBitA
   s.controller.JogRelease(1130);
   ASSERT_TRUE(s.Settle());
 
-  EXPECT_EQ(s.Writes(), (Strings{W(kMode, "+1"), W("01.23", "+1"), W("01.23", "+0"),
-                                 W("01.26", "+1"), W("01.26", "+0")}));
+  EXPECT_EQ(s.Writes(), (Strings{W(kMode, "+1"), W("01.23", "+0"), W("01.26", "+0")}));
 }
 
 // RUN COIL pressed while a poll worker streams a row of the previous recipe: that row goes out
@@ -235,23 +236,21 @@ TEST(WindingControllerWorkers, RunCoilDuringAStreamedRowLeavesTheTableToThePoll)
 
 // The stop-line check of the worker mode runs on the window's thread over the rows RUN COIL
 // captured, with the row an earlier tick read.
-TEST(WindingControllerWorkers, StopLineSeenOnTheWindowThreadATickLater) {
+// The window checks for a stop line when the poll that read the row arrives, not at a later
+// tick of its own timer.
+TEST(WindingControllerWorkers, StopLineSeenWhenThePollThatReadItArrives) {
   ControllerStation s(true);
   s.SetGrid(9, {5});
   s.controller.OnRunCoil("12", "2.5");
   s.controller.OnCycleStart();
   ASSERT_TRUE(s.Settle());
   s.link.SetValue(kCurrentRow, "5");
-  // The first poll to read row 5 is held until the window's check of its tick is done.
   Gate release;
   s.HoldFirst(release, ExchangeKind::Read, kPolled[0]);
   s.controller.OnDriveTimer();
   EXPECT_EQ(s.controller.State().StopLineReached, 0);
   release.Open();
   ASSERT_TRUE(s.Settle());
-  EXPECT_EQ(s.controller.State().StopLineReached, 0);
-
-  s.controller.OnDriveTimer();
   EXPECT_EQ(s.controller.State().StopLineReached, 1);
   EXPECT_EQ(s.controller.State().LastRecipeStopLine, 5);
   EXPECT_TRUE(s.view.enabled.at("Cycle Resume"));
@@ -415,9 +414,11 @@ TEST(WindingControllerWorkers, NoHandlerWaitsForAnExchangeThatHangs) {
   const Strings writes = s.Writes();
   ASSERT_FALSE(writes.empty());
   EXPECT_EQ(writes.front(), W(kLayers, "+12") + " (failed)");
-  EXPECT_LT(IndexOf(writes, W(kDataReady, "+1")), IndexOf(writes, W(kCycleStart, "+1")));
-  EXPECT_LT(IndexOf(writes, W(kCycleStart, "+1")), IndexOf(writes, W(kCycleStop, "+2")));
-  EXPECT_LT(IndexOf(writes, W(kCycleStop, "+2")), IndexOf(writes, W(kCycleResume, "+4")));
+  // The stop goes out at the transfer's next exchange, and the start touched before it is not
+  // written at all; what was touched after the stop follows in its order.
+  EXPECT_LT(IndexOf(writes, W(kCycleStop, "+2")), IndexOf(writes, W(kDataReady, "+1")));
+  EXPECT_EQ(IndexOf(writes, W(kCycleStart, "+1")), static_cast<std::ptrdiff_t>(writes.size()));
+  EXPECT_LT(IndexOf(writes, W(kDataReady, "+1")), IndexOf(writes, W(kCycleResume, "+4")));
   EXPECT_LT(IndexOf(writes, W(kCycleResume, "+4")), IndexOf(writes, W(kHomeCommand, "+1")));
   EXPECT_EQ(s.view.offThreadCalls, 0);
 }

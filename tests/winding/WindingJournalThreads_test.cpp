@@ -57,6 +57,8 @@ TEST_P(WindingJournal, ACoilIsOnRecordFromRunCoilToItsCompletion) {
   s.controller.OnAutoManual();
   s.controller.OnHome();
   ASSERT_TRUE(s.Settle());
+  s.link.SetValue(kCurrentRow, "5");
+  Tick(s);
   s.link.SetValue(kCoilComplete, "1");
   Tick(s);
   s.controller.OnReset();
@@ -65,12 +67,14 @@ TEST_P(WindingJournal, ACoilIsOnRecordFromRunCoilToItsCompletion) {
   EXPECT_EQ(s.journal.Lines(),
             Concat({{"coil Solenoid rows 9", "command: RUN COIL"},
                     Repeated("rows streamed", 4),  // RUN COIL's first four rows
-                    // Cycle Start's refill of the same rows counts none of them again.
-                    {"mark cycle_start", "command: Cycle Start"},
+                    // The touch, then the cycle's start once the drive has it; the refill of
+                    // the same rows counts none of them again.
+                    {"command: Cycle Start", "mark cycle_start"},
                     Repeated("rows streamed", 2),  // the drive on row 2: rows 4 and 5
                     {"mark stop", "command: Cycle Stop", "mark resume", "command: Cycle Resume",
-                     "command: Auto/Manual: Manual Mode", "command: Home", "ended completed",
-                     "command: Reset"}}));
+                     "command: Auto/Manual: Manual Mode", "command: Home"},
+                    Repeated("rows streamed", 3),  // the drive on row 5: rows 6 to 8
+                    {"ended completed", "command: Reset"}}));
 }
 
 TEST_P(WindingJournal, TheCoilRecordHoldsTheRecipeAsRunCoilSentIt) {
