@@ -28,6 +28,7 @@ SimulatedStation::~SimulatedStation() {
 Status SimulatedStation::Start(const std::string& folder) {
   sim::SimulatorOptions simOptions;
   simOptions.pacing = options.pacing;
+  simOptions.replyDelay = options.replyDelay;
   if (options.testClock) simOptions.programClock = [this] { return clock.Now(); };
   if (options.rowTime) {
     sim::WindingRegisters registers;

@@ -53,6 +53,9 @@ struct StationOptions {
   std::chrono::milliseconds tickPeriod{DRIVE_TIMER_INTERVAL};
   // The simulator's line at 19200 baud, or as fast as the pseudo-terminal carries it.
   bool pacing = false;
+  // The drive answers each request this long after it (a drive behind a USB adapter is not
+  // instant).
+  std::chrono::milliseconds replyDelay{0};
   // The port opens the device through a link that follows it when it comes back after
   // DriveSimulator::Vanish, and tries it again at this interval.
   bool followDevice = false;

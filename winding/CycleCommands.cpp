@@ -57,14 +57,13 @@ std::optional<std::int32_t> ReadWhole(const DriveAccess& access, int index) {
 
 // After a start whose answer was lost: a drive that took it shows a row (it runs row 0 at
 // once), and one that still holds the command in its register has it and will act on it. Neither
-// yet: a slow program may still start, so the next polls look again (Pending).
+// yet (or the command register unreadable): a slow program may still start, so the next polls
+// look again (Pending); the row they read decides.
 CommandOutcome StartReadBack(const DriveAccess& access, CommandOutcome unanswered) {
   const std::optional<std::int32_t> row = ReadWhole(access, CURRENT_ROW_REGISTER);
   if (!row) return unanswered;
   if (*row >= 0) return {};
-  const std::optional<std::int32_t> command = ReadWhole(access, CYCLE_START_REGISTER);
-  if (!command) return unanswered;
-  if (*command == 1) return {};
+  if (ReadWhole(access, CYCLE_START_REGISTER) == 1) return {};
   return {DriveActed::Pending, unanswered.reason + ", and the drive shows no row running yet"};
 }
 

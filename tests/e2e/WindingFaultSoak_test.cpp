@@ -126,5 +126,75 @@ TEST_F(WindingFaultSoak, TwentyCoilsInWorkerModeOnALineThatLosesAnExchangeEveryS
   EXPECT_GE(faults.Issued(), static_cast<std::size_t>(COILS));
 }
 
+// The same line with an operator who knows only the window: every message is read and closed,
+// and a button the station gives back is touched again; nothing else. A lost Cycle Start must
+// therefore be decided by the station (the drive shows a row, or the buttons come back), never
+// left as "may not have reached" with the buttons showing a machine that is not winding.
+TEST_F(WindingFaultSoak, EightCoilsWithAnOperatorWhoOnlyKnowsTheWindow) {
+  constexpr int CAREFUL_COILS = 8;
+  constexpr int PULLED_COIL = 4;
+  // Rows long enough that the queue's three rows ahead outlast the adapter's absence and its
+  // reopening: a row wound stale then is the station's fault, not the line's.
+  Start({.workers = true,
+         .rowTime = 800ms,
+         .testClock = false,
+         .tickPeriod = 50ms,
+         .followDevice = true,
+         .reopenInterval = 200ms});
+  controller->StartupTransfer();
+  SetGrid(ROWS);
+
+  // Cycle Start itself is lost on the way for one coil (the drive never hears it, and its
+  // command register does not answer either) and its answer for another (the drive starts).
+  constexpr int START_LOST_COIL = 2;
+  constexpr int ANSWER_LOST_COIL = 6;
+  const auto startRegister = sim::ParseParameterId(A(5));
+  ASSERT_TRUE(startRegister);
+  sim::FaultRotation faults(2000ms, Clock::now());
+  bool pulled = false;
+  int touchedAgain = 0;
+  for (int coil = 1; coil <= CAREFUL_COILS; ++coil) {
+    controller->OnRunCoil("3", "1.5");
+    Settle();
+    if (coil == START_LOST_COIL || coil == ANSWER_LOST_COIL) {
+      simulator->InjectFault(
+          {coil == START_LOST_COIL ? sim::FaultKind::Silence : sim::FaultKind::Late, 1,
+           startRegister});
+    }
+    controller->OnCycleStart();
+    ASSERT_TRUE(TickUntil([&] {
+      if (const auto fault = faults.Due(Clock::now())) simulator->InjectFault(*fault);
+      if (coil == PULLED_COIL && !pulled && program->Snapshot().currentRow >= 2) {
+        simulator->Vanish(1500ms);
+        pulled = true;
+      }
+      const bool counted = station->view.totalCoilCountText == std::to_string(coil);
+      // The start register's faults last until the station has decided about that start.
+      if (controller->Queue().Idle() && (station->view.Enabled("Cycle Start") ||
+                                         program->Snapshot().phase == sim::WindingPhase::Winding)) {
+        simulator->ClearFaults();
+      }
+      // Given back: the station says the start did not take effect and offers it again.
+      if (!counted && station->view.Enabled("Cycle Start") && controller->Queue().Idle()) {
+        controller->OnCycleStart();
+        ++touchedAgain;
+      }
+      return counted;
+    })) << "coil "
+        << coil << " was not counted; the drive completed " << program->Counters().coilsCompleted
+        << "; messages: " << station->view.messages.size()
+        << (station->view.messages.empty() ? "" : ", the last: " + station->view.messages.back());
+  }
+  Settle();
+  std::printf("%zu faults injected, Cycle Start touched again %d times, %zu messages\n",
+              faults.Issued(), touchedAgain, station->view.messages.size());
+  EXPECT_TRUE(pulled);
+  // The lost start was given back, once; the start whose answer was lost was seen to run.
+  EXPECT_EQ(touchedAgain, 1);
+  EXPECT_EQ(station->history.TotalCoilCount, CAREFUL_COILS);
+  EXPECT_EQ(program->Counters().coilsCompleted, static_cast<unsigned>(CAREFUL_COILS));
+  EXPECT_EQ(program->Counters().staleRows, 0u);
+}
+
 }  // namespace
 }  // namespace windrel::testing

@@ -164,7 +164,7 @@ struct StartOutcomeCase {
   const char* name;
   DriveFault fault;
   std::optional<std::string> currentRow;  // the read-back of 16-D; nothing: it fails
-  std::string command;                    // what control 6 holds
+  std::optional<std::string> command;     // what control 6 holds; nothing: its read fails
   DriveActed acted;
   std::size_t reads;
   friend std::ostream& operator<<(std::ostream& out, const StartOutcomeCase& c) {
@@ -181,7 +181,11 @@ TEST_P(CycleStartOutcome, TheRestFollowsOnceTheDriveIsKnownToHaveIt) {
   recipe.RowsSent = 4;
   recipe.CurrentRow = 6;
   link.Fail(FailRule::Write(kCycleStart).With(c.fault));
-  link.SetValue(kCycleStart, c.command);
+  if (c.command) {
+    link.SetValue(kCycleStart, *c.command);
+  } else {
+    link.Fail(FailRule::Read(kCycleStart));
+  }
   if (c.currentRow) {
     link.QueueReplies(kCurrentRow, {*c.currentRow});
   } else {
@@ -219,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartOutcomeCase{"LostCommandStillInTheDrive", DriveFault::NoReply, "-1", "1",
                          DriveActed::Yes, 2},
         StartOutcomeCase{"LostNeitherYet", DriveFault::NoReply, "-1", "0", DriveActed::Pending, 2},
+        StartOutcomeCase{"LostNoRowAndTheCommandUnreadable", DriveFault::NoReply, "-1",
+                         std::nullopt, DriveActed::Pending, 2},
         StartOutcomeCase{"LostReadBackLost", DriveFault::NoReply, std::nullopt, "0",
                          DriveActed::Unknown, 1}),
     [](const ::testing::TestParamInfo<StartOutcomeCase>& param) { return param.param.name; });
