@@ -42,6 +42,8 @@ inline Gap MeasureGap(const std::function<void()>& start, const std::function<bo
       held.start();
       start();
       gap.startMs = static_cast<double>(held.nsecsElapsed()) / 1e6;
+      // The next tick measures the gap the start made, even when it did all the work.
+      return;
     }
     if (done()) loop.quit();
     if (now > patienceMs * 1'000'000) {
