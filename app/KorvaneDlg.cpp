@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -84,6 +85,7 @@ CWinderDlg::CWinderDlg(RegistryStore& store, OperatorQuestions* questions,
       journal_(journal ? *journal : noJournal_),
       ownedQuestions_(makeQuestions ? (*makeQuestions)(this) : nullptr),
       questions_(questions ? *questions : *ownedQuestions_, journal_),
+      exportFolders_(QDir::homePath().toStdString()),
       winding_({SystemAdminSetup, krmdata, Grid, StationLink, Counters, store, journal_}, *this,
                *this) {
   setWindowTitle(QString::fromLatin1(WINDOW_TITLE));

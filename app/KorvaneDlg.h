@@ -24,6 +24,7 @@
 #include "DebugLogOwner.h"
 #include "DriveControllerLink.h"
 #include "DriveTick.h"
+#include "ExportFolders.h"
 #include "GridRows.h"
 #include "GridRules.h"
 #include "JournalSink.h"
@@ -284,6 +285,8 @@ class CWinderDlg : public QDialog,
   std::string journalPath_;
   // The folder the coil list was last read from; none before the first listing.
   std::optional<std::string> listedCoilFolder_;
+  // Where the Production and Trends views' exports went last while the station runs.
+  ExportFolders exportFolders_;
 
   // The administrator's login; it works on the window through adminSide_.
   AdminSide adminSide_{*this};

@@ -9,6 +9,7 @@ namespace windrel {
 
 void CWinderDlg::OnProduction() {
   ProductionDlg production(journalPath_, questions_, this);
+  production.SetExportFolders(exportFolders_);
   production.SetRowHeadings(GridModel.GetColumnHeading(TrendRowsModel::POSITION_GRID_COLUMN),
                             GridModel.GetColumnHeading(TrendRowsModel::SPEED_GRID_COLUMN));
   production.exec();
@@ -16,6 +17,7 @@ void CWinderDlg::OnProduction() {
 
 void CWinderDlg::OnTrends() {
   TrendsDlg trends(journalPath_, questions_, this);
+  trends.SetExportFolders(exportFolders_);
   trends.SetRowHeadings(GridModel.GetColumnHeading(TrendRowsModel::POSITION_GRID_COLUMN),
                         GridModel.GetColumnHeading(TrendRowsModel::SPEED_GRID_COLUMN));
   trends.exec();

@@ -5,7 +5,6 @@
 
 #include "CoilFolder.h"
 #include "KorvaneDlg.h"
-#include "PlantLink.h"
 #include "PlantPassword.h"
 #include "RegistryStore.h"
 #include "StationId.h"
@@ -54,15 +53,18 @@ plant::StationState StateOf(CWinderDlg& window) {
 }  // namespace
 
 PlantStation::PlantStation(RegistryStore& store, std::string journalPath)
-    : store_(store), journalPath_(std::move(journalPath)) {
+    : store_(store),
+      journalPath_(std::move(journalPath)),
+      keeper_([this](const plant::PlantLinkState& state) { Show(state); },
+              [this](std::shared_ptr<plant::PlantLink> link) {
+                if (tap_) tap_->SetLink(std::move(link));
+              }) {
   stateTimer_.setInterval(STATE_LOOK_MS);
   connect(&stateTimer_, &QTimer::timeout, this, [this] {
-    std::shared_ptr<plant::PlantLink> link;
-    {
-      std::lock_guard lock(linkMutex_);
-      link = link_;
+    if (!window_) return;
+    if (const std::shared_ptr<plant::PlantLink> link = keeper_.Link()) {
+      link->UpdateState(StateOf(*window_));
     }
-    if (link && window_) link->UpdateState(StateOf(*window_));
   });
 }
 
@@ -95,7 +97,8 @@ void PlantStation::Attach(CWinderDlg& window) {
 
 void PlantStation::Detach() {
   stateTimer_.stop();
-  StopLink();
+  keeper_.Close();
+  if (tap_) tap_->SetLink(nullptr);
   {
     std::lock_guard lock(shownMutex_);
     shownOn_ = nullptr;
@@ -104,47 +107,30 @@ void PlantStation::Detach() {
 }
 
 void PlantStation::JournalWritten() {
-  std::shared_ptr<plant::PlantLink> link;
-  {
-    std::lock_guard lock(linkMutex_);
-    link = link_;
-  }
-  if (link) link->JournalWritten();
-}
-
-void PlantStation::StopLink() {
-  std::shared_ptr<plant::PlantLink> old;
-  {
-    std::lock_guard lock(linkMutex_);
-    old = std::move(link_);
-  }
-  if (tap_) tap_->SetLink(nullptr);
-  // Stopped here, so that whichever thread lets go of it last has nothing left to wait for.
-  if (old) old->Stop();
+  if (const std::shared_ptr<plant::PlantLink> link = keeper_.Link()) link->JournalWritten();
 }
 
 void PlantStation::Restart() {
-  StopLink();
   if (!window_ || !journal_) return;
   const SystemSetup& setup = window_->SystemAdminSetup;
   const std::string brokerText = setup.PlantBroker;
   if (brokerText.empty()) {
-    Show(plant::PlantLinkState{});
+    keeper_.Stop(plant::PlantLinkState::Off());
     return;
   }
   plant::PlantLinkOptions options;
   if (const Status parsed = plant::ParseBrokerUrl(brokerText, options.broker); !parsed) {
-    Show(plant::PlantLinkState::Refused(parsed.Reason()));
+    keeper_.Stop(plant::PlantLinkState::Refused(parsed.Reason()));
     return;
   }
   if (const Status id = plant::ResolveStationId(setup.PlantStationId, options.stationId); !id) {
-    Show(plant::PlantLinkState::Refused(id.Reason()));
+    keeper_.Stop(plant::PlantLinkState::Refused(id.Reason()));
     return;
   }
   options.user = setup.PlantUser;
   options.caFile = setup.PlantCaFile;
   if (const Status read = PlantPassword::BesideStore(store_.Path()).Read(options.password); !read) {
-    Show(plant::PlantLinkState::Refused(read.Reason()));
+    keeper_.Stop(plant::PlantLinkState::Refused(read.Reason()));
     return;
   }
   options.journalPath = journalPath_;
@@ -152,23 +138,13 @@ void PlantStation::Restart() {
   options.coilFolder = window_->CoilFolder();
   options.liveInterval = std::chrono::milliseconds(setup.PlantLiveInterval);
   options.journal = journal_;
-  options.stateChanged = [this](const plant::PlantLinkState& state) { Show(state); };
   options.recipeSaved = [this](const std::string&) {
     std::lock_guard lock(shownMutex_);
     if (!shownOn_) return;
     CWinderDlg* window = shownOn_;
     window->Post([window] { window->OnCoilFolderChanged(); });
   };
-  auto link = std::make_shared<plant::PlantLink>(std::move(options));
-  if (const Status started = link->Start(); !started) {
-    Show(plant::PlantLinkState::Refused(started.Reason()));
-    return;
-  }
-  {
-    std::lock_guard lock(linkMutex_);
-    link_ = link;
-  }
-  tap_->SetLink(link);
+  keeper_.Start(std::move(options));
 }
 
 void PlantStation::Show(const plant::PlantLinkState& state) {

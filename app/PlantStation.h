@@ -5,7 +5,9 @@
 //
 // Made before the journal's writer, whose commits wake the link's forwarder, and attached to the
 // window once that exists; everything but JournalWritten and the tap's posting runs on the
-// window's thread.
+// window's thread. The link is stopped and started by a keeper on a thread of its own, so that
+// neither a Save of the plant link's settings nor the station's close waits for the network
+// for long.
 #pragma once
 
 #include <QObject>
@@ -16,17 +18,13 @@
 
 #include "JournalSink.h"
 #include "PlantJournalTap.h"
+#include "PlantLinkKeeper.h"
 #include "PlantLinkState.h"
 
 namespace windrel {
 
 class CWinderDlg;
 class RegistryStore;
-
-namespace plant {
-class PlantLink;
-struct StationState;
-}  // namespace plant
 
 class PlantStation : public QObject {
   Q_OBJECT
@@ -44,16 +42,20 @@ class PlantStation : public QObject {
 
   // Starts the link with the window's settings, and follows them from now on.
   void Attach(CWinderDlg& window);
-  // Stops the link (its last marks go to the journal) and lets go of the window.
+  // Stops the link (its last marks go to the journal) and lets go of the window. Waits for the
+  // link at most PlantLinkKeeper::CLOSE_BOUND: a link still ending then (a name lookup that
+  // hangs) is left to end on its own, and reaches neither the window nor the journal any more.
+  // The link is not started again after it.
   void Detach();
 
   // The journal's writer committed something: the forwarder looks at once. Any thread.
   void JournalWritten();
 
- private:
-  // Stops the running link, if any, and starts one from the window's settings.
+  // Stops the running link, if any, and starts one from the window's settings; what a Save of
+  // the plant link's settings does. Returns at once: the keeper's thread does the rest.
   void Restart();
-  void StopLink();
+
+ private:
   // Any thread: shows `state` on the window's status line, if there is a window.
   void Show(const plant::PlantLinkState& state);
 
@@ -64,12 +66,12 @@ class PlantStation : public QObject {
   CWinderDlg* window_ = nullptr;
   QTimer stateTimer_;
 
-  // Replaced on the window's thread, read by the journal writer's thread.
-  std::mutex linkMutex_;
-  std::shared_ptr<plant::PlantLink> link_;
   // The window the link's state is posted to, from the link's threads; none after Detach.
   std::mutex shownMutex_;
   CWinderDlg* shownOn_ = nullptr;
+
+  // Last: its thread reaches everything above until it is closed.
+  plant::PlantLinkKeeper keeper_;
 };
 
 }  // namespace windrel

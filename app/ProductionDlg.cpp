@@ -1,6 +1,5 @@
 #include "ProductionDlg.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -12,15 +11,19 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "CoilDetailsDlg.h"
 #include "CoilListModel.h"
 #include "EventListModel.h"
+#include "JournalPages.h"
 #include "JournalTexts.h"
 #include "OperatorQuestions.h"
+#include "PostedCall.h"
 #include "ProductionExport.h"
 #include "ProductionParts.h"
 #include "TouchMetrics.h"
@@ -43,9 +46,18 @@ constexpr journal::EventKind KINDS[] = {
     journal::EventKind::Station,
 };
 
-// Where a USB stick appears; the folder chooser starts there when there is one.
-constexpr const char* MEDIA_FOLDER = "/media";
 constexpr const char* EXPORT_TITLE = "Export To Folder";
+
+// The query thread's slots: a list's newer page replaces its older one still waiting.
+constexpr int COILS_SLOT = 0;
+constexpr int EVENTS_SLOT = 1;
+constexpr int NAMES_SLOT = 2;
+
+// How often the export's progress is shown while it runs.
+constexpr int EXPORT_PROGRESS_MS = 200;
+
+// The channel of the answers posted to the dialog (see ThreadHandOver.h).
+char PRODUCTION_ANSWERS = 0;
 
 QString Q(const char* text) {
   return QString::fromUtf8(text);
@@ -79,7 +91,10 @@ QLabel* MakeCountLabel(const QString& name, QWidget* parent) {
 
 ProductionDlg::ProductionDlg(const std::string& journalPath, OperatorQuestions& questions,
                              QWidget* parent)
-    : QDialog(parent), journalPath_(journalPath), questions_(questions) {
+    : QDialog(parent),
+      journalPath_(journalPath),
+      questions_(questions),
+      ownFolders_(QDir::homePath().toStdString()) {
   setWindowTitle(Q(PRODUCTION_CAPTION));
   NameByCaption(this, Q(PRODUCTION_CAPTION));
   // The touch font first, so that every control made below takes it.
@@ -100,9 +115,32 @@ ProductionDlg::ProductionDlg(const std::string& journalPath, OperatorQuestions& 
                 QString::fromStdString(opened.Reason());
     }
   }
-  const journal::JournalReader* reader = journalOpen_ ? &reader_ : nullptr;
-  coilModel_ = std::make_unique<CoilListModel>(reader);
-  eventModel_ = std::make_unique<EventListModel>(reader);
+  if (journalOpen_) {
+    queries_ = std::make_unique<journal::JournalQueryThread>(journalPath_);
+    exporter_ = std::make_unique<BackgroundExport>(journalPath_);
+    coilModel_ = std::make_unique<CoilListModel>([this](const journal::CoilPageRequest& request) {
+      queries_->Ask(
+          COILS_SLOT, [this, request](const journal::JournalReader& reader, const Status& opened) {
+            PostCall(*this, &PRODUCTION_ANSWERS,
+                     [this, answer = journal::ReadPage(reader, request, opened)]() mutable {
+                       coilModel_->Take(std::move(answer));
+                     });
+          });
+    });
+    eventModel_ =
+        std::make_unique<EventListModel>([this](const journal::EventPageRequest& request) {
+          queries_->Ask(EVENTS_SLOT, [this, request](const journal::JournalReader& reader,
+                                                     const Status& opened) {
+            PostCall(*this, &PRODUCTION_ANSWERS,
+                     [this, answer = journal::ReadPage(reader, request, opened)]() mutable {
+                       eventModel_->Take(std::move(answer));
+                     });
+          });
+        });
+  } else {
+    coilModel_ = std::make_unique<CoilListModel>(nullptr);
+    eventModel_ = std::make_unique<EventListModel>(nullptr);
+  }
 
   note_ = new QLabel(this);
   note_->setObjectName(QStringLiteral("Note"));
@@ -115,12 +153,21 @@ ProductionDlg::ProductionDlg(const std::string& journalPath, OperatorQuestions& 
   tabs_->addTab(BuildCoilsPage(), QStringLiteral("Coils"));
   tabs_->addTab(BuildEventsPage(), QStringLiteral("Events"));
 
-  QPushButton* exportList = MakeCaptionButton(QStringLiteral("Export"), this);
+  export_ = MakeCaptionButton(QStringLiteral("Export"), this);
   QPushButton* close = MakeCaptionButton(QStringLiteral("Close"), this);
-  connect(exportList, &QPushButton::clicked, this, &ProductionDlg::OnExport);
+  connect(export_, &QPushButton::clicked, this, &ProductionDlg::OnExport);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  // What the export under way has written; shown only while it runs.
+  exportState_ = new QLabel(this);
+  exportState_->setObjectName(QStringLiteral("Export State"));
+  exportState_->setTextFormat(Qt::PlainText);
+  exportState_->hide();
+  exportProgress_ = new QTimer(this);
+  exportProgress_->setInterval(EXPORT_PROGRESS_MS);
+  connect(exportProgress_, &QTimer::timeout, this, &ProductionDlg::ShowExportProgress);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(exportList);
+  buttons->addWidget(export_);
+  buttons->addWidget(exportState_);
   buttons->addWidget(note_, 1);
   buttons->addWidget(close);
 
@@ -133,16 +180,16 @@ ProductionDlg::ProductionDlg(const std::string& journalPath, OperatorQuestions& 
 
   SizeToFont();
 
-  // The recipes of the journal's coils; a coil of a grid never saved has no name to choose.
+  // The recipes of the journal's coils, once read; a coil of a grid never saved has no name to
+  // choose.
   recipe_->addItem(Q(ALL_RECIPES));
-  std::vector<std::string> names;
   if (journalOpen_) {
-    if (const Status read = reader_.RecipeNames(names); !read) {
-      trouble = QString::fromStdString(read.Reason());
-    }
-  }
-  for (const std::string& name : names) {
-    if (!name.empty()) recipe_->addItem(QString::fromStdString(name));
+    namesOut_ = true;
+    queries_->Ask(NAMES_SLOT, [this](const journal::JournalReader& reader, const Status& opened) {
+      std::vector<std::string> names;
+      const Status read = opened ? reader.RecipeNames(names) : opened;
+      PostCall(*this, &PRODUCTION_ANSWERS, [this, names, read] { ShowRecipeNames(names, read); });
+    });
   }
 
   connect(coilModel_.get(), &journal::JournalListModel::Restarted, this,
@@ -159,17 +206,11 @@ ProductionDlg::ProductionDlg(const std::string& journalPath, OperatorQuestions& 
   connect(coils_, &QTableView::clicked, this,
           [this](const QModelIndex& index) { OnCoilTapped(index.row()); });
 
-  ShowCounts();
-  if (!trouble.isEmpty()) {
-    ShowReadFailure(trouble);
-  } else if (!coilModel_->ReadFailure().isEmpty()) {
-    ShowReadFailure(coilModel_->ReadFailure());
-  } else if (!eventModel_->ReadFailure().isEmpty()) {
-    ShowReadFailure(eventModel_->ReadFailure());
-  } else if (coilModel_->TotalCount() == 0) {
-    note_->setText(Q(NO_COILS_YET));
+  // An open journal's counts come with the lists' first answers.
+  if (!journalOpen_) {
+    ShowCounts();
+    ShowNote(trouble.isEmpty() ? Q(NO_COILS_YET) : trouble, !trouble.isEmpty());
   }
-  note_->setAccessibleName(note_->text());
 
   QSize size(touch_metrics::WINDOW_WIDTH, touch_metrics::WINDOW_HEIGHT);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -179,6 +220,33 @@ ProductionDlg::ProductionDlg(const std::string& journalPath, OperatorQuestions& 
 }
 
 ProductionDlg::~ProductionDlg() = default;
+
+bool ProductionDlg::Busy() const {
+  return coilModel_->Reading() || eventModel_->Reading() || namesOut_ || exporting_;
+}
+
+void ProductionDlg::customEvent(QEvent* event) {
+  if (!RunPostedCall(event, &PRODUCTION_ANSWERS)) QDialog::customEvent(event);
+}
+
+void ProductionDlg::done(int result) {
+  if (exporting_) {
+    exporter_->Cancel();
+    exporting_ = false;
+    exportProgress_->stop();
+    exportState_->hide();
+    export_->setEnabled(true);
+  }
+  QDialog::done(result);
+}
+
+void ProductionDlg::ShowRecipeNames(const std::vector<std::string>& names, const Status& read) {
+  namesOut_ = false;
+  if (!read) ShowReadFailure(QString::fromStdString(read.Reason()));
+  for (const std::string& name : names) {
+    if (!name.empty()) recipe_->addItem(QString::fromStdString(name));
+  }
+}
 
 QWidget* ProductionDlg::BuildDayRow() {
   auto* row = new QWidget(this);
@@ -285,6 +353,8 @@ void ProductionDlg::ShowDay(std::optional<QDate> day) {
 }
 
 void ProductionDlg::ApplyFilters() {
+  // The note that no coil was ever journaled is for the lists as they first open.
+  countsShown_ = true;
   journal::CoilFilter coils;
   journal::EventFilter events;
   if (day_) {
@@ -299,7 +369,7 @@ void ProductionDlg::ApplyFilters() {
   if (const int kind = kind_->currentData().toInt(); kind >= 0) {
     events.kind = static_cast<journal::EventKind>(kind);
   }
-  if (note_->text() != Q(NO_COILS_YET)) note_->clear();
+  if (note_->text() != Q(NO_COILS_YET)) ShowNote({}, false);
   coilModel_->SetFilter(coils);
   eventModel_->SetFilter(events);
 }
@@ -311,12 +381,25 @@ void ProductionDlg::ShowCounts() {
                                           QStringLiteral("events")));
   coilCount_->setAccessibleName(coilCount_->text());
   eventCount_->setAccessibleName(eventCount_->text());
+  // The first count of all the coils tells whether there are any at all.
+  if (journalOpen_ && !countsShown_ && !coilModel_->Reading()) {
+    countsShown_ = true;
+    if (coilModel_->ReadFailure().isEmpty() && coilModel_->TotalCount() == 0) {
+      ShowNote(Q(NO_COILS_YET), false);
+    }
+  }
 }
 
 void ProductionDlg::ShowReadFailure(const QString& reason) {
-  note_->setText(reason);
-  note_->setAccessibleName(reason);
-  note_->setStyleSheet(QStringLiteral("color: #b00000;"));
+  ShowNote(reason, true);
+}
+
+void ProductionDlg::ShowNote(const QString& text, bool trouble) {
+  note_->setText(text);
+  note_->setAccessibleName(text);
+  // A style sheet set again costs the label a polish of its own, on every day change.
+  const QString style = trouble ? QStringLiteral("color: #b00000;") : QString();
+  if (note_->styleSheet() != style) note_->setStyleSheet(style);
 }
 
 void ProductionDlg::OnCoilTapped(int row) {
@@ -333,12 +416,14 @@ void ProductionDlg::SetRowHeadings(const QString& position, const QString& speed
 
 void ProductionDlg::OpenTrends(std::int64_t coil, QWidget* over) {
   TrendsDlg trends(journalPath_, questions_, over);
+  trends.SetExportFolders(*folders_);
   if (!positionHeading_.isEmpty()) trends.SetRowHeadings(positionHeading_, speedHeading_);
   trends.ShowCoil(coil);
   trends.exec();
 }
 
 void ProductionDlg::OnExport() {
+  if (exporting_) return;
   const bool coils = tabs_->currentIndex() == 0;
   const std::string what = coils ? "coils" : "events";
   if (!journalOpen_) {
@@ -346,16 +431,58 @@ void ProductionDlg::OnExport() {
                           PRODUCTION_CAPTION);
     return;
   }
-  const std::string folder = questions_.GetFolderName(
-      EXPORT_TITLE, ExportStartFolder(MEDIA_FOLDER, QDir::homePath().toStdString()));
+  const std::string folder = questions_.GetFolderName(EXPORT_TITLE, folders_->StartFolder());
   if (folder.empty()) return;
-  ExportResult result;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const Status exported =
-      coils ? ExportCoils(reader_, coilModel_->Filter(), folder, now_(), result)
-            : ExportEvents(reader_, eventModel_->Filter(), folder, now_(), result);
-  QApplication::restoreOverrideCursor();
+  ExportJob job;
+  job.list = coils ? ProductionList::Coils : ProductionList::Events;
+  job.coils = coilModel_->Filter();
+  job.events = eventModel_->Filter();
+  job.folder = folder;
+  job.now = now_();
+  const bool started = exporter_->Start(
+      std::move(job),
+      [this](const Status& exported, const ExportResult& result) {
+        PostCall(*this, &PRODUCTION_ANSWERS,
+                 [this, exported, result] { OnExported(exported, result); });
+      },
+      exportPageHook_);
+  if (!started) return;
+  exporting_ = true;
+  exportWhat_ = what;
+  exportFolder_ = folder;
+  // The count of the list shown, when it has come for the filter exported.
+  const bool counted = coils ? !coilModel_->Reading() : !eventModel_->Reading();
+  exportTotal_ = !counted ? -1 : coils ? coilModel_->TotalCount() : eventModel_->TotalCount();
+  export_->setEnabled(false);
+  exportState_->show();
+  ShowExportProgress();
+  exportProgress_->start();
+}
+
+void ProductionDlg::ShowExportProgress() {
+  if (!exporting_) return;
+  const QString what = QString::fromStdString(exportWhat_);
+  const std::int64_t written = exporter_->Written();
+  const QString count = journal::CountText(std::max(exportTotal_, written), what.chopped(1), what);
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  // Records the writer added since the list was counted are exported too.
+  const QString text = exportTotal_ < 0
+                           ? QStringLiteral("Exporting %1").arg(count)
+                           : QStringLiteral("Exporting %1 of %2")
+                                 .arg(english.toString(static_cast<qlonglong>(written)), count);
+  exportState_->setText(text);
+  exportState_->setAccessibleName(text);
+}
+
+void ProductionDlg::OnExported(const Status& exported, const ExportResult& result) {
+  if (!exporting_) return;
+  exporting_ = false;
+  exportProgress_->stop();
+  exportState_->hide();
+  export_->setEnabled(true);
+  const std::string& what = exportWhat_;
   if (exported) {
+    folders_->Used(exportFolder_);
     const QString count = journal::CountText(
         result.records, QString::fromStdString(what).chopped(1), QString::fromStdString(what));
     questions_.MessageBox("Exported " + count.toStdString() + " to " + result.path + ".",

@@ -1,7 +1,9 @@
 // "Production": the journal's coils and events, newest first, filtered by day, recipe, outcome
 // and event kind; a tapped coil shows its details; "Export" writes the list shown as CSV into a
-// folder the operator picks. The dialog reads the journal through a reader of its own and never
-// writes it. A journal that is not there yet is an empty view, not an error.
+// folder the operator picks. The lists are read by a query thread, and the export is written
+// by a thread of its own, each with a reader of its own: the window's thread never waits for
+// the journal or the stick (the station may be winding). The dialog never writes the journal. A
+// journal that is not there yet is an empty view, not an error.
 #pragma once
 
 #include <QDate>
@@ -10,7 +12,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "BackgroundExport.h"
+#include "ExportFolders.h"
+#include "JournalQueryThread.h"
 #include "JournalReader.h"
 
 class QComboBox;
@@ -18,6 +24,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QTimer;
 
 namespace windrel {
 
@@ -54,9 +61,25 @@ class ProductionDlg : public QDialog {
 
   // The clock "Today" and the export's file name read; tests set one of their own.
   void SetClock(std::function<journal::Time()> now) { now_ = std::move(now); }
+  // Where the export's folder chooser starts, and what remembers the folder exported to; the
+  // window's, shared with its other views. Without it the dialog keeps its own.
+  void SetExportFolders(ExportFolders& folders) { folders_ = &folders; }
+  // For tests: called on the export's thread after each page written, so that a test can hold
+  // an export under way.
+  void SetExportPageHook(BackgroundExport::PageWritten hook) { exportPageHook_ = std::move(hook); }
+
+  // A read of the lists or an export is under way: what is shown may still change.
+  bool Busy() const;
+
+  // Closing the view stops an export under way; it leaves no file.
+  void done(int result) override;
 
   journal::CoilListModel& CoilModel() { return *coilModel_; }
   journal::EventListModel& EventModel() { return *eventModel_; }
+
+ protected:
+  // The query thread's answers and the export's end, posted to the dialog's thread.
+  void customEvent(QEvent* event) override;
 
  private:
   QWidget* BuildDayRow();
@@ -68,8 +91,12 @@ class ProductionDlg : public QDialog {
   void ApplyFilters();
   void ShowCounts();
   void ShowReadFailure(const QString& reason);
+  void ShowNote(const QString& text, bool trouble);
+  void ShowRecipeNames(const std::vector<std::string>& names, const Status& read);
   void OnCoilTapped(int row);
   void OnExport();
+  void ShowExportProgress();
+  void OnExported(const Status& exported, const ExportResult& result);
   QDate Today() const;
 
   void OpenTrends(std::int64_t coil, QWidget* over);
@@ -77,11 +104,22 @@ class ProductionDlg : public QDialog {
   const std::string journalPath_;
   QString positionHeading_;
   QString speedHeading_;
+  // The window's thread's own, for a tapped coil's details.
   journal::JournalReader reader_;
   bool journalOpen_ = false;
   OperatorQuestions& questions_;
   std::function<journal::Time()> now_ = [] { return journal::Clock::now(); };
   std::optional<QDate> day_;
+  ExportFolders ownFolders_;
+  ExportFolders* folders_ = &ownFolders_;
+  BackgroundExport::PageWritten exportPageHook_;
+  bool namesOut_ = false;     // the recipe names are being read
+  bool countsShown_ = false;  // the coils' first count came
+  // The export under way: what it writes, into which folder.
+  bool exporting_ = false;
+  std::string exportWhat_;
+  std::string exportFolder_;
+  std::int64_t exportTotal_ = -1;  // the records to write; -1: not known
 
   std::unique_ptr<journal::CoilListModel> coilModel_;
   std::unique_ptr<journal::EventListModel> eventModel_;
@@ -97,6 +135,14 @@ class ProductionDlg : public QDialog {
   QTableView* coils_ = nullptr;
   QTableView* events_ = nullptr;
   QLabel* note_ = nullptr;
+  QPushButton* export_ = nullptr;
+  QLabel* exportState_ = nullptr;
+  QTimer* exportProgress_ = nullptr;
+
+  // Last: their threads hand their answers to this dialog while it is still whole, and end
+  // before anything above goes.
+  std::unique_ptr<BackgroundExport> exporter_;
+  std::unique_ptr<journal::JournalQueryThread> queries_;
 };
 
 }  // namespace windrel

@@ -68,7 +68,7 @@ class AppendBuffer : public std::streambuf {
 // write stops it; the file's own reason is told for it.
 template <typename Record, typename Read>
 Status WriteCsv(Read read, const std::vector<std::string>& columns, std::ostream& out,
-                std::int64_t& records) {
+                const ExportProgress& progress, std::int64_t& records) {
   journal::RecordWriter writer(out, journal::TextForm::Csv, columns);
   records = 0;
   std::vector<Record> page;
@@ -78,6 +78,7 @@ Status WriteCsv(Read read, const std::vector<std::string>& columns, std::ostream
     for (const Record& record : page) writer.Write(ValuesOf(record));
     if (!out) return Status::Failure("the file could not be written");
     records += static_cast<std::int64_t>(page.size());
+    if (progress && !progress(records)) return Status::Failure("the export was cancelled");
     if (!page.empty()) below = KeyOf(page.back());
   } while (static_cast<int>(page.size()) == EXPORT_PAGE);
   out.flush();
@@ -98,7 +99,8 @@ std::string FreePath(const std::string& folder, ProductionList list, journal::Ti
 
 template <typename Record, typename Read>
 Status Export(Read read, const std::vector<std::string>& columns, ProductionList list,
-              const std::string& folder, journal::Time now, ExportResult& result) {
+              const std::string& folder, journal::Time now, const ExportProgress& progress,
+              ExportResult& result) {
   result = {};
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) {
@@ -109,7 +111,7 @@ Status Export(Read read, const std::vector<std::string>& columns, ProductionList
   const Status written = ReplaceFileFrom(result.path, [&](const AppendBytes& append) {
     AppendBuffer buffer(append);
     std::ostream out(&buffer);
-    return WriteCsv<Record>(read, columns, out, records);
+    return WriteCsv<Record>(read, columns, out, progress, records);
   });
   if (written) result.records = records;
   return written;
@@ -127,27 +129,24 @@ std::string ExportFileName(ProductionList list, journal::Time now) {
          stamp + ".csv";
 }
 
-std::string ExportStartFolder(const std::string& mediaFolder, const std::string& homeFolder) {
-  std::error_code error;
-  return std::filesystem::is_directory(mediaFolder, error) ? mediaFolder : homeFolder;
-}
-
 Status ExportCoils(const journal::JournalReader& reader, const journal::CoilFilter& filter,
-                   const std::string& folder, journal::Time now, ExportResult& result) {
+                   const std::string& folder, journal::Time now, ExportResult& result,
+                   const ExportProgress& progress) {
   const auto read = [&](std::int64_t below, int limit, std::vector<journal::CoilRecord>& out) {
     return reader.Coils(filter, below, limit, out);
   };
   return Export<journal::CoilRecord>(read, journal::CoilColumns(), ProductionList::Coils, folder,
-                                     now, result);
+                                     now, progress, result);
 }
 
 Status ExportEvents(const journal::JournalReader& reader, const journal::EventFilter& filter,
-                    const std::string& folder, journal::Time now, ExportResult& result) {
+                    const std::string& folder, journal::Time now, ExportResult& result,
+                    const ExportProgress& progress) {
   const auto read = [&](std::int64_t below, int limit, std::vector<journal::EventRecord>& out) {
     return reader.Events(filter, below, limit, out);
   };
   return Export<journal::EventRecord>(read, journal::EventColumns(), ProductionList::Events, folder,
-                                      now, result);
+                                      now, progress, result);
 }
 
 }  // namespace windrel

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "JournalReader.h"
@@ -22,15 +23,17 @@ struct ExportResult {
   std::int64_t records = 0;
 };
 
+// Told after each page of records is in the file, with the number written so far; false stops
+// the export, which then leaves no file.
+using ExportProgress = std::function<bool(std::int64_t written)>;
+
 // Every record the filter selects, newest first, under a header line; times in ISO 8601 with
 // the local offset. A file of that name already there is kept: the new one gets "-2", "-3" ...
-// Where the folder chooser starts: the removable media's folder when the machine has one, else
-// the home folder.
-std::string ExportStartFolder(const std::string& mediaFolder, const std::string& homeFolder);
-
 Status ExportCoils(const journal::JournalReader& reader, const journal::CoilFilter& filter,
-                   const std::string& folder, journal::Time now, ExportResult& result);
+                   const std::string& folder, journal::Time now, ExportResult& result,
+                   const ExportProgress& progress = {});
 Status ExportEvents(const journal::JournalReader& reader, const journal::EventFilter& filter,
-                    const std::string& folder, journal::Time now, ExportResult& result);
+                    const std::string& folder, journal::Time now, ExportResult& result,
+                    const ExportProgress& progress = {});
 
 }  // namespace windrel

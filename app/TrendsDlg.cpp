@@ -1,6 +1,7 @@
 #include "TrendsDlg.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,7 +54,7 @@ QLabel* MakeLine(const QString& name, QWidget* parent) {
 }  // namespace
 
 TrendsDlg::TrendsDlg(const std::string& journalPath, OperatorQuestions& questions, QWidget* parent)
-    : QDialog(parent), questions_(questions) {
+    : QDialog(parent), questions_(questions), ownFolders_(QDir::homePath().toStdString()) {
   setWindowTitle(QString::fromUtf8(TRENDS_CAPTION));
   NameByCaption(this, QString::fromUtf8(TRENDS_CAPTION));
   // The touch font first, so that every control made below takes it.

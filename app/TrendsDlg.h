@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "ExportFolders.h"
 #include "JournalEntry.h"
 #include "TrendLoader.h"
 #include "TrendSpan.h"
@@ -54,6 +55,9 @@ class TrendsDlg : public QDialog {
   void SetRefreshInterval(std::chrono::milliseconds every);
   // The recipe grid's headings of the Position and spindle speed columns.
   void SetRowHeadings(const QString& position, const QString& speed);
+  // Where the export's folder chooser starts, and what remembers the folder exported to; the
+  // window's, shared with its other views. Without it the dialog keeps its own.
+  void SetExportFolders(ExportFolders& folders) { folders_ = &folders; }
 
   // Live, following the machine over the span chosen.
   void ShowLive();
@@ -116,6 +120,8 @@ class TrendsDlg : public QDialog {
 
   OperatorQuestions& questions_;
   std::function<journal::Time()> now_ = [] { return journal::Clock::now(); };
+  ExportFolders ownFolders_;
+  ExportFolders* folders_ = &ownFolders_;
   TrendMode mode_ = TrendMode::Live;
   std::chrono::minutes liveLength_{5};
   bool following_ = true;

@@ -3,13 +3,11 @@
 // went or why it did not.
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QPixmap>
 #include <cstring>
 
 #include "OperatorQuestions.h"
-#include "ProductionExport.h"
 #include "TrendChart.h"
 #include "TrendCsv.h"
 #include "TrendExport.h"
@@ -19,8 +17,6 @@ namespace windrel {
 
 namespace {
 
-// Where a USB stick appears; the folder chooser starts there when there is one.
-constexpr const char* MEDIA_FOLDER = "/media";
 constexpr const char* EXPORT_TITLE = "Export To Folder";
 
 }  // namespace
@@ -55,8 +51,7 @@ void TrendsDlg::Export(const std::string& extension, const std::string& what,
     questions_.MessageBox("There is no " + what + " to export: no coil is shown.", TRENDS_CAPTION);
     return;
   }
-  const std::string folder = questions_.GetFolderName(
-      EXPORT_TITLE, ExportStartFolder(MEDIA_FOLDER, QDir::homePath().toStdString()));
+  const std::string folder = questions_.GetFolderName(EXPORT_TITLE, folders_->StartFolder());
   if (folder.empty()) return;
   std::vector<std::byte> bytes;
   std::string path;
@@ -66,6 +61,7 @@ void TrendsDlg::Export(const std::string& extension, const std::string& what,
     written = WriteTrendFile(folder, TrendFileName(coil, now_(), extension), bytes, path);
   QApplication::restoreOverrideCursor();
   if (written) {
+    folders_->Used(folder);
     questions_.MessageBox("Exported the " + what + " to " + path + ".", TRENDS_CAPTION);
   } else {
     questions_.MessageBox("The " + what + " could not be exported: " + written.Reason(),

@@ -238,6 +238,10 @@ void MqttSession::SayGoodbye() {
     }
   }
   if (mosquitto_disconnect(client_) != MOSQ_ERR_SUCCESS) return;
+  // A login the broker has not accepted yet has no session to end: waiting for the goodbye to
+  // go out would hold the close for the whole grace when the broker cannot be reached. The
+  // broker, should it take the login after all, publishes the last will (`offline`).
+  if (!online) return;
   while (inTime() && mosquitto_socket(client_) != -1) {
     if (mosquitto_loop(client_, GOODBYE_LOOP_WAIT_MS, 1) != MOSQ_ERR_SUCCESS) break;
   }

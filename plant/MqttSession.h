@@ -101,8 +101,9 @@ class MqttSession {
   // state stays Off until the first attempt is under way (its host name looked up), and is
   // Refused with the reason when the options are refused. A session starts once.
   Status Start();
-  // Publishes `offline` (when there is a presence), disconnects and joins the thread, within
-  // about `stopGrace`, or longer while the thread waits for a name lookup.
+  // Online: publishes `offline` (when there is a presence), disconnects and joins the thread,
+  // within about `stopGrace`. Not online: joins the thread as soon as it sees the stop (within
+  // a pass of its loop), or only after a name lookup it waits for.
   void Stop();
 
   // Hands a message to the network thread; returns at once, never waiting for the socket.

@@ -62,6 +62,7 @@ Status PlantLink::Start() {
   session.password = options_.password;
   session.caFile = options_.caFile;
   session.presence = Presence{topics_.status};
+  session.stopGrace = options_.stopGrace;
   if (options_.journal != nullptr && !options_.journalPath.empty()) {
     ForwarderOptions forwarding;
     forwarding.journalPath = options_.journalPath;

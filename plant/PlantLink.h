@@ -43,6 +43,8 @@ struct PlantLinkOptions {
   std::string coilFolder;  // ends in "/"
   std::chrono::milliseconds liveInterval{1000};
   std::chrono::milliseconds stateInterval{500};
+  // How long Stop waits for the broker to acknowledge `offline` (SessionOptions::stopGrace).
+  std::chrono::milliseconds stopGrace{2000};
   journal::JournalSink* journal = nullptr;  // recipe events (and the forwarder's marks)
   std::function<void(const PlantLinkState&)> stateChanged;  // on a plant thread
   // A recipe from the plant was saved into the coil folder under this name; on a plant thread.

@@ -9,6 +9,11 @@
 //   ReadCoils: the 100,000 coils read from the journal a page of 1,000 at a time, as the export
 //   reads them
 //   ExportCoils: the 100,000 coils written as CSV into a folder, whole
+//   LongestBlockOfDayChange, LongestBlockOfExport: the largest gap between the ticks of a 1 ms
+//   timer on the window's thread (WindowGap.h) while a day a year back is chosen and its lists
+//   come, and while the view's Export writes the 100,000 coils (its query thread and its export
+//   thread at work): target under 50 ms each
+// The lists are read off the window's thread, so the timed steps wait for them to come.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -29,6 +34,7 @@
 #include "OperatorQuestions.h"
 #include "ProductionDlg.h"
 #include "ProductionExport.h"
+#include "WindowGap.h"
 
 namespace {
 
@@ -117,6 +123,13 @@ Journal& TheJournal() {
   return journal;
 }
 
+// Until the lists' answers have come and been taken.
+void Settle(ProductionDlg& dialog, benchmark::State& state) {
+  if (!QTest::qWaitFor([&dialog] { return !dialog.Busy(); }, 60'000)) {
+    state.SkipWithError("the lists never came");
+  }
+}
+
 void Show(QWidget& window, benchmark::State& state) {
   window.resize(1024, 738);
   window.show();
@@ -130,6 +143,8 @@ void FirstPaint(benchmark::State& state) {
   for (auto _ : state) {
     auto dialog = std::make_unique<ProductionDlg>(journal.path, journal.questions);
     Show(*dialog, state);
+    Settle(*dialog, state);
+    benchmark::DoNotOptimize(dialog->grab());
     if (dialog->CoilModel().TotalCount() != COILS) state.SkipWithError("coils not shown");
     state.PauseTiming();
     dialog.reset();
@@ -142,13 +157,16 @@ void ShowOneDay(benchmark::State& state) {
   Journal& journal = TheJournal();
   ProductionDlg dialog(journal.path, journal.questions);
   Show(dialog, state);
+  Settle(dialog, state);
   auto* previous = dialog.findChild<QPushButton*>("Previous Day");
   auto* all = dialog.findChild<QPushButton*>("All Days");
   for (auto _ : state) {
     previous->click();
+    Settle(dialog, state);
     benchmark::DoNotOptimize(dialog.grab());
     state.PauseTiming();
     all->click();
+    Settle(dialog, state);
     state.ResumeTiming();
   }
 }
@@ -159,13 +177,16 @@ void ShowDayAYearBack(benchmark::State& state) {
   Journal& journal = TheJournal();
   ProductionDlg dialog(journal.path, journal.questions);
   Show(dialog, state);
+  Settle(dialog, state);
   const QDate yearBack = QDate::currentDate().addDays(-365);
   for (auto _ : state) {
     dialog.ShowDay(yearBack);
+    Settle(dialog, state);
     benchmark::DoNotOptimize(dialog.grab());
     if (dialog.CoilModel().rowCount() == 0) state.SkipWithError("no coils that day");
     state.PauseTiming();
     dialog.ShowDay(std::nullopt);
+    Settle(dialog, state);
     state.ResumeTiming();
   }
 }
@@ -177,10 +198,12 @@ void ScrollCoils(benchmark::State& state) {
     state.PauseTiming();
     ProductionDlg dialog(journal.path, journal.questions);
     Show(dialog, state);
+    Settle(dialog, state);
     auto* coils = dialog.findChild<QTableView*>("Coils");
     state.ResumeTiming();
     while (coils->model()->rowCount() < 20 * journal::CoilListModel::PAGE_SIZE) {
       coils->verticalScrollBar()->setValue(coils->verticalScrollBar()->maximum());
+      Settle(dialog, state);
       QApplication::processEvents();
       benchmark::DoNotOptimize(coils->grab());
     }
@@ -239,6 +262,76 @@ void ExportCoils(benchmark::State& state) {
   state.counters["MiB"] = static_cast<double>(bytes) / (1024 * 1024);
 }
 BENCHMARK(ExportCoils)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The window's thread while a day a year back is chosen: the click's own handling and the
+// lists' answers taken and painted, the query thread reading meanwhile.
+void LongestBlockOfDayChange(benchmark::State& state) {
+  Journal& journal = TheJournal();
+  ProductionDlg dialog(journal.path, journal.questions);
+  Show(dialog, state);
+  Settle(dialog, state);
+  const QDate yearBack = QDate::currentDate().addDays(-365);
+  double longest = 0;
+  double call = 0;
+  double total = 0;
+  for (auto _ : state) {
+    const windrel::bench::Gap gap = windrel::bench::MeasureGap([&] { dialog.ShowDay(yearBack); },
+                                                               [&] { return !dialog.Busy(); });
+    if (dialog.CoilModel().rowCount() == 0) state.SkipWithError("no coils that day");
+    longest = std::max(longest, gap.longestMs);
+    call = std::max(call, gap.startMs);
+    total += gap.totalMs;
+    state.PauseTiming();
+    dialog.ShowDay(std::nullopt);
+    Settle(dialog, state);
+    state.ResumeTiming();
+  }
+  state.counters["longest_ui_block_ms"] = longest;
+  state.counters["longest_show_day_call_ms"] = call;
+  state.counters["until_shown_ms"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(LongestBlockOfDayChange)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Answers the export's folder with a folder of the benchmark's, and keeps what it is told.
+class ExportQuestions final : public NoQuestions {
+ public:
+  explicit ExportQuestions(std::string folder) : folder_(std::move(folder)) {}
+  std::string GetFolderName(const std::string&, const std::string&) override { return folder_; }
+  void MessageBox(const std::string& text, const std::string&) override { told = text; }
+  std::string told;
+
+ private:
+  std::string folder_;
+};
+
+// The window's thread while the view's Export writes the 100,000 coils.
+void LongestBlockOfExport(benchmark::State& state) {
+  Journal& journal = TheJournal();
+  const std::filesystem::path stick = journal.folder / "stick";
+  ExportQuestions questions(stick.string());
+  ProductionDlg dialog(journal.path, questions);
+  Show(dialog, state);
+  Settle(dialog, state);
+  auto* exportList = dialog.findChild<QPushButton*>("Export");
+  double longest = 0;
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(stick);
+    std::filesystem::create_directories(stick);
+    questions.told.clear();
+    state.ResumeTiming();
+    const windrel::bench::Gap gap =
+        windrel::bench::MeasureGap([&] { exportList->click(); }, [&] { return !dialog.Busy(); });
+    if (questions.told.rfind("Exported 100,000 coils", 0) != 0)
+      state.SkipWithError("the export did not end whole");
+    longest = std::max(longest, gap.longestMs);
+    total += gap.totalMs;
+  }
+  state.counters["longest_ui_block_ms"] = longest;
+  state.counters["export_ms"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(LongestBlockOfExport)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -20,44 +20,19 @@ const char* const HEADINGS[CoilListModel::COLUMN_COUNT] = {
 }  // namespace
 
 CoilListModel::CoilListModel(const JournalReader* reader, QObject* parent)
-    : JournalListModel(parent), reader_(reader), pages_(NumberOf, PAGE_SIZE) {
+    : CoilListModel(reader ? Ask([this, reader](const CoilPageRequest& request) {
+                      Take(ReadPage(*reader, request));
+                    })
+                           : Ask(),
+                    parent) {}
+
+CoilListModel::CoilListModel(Ask ask, QObject* parent)
+    : PagedListModel(std::move(ask), NumberOf, parent) {
   SetFilter({});
 }
 
-void CoilListModel::SetFilter(const CoilFilter& filter) {
-  beginResetModel();
-  filter_ = filter;
-  ClearReadFailure();
-  std::int64_t count = 0;
-  if (reader_) {
-    pages_.Restart(
-        [reader = reader_, filter](std::int64_t below, int limit, std::vector<CoilRecord>& out) {
-          return reader->Coils(filter, below, limit, out);
-        });
-    const Status counted = reader_->CountCoils(filter, count);
-    if (!counted) count = 0;
-    // The first page comes with the reset, so the list shows coils as soon as it is drawn.
-    std::vector<CoilRecord> page;
-    const Status read = pages_.ReadNext(page);
-    pages_.Append(std::move(page));
-    SetTotalCount(count);
-    endResetModel();
-    Note(counted);
-    Note(read);
-  } else {
-    pages_.Restart({});
-    SetTotalCount(0);
-    endResetModel();
-  }
-  emit Restarted();
-}
-
 const CoilRecord& CoilListModel::CoilAt(int row) const {
-  return pages_.Records().at(static_cast<std::size_t>(row));
-}
-
-int CoilListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(pages_.Records().size());
+  return Records().at(static_cast<std::size_t>(row));
 }
 
 int CoilListModel::columnCount(const QModelIndex& parent) const {
@@ -122,23 +97,6 @@ QVariant CoilListModel::headerData(int section, Qt::Orientation orientation, int
     return QAbstractTableModel::headerData(section, orientation, role);
   }
   return QString::fromLatin1(HEADINGS[section]);
-}
-
-bool CoilListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && pages_.MoreToFetch();
-}
-
-void CoilListModel::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid()) return;
-  std::vector<CoilRecord> page;
-  const Status read = pages_.ReadNext(page);
-  if (!page.empty()) {
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
-    pages_.Append(std::move(page));
-    endInsertRows();
-  }
-  Note(read);
 }
 
 }  // namespace windrel::journal

@@ -2,13 +2,12 @@
 // so that a journal of a hundred thousand coils opens as fast as one of ten.
 #pragma once
 
-#include "JournalListModel.h"
 #include "JournalReader.h"
-#include "RecordPages.h"
+#include "PagedListModel.h"
 
 namespace windrel::journal {
 
-class CoilListModel : public JournalListModel {
+class CoilListModel : public PagedListModel<CoilRecord, CoilFilter> {
   Q_OBJECT
 
  public:
@@ -27,31 +26,22 @@ class CoilListModel : public JournalListModel {
     COLUMN_COUNT
   };
 
-  // `reader` must outlive the model; null (no journal yet) keeps the list empty.
+  // Reads at once over `reader`, which must outlive the model; null (no journal yet) keeps the
+  // list empty.
   explicit CoilListModel(const JournalReader* reader, QObject* parent = nullptr);
-
-  // Selects the coils shown and starts again from the newest.
-  void SetFilter(const CoilFilter& filter);
-  const CoilFilter& Filter() const { return filter_; }
+  // Asks `ask` for its pages; their answers come to Take.
+  explicit CoilListModel(Ask ask, QObject* parent = nullptr);
 
   // A fetched coil; `row` must be below rowCount().
   const CoilRecord& CoilAt(int row) const;
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
-  bool canFetchMore(const QModelIndex& parent) const override;
-  void fetchMore(const QModelIndex& parent) override;
 
   // A coil's value in a column as the list shows it.
   static QString Text(const CoilRecord& coil, int column);
-
- private:
-  const JournalReader* reader_;
-  CoilFilter filter_;
-  RecordPages<CoilRecord> pages_;
 };
 
 }  // namespace windrel::journal

@@ -16,44 +16,19 @@ const char* const HEADINGS[EventListModel::COLUMN_COUNT] = {"Time", "Kind", "Coi
 }  // namespace
 
 EventListModel::EventListModel(const JournalReader* reader, QObject* parent)
-    : JournalListModel(parent), reader_(reader), pages_(IdOf, PAGE_SIZE) {
+    : EventListModel(reader ? Ask([this, reader](const EventPageRequest& request) {
+                       Take(ReadPage(*reader, request));
+                     })
+                            : Ask(),
+                     parent) {}
+
+EventListModel::EventListModel(Ask ask, QObject* parent)
+    : PagedListModel(std::move(ask), IdOf, parent) {
   SetFilter({});
 }
 
-void EventListModel::SetFilter(const EventFilter& filter) {
-  beginResetModel();
-  filter_ = filter;
-  ClearReadFailure();
-  std::int64_t count = 0;
-  if (reader_) {
-    pages_.Restart(
-        [reader = reader_, filter](std::int64_t below, int limit, std::vector<EventRecord>& out) {
-          return reader->Events(filter, below, limit, out);
-        });
-    const Status counted = reader_->CountEvents(filter, count);
-    if (!counted) count = 0;
-    // The first page comes with the reset, so the list shows events as soon as it is drawn.
-    std::vector<EventRecord> page;
-    const Status read = pages_.ReadNext(page);
-    pages_.Append(std::move(page));
-    SetTotalCount(count);
-    endResetModel();
-    Note(counted);
-    Note(read);
-  } else {
-    pages_.Restart({});
-    SetTotalCount(0);
-    endResetModel();
-  }
-  emit Restarted();
-}
-
 const EventRecord& EventListModel::EventAt(int row) const {
-  return pages_.Records().at(static_cast<std::size_t>(row));
-}
-
-int EventListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(pages_.Records().size());
+  return Records().at(static_cast<std::size_t>(row));
 }
 
 int EventListModel::columnCount(const QModelIndex& parent) const {
@@ -106,23 +81,6 @@ QVariant EventListModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractTableModel::headerData(section, orientation, role);
   }
   return QString::fromLatin1(HEADINGS[section]);
-}
-
-bool EventListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && pages_.MoreToFetch();
-}
-
-void EventListModel::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid()) return;
-  std::vector<EventRecord> page;
-  const Status read = pages_.ReadNext(page);
-  if (!page.empty()) {
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
-    pages_.Append(std::move(page));
-    endInsertRows();
-  }
-  Note(read);
 }
 
 }  // namespace windrel::journal

@@ -1,8 +1,10 @@
 // The Production view as the operator works it on the offscreen platform: a journal of known
 // content, the lists newest first and fetched as they scroll, the day, recipe, outcome and kind
-// filters, a tapped coil's details, the export into a picked folder and what it is told, and a
-// journal that is missing or unreadable. With WINDREL_SCREENSHOT_DIR set, the view, its events
-// and a coil's details are saved there as pictures for a person to look at.
+// filters, a tapped coil's details, the export into a picked folder and what it is told, the
+// window answering while an export is written, and a journal that is missing or unreadable. The
+// lists are read and the export written off the dialog's thread, so a test waits for the view
+// to settle (Settle) before it looks. With WINDREL_SCREENSHOT_DIR set, the view, its events and
+// a coil's details are saved there as pictures for a person to look at.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -19,13 +21,16 @@
 #include <QTimer>
 #include <QtTest>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "CoilDetailsDlg.h"
 #include "CoilListModel.h"
 #include "EventListModel.h"
+#include "ExportFolders.h"
 #include "JournalBuilder.h"
 #include "JournalFormat.h"
 #include "JournalTexts.h"
@@ -62,6 +67,39 @@ QString Joined(const std::vector<std::string>& columns) {
   return names.join(',');
 }
 
+// Holds the export's thread after a page until the test opens it; opened for good when the
+// test ends, however it ends, so that the dialog's end never waits for it.
+class ExportGate {
+ public:
+  void HoldHere(std::int64_t written) {
+    std::unique_lock lock(mutex_);
+    written_ = written;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+  }
+  // The export has written a page and waits.
+  bool Holding() {
+    std::lock_guard lock(mutex_);
+    return written_ > 0;
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::int64_t written_ = 0;
+  bool open_ = false;
+};
+
+struct OpensGate {
+  std::shared_ptr<ExportGate> gate;
+  ~OpensGate() { gate->Open(); }
+};
+
 // The first field of each record line: the coil's number or the event's id.
 std::vector<std::int64_t> Keys(const QStringList& lines) {
   std::vector<std::int64_t> keys;
@@ -89,7 +127,15 @@ class ProductionViewTest : public QObject {
     dialog->resize(1024, 738);
     dialog->show();
     if (!QTest::qWaitForWindowExposed(dialog.get())) qWarning("the dialog was not shown");
+    Settle(*dialog);
     return dialog;
+  }
+  // Waits until the lists' reads and an export under way have come back.
+  static void Settle(QWidget& view) {
+    auto* production = qobject_cast<ProductionDlg*>(&view);
+    if (production && !QTest::qWaitFor([production] { return !production->Busy(); })) {
+      qWarning("the Production view did not settle");
+    }
   }
   std::unique_ptr<ProductionDlg> Open() { return Open(journal_); }
 
@@ -104,6 +150,7 @@ class ProductionViewTest : public QObject {
     QVERIFY(button);
     QVERIFY2(button->isEnabled(), qPrintable(caption));
     QTest::mouseClick(button, Qt::LeftButton);
+    Settle(dialog);
   }
   // Chooses an entry of a combo box as a finger does: the choice is "activated".
   static void Choose(QWidget& dialog, const QString& combo, const QString& entry) {
@@ -113,6 +160,7 @@ class ProductionViewTest : public QObject {
     QVERIFY2(index >= 0, qPrintable(entry));
     choice->setCurrentIndex(index);
     emit choice->activated(index);
+    Settle(dialog);
   }
   static void ShowTab(QWidget& dialog, const QString& tab) {
     auto* tabs = Find<QTabWidget>(dialog, QStringLiteral("Lists"));
@@ -125,7 +173,12 @@ class ProductionViewTest : public QObject {
     QCOMPARE(tabs->tabText(tabs->currentIndex()), tab);
   }
   static std::vector<std::int64_t> Shown(journal::CoilListModel& model) {
-    while (model.canFetchMore({})) model.fetchMore({});
+    // As a view scrolling to the end would: each page once the one before it came.
+    for (;;) {
+      if (!QTest::qWaitFor([&model] { return !model.Reading(); })) qWarning("a page never came");
+      if (!model.canFetchMore({})) break;
+      model.fetchMore({});
+    }
     std::vector<std::int64_t> numbers;
     for (int row = 0; row < model.rowCount(); ++row) numbers.push_back(model.CoilAt(row).number);
     return numbers;
@@ -500,13 +553,108 @@ class ProductionViewTest : public QObject {
     NoMessages();
   }
 
-  void theFolderChooserStartsOnRemovableMedia() {
+  // Without an earlier export, the chooser starts in the station user's home folder; then in
+  // the folder last exported to, while it is there.
+  void theFolderChooserStartsWhereTheLastExportWent() {
     TempDir machine;
-    const std::string media = machine.File("media");
     const std::string home = machine.File("home");
-    QCOMPARE(ExportStartFolder(media, home), home);
-    std::filesystem::create_directories(media);
-    QCOMPARE(ExportStartFolder(media, home), media);
+    const std::string stick = machine.File("stick");
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(stick);
+    ExportFolders folders(home);
+    auto dialog = Open();
+    dialog->SetExportFolders(folders);
+    const struct {
+      const char* step;
+      std::function<void()> before;
+      std::string answer;  // the folder chosen; empty: cancelled
+      std::string started;
+    } steps[] = {
+        {"nothing exported yet", [] {}, "", home},
+        {"a failed export", [] {}, machine.File("gone"), home},
+        {"an export to the stick", [] {}, stick, home},
+        {"after it", [] {}, "", stick},
+        {"the stick pulled out", [&] { std::filesystem::remove_all(stick); }, "", home},
+    };
+    for (const auto& each : steps) {
+      each.before();
+      questions_ = ScriptedQuestions();
+      if (!each.answer.empty()) questions_.folderPaths.push_back(each.answer);
+      Press(*dialog, "Export");
+      QCOMPARE(questions_.folderRequests.size(), 1u);
+      QCOMPARE(QString::fromStdString(questions_.folderRequests[0]),
+               QString::fromStdString("Export To Folder|" + each.started));
+    }
+    // The dialog's own memory, without the window's, starts at the home folder too.
+    questions_ = ScriptedQuestions();
+    auto alone = Open();
+    Press(*alone, "Export");
+    QCOMPARE(QString::fromStdString(questions_.folderRequests.at(0)),
+             "Export To Folder|" + QDir::homePath());
+  }
+
+  // The export is written off the dialog's thread: while it is held after its first page, the
+  // view answers, shows what it writes, and takes no second export; once let go, its file is
+  // whole and the operator is told.
+  void theViewAnswersWhileAnExportIsWritten() {
+    TempDir stick;
+    auto gate = std::make_shared<ExportGate>();
+    auto dialog = Open();
+    const OpensGate opens{gate};
+    dialog->SetExportPageHook([gate](std::int64_t written) { gate->HoldHere(written); });
+    questions_.folderPaths.push_back(stick.Path().string());
+    auto* exportList = Find<QPushButton>(*dialog, "Export");
+    QTest::mouseClick(exportList, Qt::LeftButton);
+    QTRY_VERIFY(gate->Holding());
+
+    auto* state = Find<QLabel>(*dialog, "Export State");
+    QVERIFY(state && state->isVisible());
+    QTRY_COMPARE(state->text(), QStringLiteral("Exporting 450 of 450 coils"));
+    QCOMPARE(state->accessibleName(), state->text());
+    QVERIFY(!exportList->isEnabled());
+    QVERIFY(dialog->Busy());
+    bool answered = false;
+    QTimer::singleShot(0, dialog.get(), [&answered] { answered = true; });
+    QTRY_VERIFY(answered);
+    // The lists go on working meanwhile.
+    QTest::mouseClick(Find<QPushButton>(*dialog, "Today"), Qt::LeftButton);
+    QTRY_COMPARE(Text(*dialog, "Coil Count"), QStringLiteral("130 coils"));
+    NoMessages();
+
+    gate->Open();
+    QTRY_COMPARE(questions_.messageBoxes.size(), 1u);
+    const std::filesystem::path file = stick.Path() / "production-coils-20260304-140307.csv";
+    QCOMPARE(
+        QString::fromStdString(questions_.messageBoxes[0].first),
+        QStringLiteral("Exported 450 coils to %1.").arg(QString::fromStdString(file.string())));
+    QCOMPARE(stick.Entries(), std::vector<std::string>{file.filename().string()});
+    const QStringList lines = Lines(file);
+    QCOMPARE(lines.size(), 1 + 450);
+    QCOMPARE(Keys(lines), sample_.Coils([](const journal::CoilRecord&) { return true; }));
+    QVERIFY(!state->isVisible());
+    QVERIFY(exportList->isEnabled());
+    QVERIFY(!dialog->Busy());
+  }
+
+  // Closing the view stops the export under way: nothing is left on the stick, half written or
+  // whole, and nothing is told.
+  void closingTheViewStopsAnExportAndLeavesNoFile() {
+    TempDir stick;
+    auto gate = std::make_shared<ExportGate>();
+    {
+      auto dialog = Open();
+      const OpensGate opens{gate};
+      dialog->SetExportPageHook([gate](std::int64_t written) { gate->HoldHere(written); });
+      questions_.folderPaths.push_back(stick.Path().string());
+      ShowTab(*dialog, "Events");
+      QTest::mouseClick(Find<QPushButton>(*dialog, "Export"), Qt::LeftButton);
+      QTRY_VERIFY(gate->Holding());
+      QTest::mouseClick(Find<QPushButton>(*dialog, "Close"), Qt::LeftButton);
+      QVERIFY(!dialog->isVisible());
+      QVERIFY(!dialog->Busy());
+    }
+    QCOMPARE(stick.Entries(), std::vector<std::string>{});
+    NoMessages();
   }
 
   void pictures() {

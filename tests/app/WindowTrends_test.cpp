@@ -103,6 +103,7 @@ class WindowTrendsTest : public QObject {
     auto production = WhenModal<ProductionDlg>([&](ProductionDlg& view) {
       auto* coils = view.findChild<QTableView*>("Coils");
       QVERIFY(coils);
+      QVERIFY(QTest::qWaitFor([&view] { return !view.Busy(); }, PATIENCE_MS));
       // Newest first: coil 1 is the second row.
       QCOMPARE(view.CoilModel().CoilAt(1).number, 1);
       auto details = WhenModal<CoilDetailsDlg>([&](CoilDetailsDlg& coil) {
