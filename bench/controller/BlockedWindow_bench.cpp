@@ -37,10 +37,13 @@ bool RunWindowUntil(rig::SimulatedStation& station, Done done, Clock::duration l
   return true;
 }
 
-// The longest time between two writes to `parameter` in the trace, in milliseconds.
-double LongestGap(const std::vector<sim::TraceEntry>& trace, const std::string& parameter) {
+// The longest time between two writes to `parameter` in the trace from entry `from` on, in
+// milliseconds.
+double LongestGap(const std::vector<sim::TraceEntry>& trace, std::size_t from,
+                  const std::string& parameter) {
   double last = -1, longest = 0;
-  for (const sim::TraceEntry& entry : trace) {
+  for (std::size_t i = from; i < trace.size(); ++i) {
+    const sim::TraceEntry& entry = trace[i];
     sim::RequestParser parser;
     for (const char c : entry.request) {
       const auto request = parser.Push(static_cast<unsigned char>(c));
@@ -68,6 +71,7 @@ void BM_WindowBlockedMidCoil(benchmark::State& state) {
   station.controller->StartupTransfer();
   station.SetGrid(14);
   station.controller->StartDriveBeat();
+  std::size_t winding = 0;
   for (auto _ : state) {
     station.controller->OnRunCoil("3", "1.5");
     station.controller->OnCycleStart();
@@ -76,6 +80,11 @@ void BM_WindowBlockedMidCoil(benchmark::State& state) {
       state.SkipWithError("the drive never started");
       return;
     }
+    // The figure covers the coil from here: a second before the window hangs to its end.
+    winding = station.TraceSize();
+    const auto hangs = Clock::now() + 1s;
+    RunWindowUntil(
+        station, [&] { return Clock::now() >= hangs; }, 5s);
     // The window's thread hangs: no timer, no posted update.
     std::this_thread::sleep_for(2s);
     if (!RunWindowUntil(
@@ -84,7 +93,7 @@ void BM_WindowBlockedMidCoil(benchmark::State& state) {
       return;
     }
   }
-  const double gap = LongestGap(station.Trace(), station.addresses[22]);
+  const double gap = LongestGap(station.Trace(), winding, station.addresses[22]);
   const unsigned stale = station.program->Counters().staleRows;
   state.counters["longest_pulse_gap_ms"] = gap;
   state.counters["stale_rows"] = stale;

@@ -32,11 +32,13 @@ double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// When the window's drive timer fires next; it keeps its period across the loops below.
+Clock::time_point nextTick;
+
 // The window's loop for `length`: its drive timer every 500 ms (inline, the whole tick runs
 // here), and whatever was posted to it.
 void RunWindow(rig::SimulatedStation& station, Clock::duration length) {
   const auto end = Clock::now() + length;
-  auto nextTick = Clock::now();
   while (Clock::now() < end) {
     if (Clock::now() >= nextTick) {
       station.controller->OnDriveTimer();
@@ -67,6 +69,7 @@ void BM_CycleStopTouchToDrive(benchmark::State& state) {
   if (workers) station.controller->StartDriveBeat();
   std::vector<double> latencies;
   std::mt19937 random(7);
+  nextTick = Clock::now();
   for (auto _ : state) {
     station.controller->OnRunCoil("3", "1.5");
     station.controller->OnCycleStart();
@@ -74,12 +77,14 @@ void BM_CycleStopTouchToDrive(benchmark::State& state) {
     for (int touch = 0; touch < touches; ++touch) {
       // Winding again after the previous stop.
       station.controller->OnCycleResume();
-      RunWindow(station, std::chrono::milliseconds(600 + random() % 500));
+      RunWindow(station, 600ms);
       const unsigned stopsBefore = station.program->Counters().cycleStops;
+      const auto touchAfter = std::chrono::milliseconds(random() % 1000);
       std::atomic<bool> acted{false};
-      Clock::time_point touched;
+      // The touch lands wherever the window's thread and the line happen to be.
       std::thread touchThread([&] {
-        touched = Clock::now();
+        std::this_thread::sleep_for(touchAfter);
+        const auto touched = Clock::now();
         station.ui.Post([&station] { station.controller->OnCycleStop(); });
         while (station.program->Counters().cycleStops == stopsBefore) {
           std::this_thread::sleep_for(200us);
