@@ -225,6 +225,8 @@ void DriveQueue::ShowMessageAndWait(const std::string& text) {
   const std::stop_token stop = thread_.get_stop_token();
   if (stop.stop_requested()) return;
   auto wait = std::make_shared<MessageWait>();
+  // Before the message can be shown, so that nobody who sees it finds the drive side busy.
+  waitingForOperator_ = true;
   ui_.Post([wait, text, &messages = windowMessages_] {
     {
       std::lock_guard lock(wait->mutex);
@@ -237,7 +239,6 @@ void DriveQueue::ShowMessageAndWait(const std::string& text) {
     }
     wait->closedChanged.notify_all();
   });
-  waitingForOperator_ = true;
   std::unique_lock lock(wait->mutex);
   if (!wait->closedChanged.wait(lock, stop, [&] { return wait->closed; })) {
     wait->abandoned = true;

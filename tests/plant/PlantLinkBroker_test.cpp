@@ -271,8 +271,29 @@ TEST_F(PlantLinkRecipes, ARetainedPutIsTakenOnceAndNotAgainAtEveryReconnect) {
   // answered, the retained one the broker handed over again has been looked at.
   TestMqttClient plant(broker.Port(), "plant-again");
   plant.Subscribe("windrel/w7/recipe/result");
+  plant.Subscribe("windrel/w7/state");
+  // Online is reported before the broker has taken the link's subscriptions again; a state sent
+  // now goes out after them, so once it arrives (live, not the retained one) the put is heard.
+  link.UpdateState(StateAtRow(2));
+  std::vector<Received> seen;
+  for (std::size_t count = 1;; ++count) {
+    seen = plant.WaitForMessages(count);
+    if (seen.size() < count || (seen.back().topic == "windrel/w7/state" && !seen.back().retained))
+      break;
+  }
+  ASSERT_FALSE(seen.empty());
+  ASSERT_FALSE(seen.back().retained) << broker.Log();
   plant.Publish("windrel/w7/recipe/put/Bobbin", Text(krm), false);
-  const std::vector<json> answers = Parsed(plant.WaitForMessages(1));
+  std::vector<Received> results;
+  for (std::size_t count = seen.size() + 1;; ++count) {
+    const std::vector<Received> all = plant.WaitForMessages(count);
+    results.clear();
+    for (const Received& each : all) {
+      if (each.topic == "windrel/w7/recipe/result") results.push_back(each);
+    }
+    if (all.size() < count || !results.empty()) break;
+  }
+  const std::vector<json> answers = Parsed(results);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0]["name"], "Bobbin");
   EXPECT_EQ(windrel::testing::ReadBytes(folder.File("Spool.krm")), operatorsSpool);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RowStreaming.h"
@@ -252,6 +254,57 @@ TEST(DriveBeat, GoesOnWhileTheWindowsThreadIsBlocked) {
   s.controller.OnDriveTimer();
   ASSERT_TRUE(s.Settle());
   s.controller.Shutdown();
+}
+
+}  // namespace
+}  // namespace windrel::testing
+
+namespace windrel::testing {
+namespace {
+
+// The drive thread owns the port: it opens it and makes the start-up transfer as its first job
+// while the window goes on (a silent drive makes the transfer time out behind it, not in front
+// of the window), the commands touched meanwhile wait behind it, and at the close its last job
+// drops the program pulse and closes the port after the job under way.
+TEST(DriveThreadOwnsThePort, OpensItFirstAndClosesItLast) {
+  ControllerStation s(true);
+  const std::thread::id window = std::this_thread::get_id();
+  std::atomic<bool> openedElsewhere{false};
+  std::atomic<bool> closedElsewhere{false};
+  Gate release;
+  const auto held = s.HoldFirst(release, ExchangeKind::Write, kMinPos);
+  s.controller.StartLine([&] { openedElsewhere = std::this_thread::get_id() != window; });
+  // Back at once, with the transfer held on its first write.
+  ASSERT_TRUE(WaitUntil([&] { return held->load(); }));
+  s.controller.OnHome();
+  release.Open();
+  ASSERT_TRUE(s.Settle());
+  EXPECT_TRUE(openedElsewhere);
+  const Strings writes = s.Writes();
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.front(), W(kMinPos, "+0"));
+  EXPECT_EQ(writes.back(), W(kHomeCommand, "+1"));
+
+  s.controller.Shutdown([&] {
+    closedElsewhere = std::this_thread::get_id() != window;
+    s.link.Write("1.1", kPulse, "+0");
+  });
+  EXPECT_TRUE(closedElsewhere);
+  EXPECT_EQ(s.Writes().back(), W(kPulse, "+0"));
+}
+
+// Inline the window keeps its own order: the port and the transfer on its thread, before it
+// returns; the close on its thread after the drive thread has ended.
+TEST(DriveThreadOwnsThePort, InlineTheWindowsThreadDoesBoth) {
+  ControllerStation s(false);
+  const std::thread::id window = std::this_thread::get_id();
+  bool openedHere = false;
+  s.controller.StartLine([&] { openedHere = std::this_thread::get_id() == window; });
+  EXPECT_TRUE(openedHere);
+  EXPECT_EQ(s.Writes().front(), W(kMinPos, "+0"));
+  bool closedHere = false;
+  s.controller.Shutdown([&] { closedHere = std::this_thread::get_id() == window; });
+  EXPECT_TRUE(closedHere);
 }
 
 }  // namespace
