@@ -29,6 +29,12 @@ if runuser -u windrel -- env XDG_RUNTIME_DIR=/run/user/$uid WAYLAND_DISPLAY=wayl
   say "picture: /var/tmp/kiosk.png"
 fi
 
+# The service's real-time limit reaches the station through its login session, and the drive
+# thread takes the real-time class with it.
+pid=$(station)
+say "real-time limit: $(awk '/^Max realtime priority/ { print $4 }' "/proc/$pid/limits")"
+say "thread classes: $(ps -L -o cls=,rtprio= -p "$pid" | sort | uniq -c | tr -s ' \n' ' ')"
+
 first=$(station)
 kill -SEGV "$first"
 wait_for 30 bash -c "pgrep -u windrel -x windrel | grep -vx $first" >/dev/null ||

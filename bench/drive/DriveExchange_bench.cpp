@@ -3,20 +3,32 @@
 // percentile of the exchange time beside the time the exchange's bytes need on the line, and
 // whether a read's median meets its target of 1.3 x wire time + 5 ms. The tail is what a drive
 // tick of a dozen exchanges meets every few ticks, so it is shown beside the median.
+//
+// --realtime raises the thread of the exchanges as the station raises its drive thread
+// (RaiseWorkerPriority: the real-time class where granted), to compare the tail on a busy
+// machine. --realtime-simulator puts the simulator's thread in the real-time class too: it
+// stands for a drive, which the station's load never delays, so that only the station's side
+// of the exchange competes with the load. Without the grant either fails rather than report a
+// figure under the wrong name.
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CDriveController.h"
 #include "CSerialPort.h"
 #include "DriveParameters.h"
 #include "DriveSimulator.h"
+#include "WorkerPriority.h"
 
 namespace {
 
@@ -127,16 +139,53 @@ void PrintSummary(const char* name, Result& result, std::size_t characters, bool
       result.failures > 0 ? "  (failed exchanges!)" : "");
 }
 
+// Removes `flag` from the arguments, before the benchmark library sees them; true if it was there.
+bool TakeFlag(int& argc, char** argv, std::string_view flag) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] != flag) continue;
+    std::copy(argv + i + 1, argv + argc, argv + i);
+    --argc;
+    return true;
+  }
+  return false;
+}
+
+// Puts every other thread of this process, the simulator's, in the real-time class.
+bool RaiseOtherThreads() {
+  const auto self = gettid();
+  sched_param param{};
+  param.sched_priority = windrel::WORKER_REALTIME_PRIORITY;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const auto tid = static_cast<pid_t>(std::stoi(task.path().filename().string()));
+    if (tid != self && sched_setscheduler(tid, SCHED_FIFO, &param) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool realTime = TakeFlag(argc, argv, "--realtime");
+  const bool realTimeSimulator = TakeFlag(argc, argv, "--realtime-simulator");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   auto shared = std::make_unique<Line>();
   line = shared.get();
+  // The benchmarks run on this thread.
+  if ((realTime && (!windrel::RaiseWorkerPriority() || sched_getscheduler(0) == SCHED_OTHER)) ||
+      (realTimeSimulator && !RaiseOtherThreads())) {
+    std::fprintf(stderr,
+                 "the real-time class was refused; it needs root, CAP_SYS_NICE or a real-time "
+                 "priority limit (ulimit -r) of at least %d\n",
+                 windrel::WORKER_REALTIME_PRIORITY);
+    return 2;
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\nDrive exchange at 19200 baud 7E1, simulator paced, no reply delay:\n");
+  std::printf(
+      "\nDrive exchange at 19200 baud 7E1, simulator paced, no reply delay; exchanges in "
+      "the %s class, the simulator in the %s class:\n",
+      realTime ? "real-time" : "normal", realTimeSimulator ? "real-time" : "normal");
   PrintSummary("read", readResult, READ_CHARACTERS, true);
   PrintSummary("write", writeResult, WRITE_CHARACTERS, false);
   shared.reset();

@@ -126,7 +126,7 @@ class PlantForwarderTest : public ::testing::Test {
     if (!MosquittoInstalled()) GTEST_SKIP() << MOSQUITTO_MISSING;
   }
 
-  ForwardingSetup Setup(const MosquittoBroker& broker) const {
+  ForwardingSetup SetupFor(const MosquittoBroker& broker) const {
     ForwardingSetup setup;
     setup.url = broker.Url();
     setup.journalPath = journalPath;
@@ -141,7 +141,7 @@ TEST_F(PlantForwarderTest, CoilsAndEventsArriveInOrderWithTheirFieldsAndTheMarks
   MosquittoBroker broker;
   TestMqttClient plant(broker.Port(), "plant");
   plant.Subscribe("windrel/S1/#");
-  ForwardingStation station(Setup(broker));
+  ForwardingStation station(SetupFor(broker));
   for (const char* recipe : {"Solenoid", "Bobbin", "Toroid"}) station.WindCoil(recipe);
   station.Journal().Flush();
   const Held held = InJournal(journalPath);
@@ -199,7 +199,7 @@ TEST_F(PlantForwarderTest, RefusedPublishesAreTriedAgainAndTheWindowIsKept) {
   plant.Subscribe(COIL_TOPIC);
   // All of them waiting when the link comes up, so that only the window holds them back.
   broker.Stop();
-  ForwardingSetup setup = Setup(broker);
+  ForwardingSetup setup = SetupFor(broker);
   setup.window = 4;
   setup.refuseEvery = 7;  // beyond the window: a refusal never hides it
   ForwardingStation station(setup);
@@ -218,7 +218,7 @@ TEST_F(PlantForwarderTest, ABrokerOutageInTheMiddleLosesNothing) {
   MosquittoBroker broker({.persistent = true});
   TestMqttClient plant(broker.Port(), "plant", false);
   plant.Subscribe("windrel/S1/#");
-  ForwardingStation station(Setup(broker));
+  ForwardingStation station(SetupFor(broker));
   station.WindCoil("Before");
   ASSERT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 1));
 
@@ -244,7 +244,7 @@ TEST_F(PlantForwarderTest, AGrownBurstIsSentAgainWithItsNewCount) {
   MosquittoBroker broker;
   TestMqttClient plant(broker.Port(), "plant");
   plant.Subscribe(EVENT_TOPIC);
-  ForwardingStation station(Setup(broker));
+  ForwardingStation station(SetupFor(broker));
   const auto noReply = [] {
     return journal::Event{journal::Clock::now(), journal::EventKind::Link, "no reply", 1};
   };
@@ -274,7 +274,7 @@ TEST_F(PlantForwarderTest, AJournalReplacedByANewFileIsForwardedFromItsBeginning
   MosquittoBroker broker;
   TestMqttClient plant(broker.Port(), "plant");
   plant.Subscribe(COIL_TOPIC);
-  ForwardingStation station(Setup(broker));
+  ForwardingStation station(SetupFor(broker));
   for (const char* recipe : {"Old1", "Old2", "Old3"}) station.WindCoil(recipe);
   station.Journal().Flush();
   // Everything of the old file forwarded and marked first: a mark for it that came after the
@@ -369,7 +369,7 @@ TEST_P(KilledStationTest, ANewStationOnTheJournalDeliversEverythingNotAcknowledg
   }
   TestMqttClient after(broker.Port(), "after");
   after.Subscribe(COIL_TOPIC);
-  ForwardingStation station(Setup(broker));
+  ForwardingStation station(SetupFor(broker));
   // Once this is written, the new writer has marked a coil the killed station left running
   // interrupted: the record is final and goes out too.
   station.Journal().Post(journal::Event{journal::Clock::now(), journal::EventKind::Station, "on"});

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +10,7 @@
 #include "DriveQueue.h"
 #include "PlusText.h"
 #include "TempDir.h"
+#include "ThreadPriority.h"
 #include "WorkerPriority.h"
 #include "WorkerTestSupport.h"
 
@@ -77,27 +75,28 @@ TEST_F(DriveQueueTest, CommandPressedDuringPollGoesOutAfterIt) {
   EXPECT_EQ(link.Exchanges(), (Strings{"18.01?", "18.16?", "control18=+1"}));
 }
 
-// Every job runs one step above the window's thread, where the system lets it.
-TEST_F(DriveQueueTest, JobsRunOneStepAboveTheWindowsPriority) {
+// Every job runs at the priority a raised thread has (the real-time class where the system
+// grants it, else one nice step above the window's thread).
+TEST_F(DriveQueueTest, JobsRunAtTheWorkersRaisedPriority) {
   bool allowed = false;
-  std::thread probe([&] { allowed = RaiseWorkerPriority(); });
+  ThreadPriority raised;
+  std::thread probe([&] {
+    allowed = RaiseWorkerPriority();
+    raised = CallingThreadPriority();
+  });
   probe.join();
   if (!allowed) GTEST_SKIP() << "this process may not raise a thread's priority";
+  ASSERT_NE(raised, CallingThreadPriority());
 
-  errno = 0;
-  const int window = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-  ASSERT_EQ(errno, 0);
-  std::vector<int> seen;
+  std::vector<ThreadPriority> seen;
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(queue.Queue("Home", DriveQueue::Kind::Command, [&](std::stop_token) {
-      seen.push_back(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
-    }));
-    ASSERT_TRUE(queue.Queue("The drive poll", DriveQueue::Kind::Poll, [&](std::stop_token) {
-      seen.push_back(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
-    }));
+    ASSERT_TRUE(queue.Queue("Home", DriveQueue::Kind::Command,
+                            [&](std::stop_token) { seen.push_back(CallingThreadPriority()); }));
+    ASSERT_TRUE(queue.Queue("The drive poll", DriveQueue::Kind::Poll,
+                            [&](std::stop_token) { seen.push_back(CallingThreadPriority()); }));
     queue.WaitIdle();
   }
-  EXPECT_EQ(seen, std::vector<int>(4, window - 1));
+  EXPECT_EQ(seen, std::vector<ThreadPriority>(4, raised));
 }
 
 // Commands queued behind a transfer go out in the order they were pressed, each whole.
