@@ -282,16 +282,24 @@ void CWinderDlg::OnDestroy() {
   if (!initialised_ || destroyed_) return;
   destroyed_ = true;
   arrowTimer_.stop();
-  DebugCheck(1, "KillTimer(TIMER_ID)", __FILE__, __LINE__);
   driveTimer_.stop();
-  DebugCheck(1, "KillTimer(DRIVE_TIMER_ID)", __FILE__, __LINE__);
+  // Logged once no drive job runs: a job keeps successes out of the log while it runs, and the
+  // log keeps the window's order (timers, program pulse, port).
+  const auto timersKilled = [] {
+    DebugCheck(1, "KillTimer(TIMER_ID)", __FILE__, __LINE__);
+    DebugCheck(1, "KillTimer(DRIVE_TIMER_ID)", __FILE__, __LINE__);
+  };
   if (SystemAdminSetup.MultithreadState != 0) {
     // The drive thread ends the job under way after its exchange, then drops the program pulse
     // and closes the port as its last job; nothing touches the port, the recipe or this window
     // after it has been joined.
-    winding_.Shutdown([this] { ClosePort(); });
+    winding_.Shutdown([this, timersKilled] {
+      timersKilled();
+      ClosePort();
+    });
   } else {
     winding_.Shutdown();
+    timersKilled();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ClosePort();
   }
