@@ -350,8 +350,14 @@ TEST_F(DriveQueueTest, ShutdownDuringALongTransferEndsAfterTheExchangeInProgress
                             for (std::size_t i = 0; i < rows->size() && !stop.stop_requested();
                                  ++i) {
                               d->Write("1.1", "row", std::to_string((*rows)[i]));
-                              if (i == 10) underway.Open();
                               queue.Post([] {});
+                              if (i != 10) continue;
+                              underway.Open();
+                              // A raised drive thread may outrun the window's thread: the
+                              // transfer is still under way when the close comes.
+                              while (!stop.stop_requested()) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                              }
                             }
                           }));
   for (int tick = 0; tick < 3; ++tick) {
