@@ -30,8 +30,15 @@ if runuser -u windrel -- env XDG_RUNTIME_DIR=/run/user/$uid WAYLAND_DISPLAY=wayl
 fi
 
 # The service's real-time limit reaches the station through its login session, and the drive
-# thread takes the real-time class with it.
+# thread takes the real-time class with it. systemd grants a limit above the one this root was
+# given only with CAP_SYS_RESOURCE, which a container may lack (from its host or systemd-nspawn).
 pid=$(station)
+bounding=$(awk '/^CapBnd:/ { print $2 }' /proc/1/status)
+if (((16#$bounding >> 24) & 1)); then
+  say "limits: may be raised"
+else
+  say "limits: may not be raised"
+fi
 say "real-time limit: $(awk '/^Max realtime priority/ { print $4 }' "/proc/$pid/limits")"
 say "thread classes: $(ps -L -o cls=,rtprio= -p "$pid" | sort | uniq -c | tr -s ' \n' ' ')"
 

@@ -59,12 +59,17 @@ result=$root/var/tmp/kiosk-trial.txt
 cat "$result"
 grep -q '^done$' "$result" || fail "the kiosk service did not behave (above)"
 grep -q '^enabled: enabled$' "$result" || fail "the kiosk was not enabled"
-grep -q '^real-time limit: 10$' "$result" || fail "the station runs without the service's LimitRTPRIO="
-grep -qE '^thread classes: .* FF 10 ' "$result" || fail "no thread of the station in the real-time class"
+realtime="its drive thread real-time"
+if grep -q '^limits: may be raised$' "$result"; then
+  grep -q '^real-time limit: 10$' "$result" || fail "the station runs without the service's LimitRTPRIO="
+  grep -qE '^thread classes: .* FF 10 ' "$result" || fail "no thread of the station in the real-time class"
+else
+  realtime="the real-time class not checked: this container may not raise a resource limit (no CAP_SYS_RESOURCE)"
+fi
 grep -q '^after a crash: .*NRestarts=1 .*ActiveState=active' "$result" || fail "no restart after a crash"
 grep -q '^after a stop: Result=success .*ActiveState=inactive' "$result" || fail "a stop was not clean"
 grep -q '^started again: .*ActiveState=active' "$result" || fail "no start after a stop"
 grep -q '^after a close: Result=success .*ActiveState=inactive' "$result" || fail "restarted after a close"
 [[ -f $root/var/tmp/kiosk.png ]] || fail "no picture of the screen"
 cp "$root/var/tmp/kiosk.png" "$picture"
-echo "kiosk-trial: the kiosk started (its drive thread real-time), came back after a crash, stopped and started, and stayed stopped after a close; picture in $picture"
+echo "kiosk-trial: the kiosk started ($realtime), came back after a crash, stopped and started, and stayed stopped after a close; picture in $picture"
