@@ -79,8 +79,8 @@ std::chrono::steady_clock::time_point JournalWriter::PruneSome(JournalStore& sto
 void JournalWriter::Run() {
   JournalStore store(options_);
   const Time startedAt = options_.now();
-  // Taken from the queue, in order, and being written; what is not written goes back.
-  std::deque<Entry> pending;
+  // Taken from the queue and being written; what is not written goes back.
+  WriterBatch pending;
   std::optional<std::string> trouble;  // what keeps the journal from being written
   Time troubleSince{};
   Steady::time_point retryAt{};
@@ -105,7 +105,7 @@ void JournalWriter::Run() {
       // Each post wakes the writer; a sample finds the next commit not due and waits again.
       while (const auto wakeAt = nextWork(Steady::now())) changed_.wait_until(lock, *wakeAt);
       queue_.Take(MOST_PER_BATCH, pending);
-      batchCut = queue_.Waiting() > 0 && pending.size() == MOST_PER_BATCH;
+      batchCut = queue_.Waiting() > 0;
       flushWanted_ = false;
       stopping = stopping_;
     }
@@ -117,12 +117,14 @@ void JournalWriter::Run() {
     // A batch of pruning goes before the entries, so that whoever flushes after the writer
     // opened finds the first batch done.
     if (status && !stopping && Steady::now() >= pruneAt) pruneAt = PruneSome(store);
+    // Put in order outside the lock.
+    const std::deque<Entry>& entries = pending.Entries();
     std::size_t written = 0;
-    if (status) status = store.Write(pending, written);
+    if (status) status = store.Write(entries, written);
     lastWriteAt = Steady::now();
     const bool recordsWritten =
         opened ||
-        std::any_of(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(written),
+        std::any_of(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(written),
                     [](const Entry& entry) {
                       return !std::holds_alternative<Sample>(entry) &&
                              !std::holds_alternative<Forwarded>(entry);
@@ -133,6 +135,7 @@ void JournalWriter::Run() {
       written_ += queue_.Return(pending, written);
       if (status) shedding = queue_.TakeShedding();
     }
+    pending.Clear();
     // Before a flush returns, so that whoever flushed knows the reader was woken.
     if (recordsWritten && options_.written) options_.written();
     if (status && (trouble || shedding.count > 0)) {

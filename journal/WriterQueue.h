@@ -5,12 +5,14 @@
 // the cap only they are still taken.
 //
 // Not thread-safe: the writer keeps it under its lock. The writer takes a batch to write outside
-// the lock and gives back what it could not write, so a post never waits for the disk.
+// the lock and gives back what it could not write, so a post never waits for the disk; taking
+// and giving back a batch that was written cost the lock the same whatever its size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "JournalEntry.h"
 
@@ -41,6 +43,41 @@ struct SheddingReport {
 // What an entry costs the queue: its place in it and what its texts and copies hold.
 std::size_t QueuedBytes(const Entry& entry);
 
+namespace queue_detail {
+struct Queued {
+  std::uint64_t order;
+  std::size_t bytes;
+  Entry entry;
+};
+}  // namespace queue_detail
+
+// Entries taken from the queue for writing. Used by the writer's thread alone between Take and
+// Return, outside the queue's lock.
+class WriterBatch {
+ public:
+  // The entries in the order posted; put in that order on the first call.
+  const std::deque<Entry>& Entries();
+  // Lets go of what was written (and of its texts and copies), which Return leaves here so
+  // that the writer does it outside the lock.
+  void Clear();
+
+ private:
+  friend class WriterQueue;
+  struct Placed {
+    std::uint64_t order;
+    std::size_t bytes;
+    bool sample;
+  };
+  std::deque<queue_detail::Queued> samples_;
+  std::deque<queue_detail::Queued> others_;
+  std::deque<Entry> entries_;
+  std::vector<Placed> placed_;  // beside entries_
+  // For the entries before each place and the end: their bytes and how many were samples.
+  std::vector<std::size_t> bytesBefore_;
+  std::vector<std::size_t> samplesBefore_;
+  bool ordered_ = false;
+};
+
 class WriterQueue {
  public:
   explicit WriterQueue(QueueCap cap) : cap_(cap) {}
@@ -49,13 +86,14 @@ class WriterQueue {
   // posted entries left the queue for good (shed).
   std::size_t Push(Entry entry);
 
-  // Moves up to `most` of the oldest entries, in the order posted, to the back of `batch` (which
-  // is empty). They stay counted until Return.
-  void Take(std::size_t most, std::deque<Entry>& batch);
-  // The batch taken, of which the first `written` are on disk. The rest go back to the front,
-  // in order, except samples shed while the batch was out. Returns how many posted entries left
-  // the queue for good here (the written ones not counted as shed before).
-  std::size_t Return(std::deque<Entry>& batch, std::size_t written);
+  // Moves up to `most` of the oldest entries to `batch` (which is empty). They stay counted
+  // until Return.
+  void Take(std::size_t most, WriterBatch& batch);
+  // The batch taken, of which the first `written` (of its Entries) are on disk. The rest go
+  // back to the front, in order, except samples shed while the batch was out. Returns how many
+  // posted entries left the queue for good here (the written ones not counted as shed before).
+  // Leaves `batch` empty.
+  std::size_t Return(WriterBatch& batch, std::size_t written);
 
   // Entries waiting, not counting a batch taken.
   std::size_t Waiting() const { return samples_.size() + others_.size(); }
@@ -69,24 +107,11 @@ class WriterQueue {
   std::uint64_t Shed() const { return shed_.count; }
 
  private:
-  struct Queued {
-    std::uint64_t order;
-    std::size_t bytes;
-    Entry entry;
-  };
-  struct Taken {
-    std::uint64_t order;
-    std::size_t bytes;
-    bool sample;
-  };
-  struct TakenSample {
-    std::size_t bytes;
-    Time time;
-  };
+  using Queued = queue_detail::Queued;
 
   bool OverCap() const { return use_.entries > cap_.entries || use_.bytes > cap_.bytes; }
-  void Forget(std::size_t bytes);
-  void NoteShed(Time sampleTime);
+  void Forget(std::size_t entries, std::size_t bytes);
+  void NoteShed(std::uint64_t count, Time firstTime);
   // Sheds the oldest sample still held; false when there is none.
   bool ShedOldestSample();
 
@@ -96,11 +121,11 @@ class WriterQueue {
   // a front; a batch is the two merged by their order.
   std::deque<Queued> samples_;
   std::deque<Queued> others_;
-  // The batch out for writing, in order; its samples again, which are the oldest held, and how
-  // many of them were shed while it was out (always its first ones).
-  std::deque<Taken> taken_;
-  std::deque<TakenSample> takenSamples_;
+  // The batch out for writing: its samples are the oldest held, and the first of them were
+  // shed while it was out.
+  std::size_t takenSamples_ = 0;
   std::size_t takenSamplesShed_ = 0;
+  Time takenOldestSample_{};  // the first of them
   QueueUse use_;
   SheddingReport shed_;
 };

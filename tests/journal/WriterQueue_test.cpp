@@ -42,10 +42,10 @@ std::vector<std::string> Names(const std::deque<Entry>& batch) {
 }
 
 std::vector<std::string> TakeAll(WriterQueue& queue) {
-  std::deque<Entry> batch;
+  WriterBatch batch;
   queue.Take(1'000'000, batch);
-  std::vector<std::string> names = Names(batch);
-  queue.Return(batch, batch.size());
+  std::vector<std::string> names = Names(batch.Entries());
+  queue.Return(batch, batch.Entries().size());
   return names;
 }
 
@@ -124,9 +124,9 @@ TEST(WriterQueue, ABatchThatComesBackUnwrittenKeepsItsPlaceAndOrder) {
       queue.Push(SampleAt(i));
     }
   }
-  std::deque<Entry> batch;
+  WriterBatch batch;
   queue.Take(4, batch);
-  EXPECT_EQ(Names(batch), (std::vector<std::string>{"s1", "e2", "s3", "e4"}));
+  EXPECT_EQ(Names(batch.Entries()), (std::vector<std::string>{"s1", "e2", "s3", "e4"}));
   queue.Push(SampleAt(7));
   EXPECT_EQ(queue.Waiting(), 3u) << "the batch out is not waiting";
   EXPECT_EQ(queue.Use().entries, 7u) << "but it is held";
@@ -139,33 +139,48 @@ TEST(WriterQueue, ABatchThatComesBackUnwrittenKeepsItsPlaceAndOrder) {
 TEST(WriterQueue, SamplesOfABatchOutAreTheOldestAndGoFirst) {
   struct Case {
     const char* what;
-    std::size_t written;  // of the batch of four taken
+    std::size_t most;     // taken
+    std::size_t written;  // of the batch taken
     std::size_t settled;  // told settled by Return
     std::uint64_t shed;
     std::vector<std::string> left;
   };
-  // Queue: s1 e2 s3 s4 | s5 s6 with a cap of six; the first four are out when two more come.
+  // Queue: s1 e2 s3 s4 s5 s6 with a cap of six; two more come while a batch is out.
   const std::vector<Case> cases{
-      {"the batch comes back unwritten: its two oldest samples are gone", 0, 0, 2,
+      {"four out, back unwritten: its two oldest samples are gone",
+       4,
+       0,
+       0,
+       2,
        {"e2", "s4", "s5", "s6", "s7", "s8"}},
-      {"the batch was written: nothing was lost after all", 4, 2, 0, {"s5", "s6", "s7", "s8"}},
-      {"part of it was written: only the unwritten shed one is lost", 2, 1, 1,
+      {"four out, all written: nothing was lost after all", 4, 4, 2, 0, {"s5", "s6", "s7", "s8"}},
+      {"four out, two written: only the unwritten shed one is lost",
+       4,
+       2,
+       1,
+       1,
        {"s4", "s5", "s6", "s7", "s8"}},
+      {"all out, back unwritten", 100, 0, 0, 2, {"e2", "s4", "s5", "s6", "s7", "s8"}},
+      {"all out, all written", 100, 6, 4, 0, {"s7", "s8"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriterQueue queue(QueueCap{6, 1'000'000});
-    for (const Entry& entry : std::vector<Entry>{SampleAt(1), EventAt(2), SampleAt(3),
-                                                 SampleAt(4), SampleAt(5), SampleAt(6)}) {
+    for (const Entry& entry : std::vector<Entry>{SampleAt(1), EventAt(2), SampleAt(3), SampleAt(4),
+                                                 SampleAt(5), SampleAt(6)}) {
       queue.Push(entry);
     }
-    std::deque<Entry> batch;
-    queue.Take(4, batch);
+    WriterBatch batch;
+    queue.Take(c.most, batch);
     EXPECT_EQ(queue.Push(SampleAt(7)), 1u);
     EXPECT_EQ(queue.Push(SampleAt(8)), 1u);
     EXPECT_EQ(queue.Use().entries, 6u);
     EXPECT_EQ(queue.Return(batch, c.written), c.settled);
+    batch.Clear();
     EXPECT_EQ(queue.Shed(), c.shed);
+    if (c.shed > 0) {
+      EXPECT_EQ(queue.TakeShedding().firstTaken, At(1)) << "the batch's oldest sample went first";
+    }
     EXPECT_EQ(TakeAll(queue), c.left);
     EXPECT_EQ(queue.Use().entries, 0u);
     EXPECT_EQ(queue.Use().bytes, 0u);
