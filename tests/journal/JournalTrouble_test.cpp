@@ -146,10 +146,10 @@ TEST_F(TroubleTest, FullDiskForAHundredThousandSamplesKeepsTheQueueWithinItsCap)
     ASSERT_EQ(speeds[i], static_cast<int>(i) + shed) << "one gap, then the newest in order";
   }
   EXPECT_EQ(static_cast<int>(speeds.size()) + shed, SAMPLES);
-  EXPECT_EQ(file.Query("SELECT time, text FROM events WHERE text LIKE '%samples not kept%'"),
-            (Rows{{MillisAt(sampleTime(static_cast<int>(firstGap))),
-                   std::to_string(shed) +
-                       " samples not kept while the journal could not be written"}}));
+  EXPECT_EQ(
+      file.Query("SELECT time, text FROM events WHERE text LIKE '%samples not kept%'"),
+      (Rows{{MillisAt(sampleTime(static_cast<int>(firstGap))),
+             std::to_string(shed) + " samples not kept while the journal could not be written"}}));
   EXPECT_EQ(told.Count(std::to_string(shed) + " samples of the trends were not kept"), 1);
 }
 
