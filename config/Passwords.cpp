@@ -78,15 +78,34 @@ Status CheckPassword(RegistryStore& store, PasswordKind kind, std::string_view t
   return Status::Ok();
 }
 
-Status SetPassword(RegistryStore& store, PasswordKind kind, std::string_view word) {
-  if (word.empty()) return Status::Failure("an empty password is not allowed");
+Status HashSecret(std::string_view word, std::string& hash) {
+  hash.clear();
   if (Status ready = SodiumReady(); !ready) return ready;
-  HashText hash{};
-  if (crypto_pwhash_str(hash.data(), word.data(), word.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+  HashText text{};
+  if (crypto_pwhash_str(text.data(), word.data(), word.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
     return Status::Failure("the password could not be hashed (out of memory)");
   }
-  const RegValue value = RegValue::Text(PasswordValueName(kind), hash.data());
+  hash = text.data();
+  sodium_memzero(text.data(), text.size());
+  return Status::Ok();
+}
+
+Status SecretMatches(std::string_view hash, std::string_view word, bool& matches) {
+  matches = false;
+  if (Status ready = SodiumReady(); !ready) return ready;
+  if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return Status::Ok();
+  HashText text{};
+  hash.copy(text.data(), hash.size());
+  matches = crypto_pwhash_str_verify(text.data(), word.data(), word.size()) == 0;
+  return Status::Ok();
+}
+
+Status SetPassword(RegistryStore& store, PasswordKind kind, std::string_view word) {
+  if (word.empty()) return Status::Failure("an empty password is not allowed");
+  std::string hash;
+  if (Status hashed = HashSecret(word, hash); !hashed) return hashed;
+  const RegValue value = RegValue::Text(PasswordValueName(kind), hash);
   sodium_memzero(hash.data(), hash.size());
   return store.WriteGroup(PASSWORDS_KEY, std::span(&value, 1));
 }

@@ -28,6 +28,12 @@ Status CheckPassword(RegistryStore& store, PasswordKind kind, std::string_view t
 // Stores the hash of `word` under the passwords key. An empty word is refused.
 Status SetPassword(RegistryStore& store, PasswordKind kind, std::string_view word);
 
+// The one way the station hashes a secret it must recognise but never keep (passwords, operators'
+// PINs and badges): libsodium's password hash, as text.
+Status HashSecret(std::string_view word, std::string& hash);
+// Whether `word` is the secret `hash` was made from; an empty or foreign hash matches nothing.
+Status SecretMatches(std::string_view hash, std::string_view word, bool& matches);
+
 enum class PasswordState { Default, Set };
 Status GetPasswordState(RegistryStore& store, PasswordKind kind, PasswordState& state);
 

@@ -93,4 +93,18 @@ Status RegistryKey::Enumerate(std::vector<RegValue>& out) const {
   return Status::Ok();
 }
 
+Status RegistryKey::DeleteValue(std::string_view name, bool& existed) {
+  existed = false;
+  if (!store_) return Status::Failure("registry key is not open");
+  SqliteStatement remove(store_->db_, "DELETE FROM reg_values WHERE key_id = ?1 AND name = ?2");
+  if (!remove.Prepared()) return store_->FailSql("cannot remove value");
+  remove.Bind(1, id_);
+  remove.Bind(2, name);
+  if (remove.Step() != SQLITE_DONE) {
+    return store_->FailSql("cannot remove value \"" + std::string(name) + "\"");
+  }
+  existed = sqlite3_changes(store_->db_) > 0;
+  return Status::Ok();
+}
+
 }  // namespace windrel

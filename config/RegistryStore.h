@@ -67,6 +67,8 @@ class RegistryKey {
   Status SetGroup(std::span<const RegValue> values);
   // Values in the order they were first written.
   Status Enumerate(std::vector<RegValue>& out) const;
+  // Removes the value; `existed` tells whether there was one to remove.
+  Status DeleteValue(std::string_view name, bool& existed);
 
  private:
   friend class RegistryStore;
