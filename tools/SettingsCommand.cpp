@@ -1,7 +1,4 @@
 // windrelctl settings: the machine settings in the registry store, for commissioning.
-#include <termios.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +12,7 @@
 #include "RegistryKeys.h"
 #include "RegistryOption.h"
 #include "RegistryStore.h"
+#include "SecretLine.h"
 #include "SettingTable.h"
 #include "SettingValue.h"
 #include "SettingsReport.h"
@@ -81,28 +79,9 @@ int Set(const SettingsArgs& args) {
   return Finish("settings", "set", stored);
 }
 
-// One line from standard input; typing on a terminal is not echoed.
-bool ReadSecretLine(std::string& line) {
-  termios saved{};
-  const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (terminal) {
-    std::cerr << "New password: " << std::flush;
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
-  const bool read = static_cast<bool>(std::getline(std::cin, line));
-  if (terminal) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::cerr << '\n';
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return read;
-}
-
 int SetPasswordCommand(const SettingsArgs& args) {
   std::string word;
-  if (!ReadSecretLine(word)) {
+  if (!ReadSecretLine("New password: ", word)) {
     return ReportFailure("settings", "set-password",
                          Status::Failure("no password on standard input (one line expected)"),
                          EXIT_BAD_ARGUMENT);
