@@ -30,5 +30,9 @@ inline constexpr std::int32_t TREND_DAYS_MAX = JOURNAL_DAYS_MAX;
 inline constexpr std::int32_t PLANT_LIVE_INTERVAL_DEFAULT = 1000;
 inline constexpr std::int32_t PLANT_LIVE_INTERVAL_MIN = 100;
 inline constexpr std::int32_t PLANT_LIVE_INTERVAL_MAX = 3600000;
+// Minutes without a touch before the operator logged in is logged out.
+inline constexpr std::int32_t OPERATOR_IDLE_MINUTES_DEFAULT = 15;
+inline constexpr std::int32_t OPERATOR_IDLE_MINUTES_MIN = 1;
+inline constexpr std::int32_t OPERATOR_IDLE_MINUTES_MAX = 1440;
 
 }  // namespace windrel

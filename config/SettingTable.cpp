@@ -23,7 +23,7 @@ std::string BoundText(double bound) {
 
 }  // namespace
 
-const std::array<SettingDescription, 18> SETTINGS = {{
+const std::array<SettingDescription, 20> SETTINGS = {{
     {"TraverseMinPos", SettingKind::Float32, REG_BINARY, sizeof(float),
      [](SystemSetup& s) -> void* { return &s.TraverseMinPos; }, 0.0, FLOAT_MAX_VALUE,
      "smallest allowed traverse position in inches"},
@@ -80,6 +80,13 @@ const std::array<SettingDescription, 18> SETTINGS = {{
     {"PlantLiveInterval", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
      [](SystemSetup& s) -> void* { return &s.PlantLiveInterval; }, PLANT_LIVE_INTERVAL_MIN,
      PLANT_LIVE_INTERVAL_MAX, "milliseconds between the live values sent to the plant"},
+    // Operators' logins, added after the plant link; off keeps the station open to anyone.
+    {"OperatorLogin", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.OperatorLogin; }, 0.0, 1.0,
+     "1 = operators log in and their roles decide what they may do, 0 = anyone may do anything"},
+    {"OperatorIdleMinutes", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.OperatorIdleMinutes; }, OPERATOR_IDLE_MINUTES_MIN,
+     OPERATOR_IDLE_MINUTES_MAX, "minutes without a touch before the operator is logged out"},
 }};
 
 const SettingDescription* FindSetting(std::string_view name) {

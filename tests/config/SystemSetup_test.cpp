@@ -155,6 +155,7 @@ TEST_F(SystemSetupTest, StoredValuesHaveTheirTypesSizesAndOrder) {
       {"PlantBroker", REG_SZ, 1},        {"PlantStationId", REG_SZ, 1},
       {"PlantUser", REG_SZ, 1},          {"PlantCaFile", REG_SZ, 1},
       {"PlantRecipesIn", REG_DWORD, 4},  {"PlantLiveInterval", REG_DWORD, 4},
+      {"OperatorLogin", REG_DWORD, 4},   {"OperatorIdleMinutes", REG_DWORD, 4},
   };
   ASSERT_EQ(values.size(), std::size(expected));
   for (std::size_t i = 0; i < values.size(); ++i) {
