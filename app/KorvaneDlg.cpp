@@ -167,6 +167,7 @@ void CWinderDlg::BuildLayout() {
   plantStatus_->setFont(small);
   ShowPlantStatus(plant::PlantLinkState::Off());
   auto* statusLine = new QHBoxLayout;
+  statusLine_ = statusLine;
   statusLine->setSpacing(16);
   statusLine->addWidget(linkStatus_, 3);
   statusLine->addWidget(plantStatus_, 2);
@@ -182,35 +183,56 @@ void CWinderDlg::BuildLayout() {
 }
 
 void CWinderDlg::Connect() {
+  using operators::Action;
   connect(logo_, &LogoPicture::Clicked, this, &CWinderDlg::OnLogoClicked);
   connect(about_, &QPushButton::clicked, this, &CWinderDlg::OnAbout);
   connect(counts_->Production, &QPushButton::clicked, this, &CWinderDlg::OnProduction);
   connect(counts_->Trends, &QPushButton::clicked, this, &CWinderDlg::OnTrends);
-  connect(counts_->Reset, &QPushButton::clicked, this, &CWinderDlg::OnReset);
-  connect(cycle_->AutoMode, &QPushButton::clicked, this, &CWinderDlg::OnAutoManual);
-  connect(cycle_->RunCoil, &QPushButton::clicked, this, &CWinderDlg::OnRunCoil);
-  connect(cycle_->CycleStart, &QPushButton::clicked, this, &CWinderDlg::OnCycleStart);
+  // Every handler a role may be refused goes through the gate; Cycle Stop, the jog's release
+  // and the views never do.
+  connect(counts_->Reset, &QPushButton::clicked, this,
+          Gated(Action::ResetCounter, [this] { OnReset(); }));
+  connect(cycle_->AutoMode, &QPushButton::clicked, this,
+          Gated(Action::AutoManual, [this] { OnAutoManual(); }));
+  connect(cycle_->RunCoil, &QPushButton::clicked, this,
+          Gated(Action::RunCoil, [this] { OnRunCoil(); }));
+  connect(cycle_->CycleStart, &QPushButton::clicked, this,
+          Gated(Action::CycleStart, [this] { OnCycleStart(); }));
   connect(cycle_->CycleStop, &QPushButton::clicked, this, &CWinderDlg::OnCycleStop);
-  connect(cycle_->CycleResume, &QPushButton::clicked, this, &CWinderDlg::OnCycleResume);
-  connect(cycle_->Home, &QPushButton::clicked, this, &CWinderDlg::OnHome);
+  connect(cycle_->CycleResume, &QPushButton::clicked, this,
+          Gated(Action::CycleResume, [this] { OnCycleResume(); }));
+  connect(cycle_->Home, &QPushButton::clicked, this, Gated(Action::Home, [this] { OnHome(); }));
   for (CJogSpinButton* jog : {jog_->TraverseJog, jog_->SpindleJog}) {
     const int id = jog->ControlId();
-    connect(jog, &CJogSpinButton::Pressed, this, [this, id](int d) { OnJogPressed(id, d); });
+    connect(jog, &CJogSpinButton::Pressed, this,
+            Gated(Action::Jog, [this, id](int d) { OnJogPressed(id, d); }));
     connect(jog, &CJogSpinButton::Released, this, [this, id](int d) { OnJogReleased(id, d); });
-    connect(jog, &CJogSpinButton::Stepped, this, [this, id](int d) { OnJogStepped(id, d); });
+    connect(jog, &CJogSpinButton::Stepped, this,
+            Gated(Action::Jog, [this, id](int d) { OnJogStepped(id, d); }));
   }
   // Only the operator's own choice loads a coil; the window's selections do not.
-  connect(coilSelection_->CoilList, &QComboBox::activated, this, &CWinderDlg::OnSelectCoil);
-  connect(coilSelection_->SaveCoil, &QPushButton::clicked, this, &CWinderDlg::OnSaveCoil);
-  connect(coilSelection_->DeleteCoil, &QPushButton::clicked, this, &CWinderDlg::OnDeleteCoil);
-  connect(coilSetup_->AddRow, &QPushButton::clicked, this, &CWinderDlg::OnAddRow);
-  connect(coilSetup_->DeleteRow, &QPushButton::clicked, this, &CWinderDlg::OnDeleteRow);
-  connect(coilSetup_->Grid, &RecipeGridView::RowActivated, this, &CWinderDlg::OnEditRow);
-  connect(coilSetup_->NumberOfLayers, &TouchField::Tapped, this, &CWinderDlg::OnNumberOfLayers);
-  connect(coilSetup_->HomePosition, &TouchField::Tapped, this, &CWinderDlg::OnHomePosition);
-  connect(coilSetup_->CoilNumber, &QComboBox::activated, this, &CWinderDlg::OnCoilNumberChanged);
+  connect(coilSelection_->CoilList, &QComboBox::activated, this,
+          Gated(Action::ChooseCoil, [this](int) { OnSelectCoil(); }));
+  connect(coilSelection_->SaveCoil, &QPushButton::clicked, this,
+          Gated(Action::SaveCoil, [this] { OnSaveCoil(); }));
+  connect(coilSelection_->DeleteCoil, &QPushButton::clicked, this,
+          Gated(Action::DeleteCoil, [this] { OnDeleteCoil(); }));
+  connect(coilSetup_->AddRow, &QPushButton::clicked, this,
+          Gated(Action::EditRecipe, [this] { OnAddRow(); }));
+  connect(coilSetup_->DeleteRow, &QPushButton::clicked, this,
+          Gated(Action::EditRecipe, [this] { OnDeleteRow(); }));
+  connect(coilSetup_->Grid, &RecipeGridView::RowActivated, this,
+          Gated(Action::EditRecipe, [this] { OnEditRow(); }));
+  connect(coilSetup_->NumberOfLayers, &TouchField::Tapped, this,
+          Gated(Action::EditSetup, [this] { OnNumberOfLayers(); }));
+  connect(coilSetup_->HomePosition, &TouchField::Tapped, this,
+          Gated(Action::EditSetup, [this] { OnHomePosition(); }));
+  connect(coilSetup_->CoilNumber, &QComboBox::activated, this,
+          Gated(Action::EditSetup, [this](int) { OnCoilNumberChanged(); }));
+  // The window sets the tension itself as well; the operator's touch is guarded on the field.
   connect(coilSetup_->Tension, &QLineEdit::textChanged, this, &CWinderDlg::OnTensionChanged);
-  connect(coilSetup_->SetDirection, &QPushButton::clicked, this, &CWinderDlg::OnSetDirection);
+  connect(coilSetup_->SetDirection, &QPushButton::clicked, this,
+          Gated(Action::EditSetup, [this] { OnSetDirection(); }));
 }
 
 RunEnd CWinderDlg::DoModal() {
@@ -277,6 +299,7 @@ void CWinderDlg::OnInitDialog() {
 
   OnAddRow();
   if (SystemAdminSetup.SetupDone == 0) coilSetup_->SetDirection->setEnabled(false);
+  if (SystemAdminSetup.OperatorLogin == 1) SetUpOperators();
 }
 
 void CWinderDlg::OnDestroy() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStringList>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "AdminAccess.h"
@@ -30,6 +32,7 @@
 #include "JournalSink.h"
 #include "JournaledQuestions.h"
 #include "MessageSink.h"
+#include "OperatorGate.h"
 #include "PlantLinkState.h"
 #include "ProductionHistory.h"
 #include "RecipeGridModel.h"
@@ -162,6 +165,12 @@ class CWinderDlg : public QDialog,
   // window.
   void OnProduction();
   void OnTrends();
+  // Operators' logins (OperatorLogin 1): "Log In" opens the PIN pad, "Log Out" ends the login.
+  void OnLogIn();
+  // The status line's "Operator: NAME (ROLE)" and the button's caption, as the gate says.
+  void ShowOperator();
+  OperatorGate& Operators() { return operatorGate_; }
+
   // The journal file the Production and Trends views read; it need not exist.
   void SetJournalPath(std::string path) { journalPath_ = std::move(path); }
   const std::string& JournalPath() const { return journalPath_; }
@@ -267,6 +276,22 @@ class CWinderDlg : public QDialog,
   bool CaptureAndSave(const std::string& name);
   // An event of the station's own (the journal's Station, Recipe, ... kinds).
   void JournalEvent(journal::EventKind kind, const std::string& text);
+  // At start-up, with OperatorLogin 1: the button, the status text and the gate on every control
+  // the role table names.
+  void SetUpOperators();
+  // `handler`, run only when the one logged in may do `action` (the refusal told otherwise).
+  template <typename Handler>
+  auto Gated(operators::Action action, Handler handler) {
+    return [this, action, handler](auto&&... args) {
+      if (!operatorGate_.Allow(action)) return;
+      // A button's "clicked" carries its checked state, which no handler here takes.
+      if constexpr (std::is_invocable_v<Handler, decltype(args)...>) {
+        handler(std::forward<decltype(args)>(args)...);
+      } else {
+        handler();
+      }
+    };
+  }
   // At start-up: the counters follow the journal's completed coils (see CounterReconcile.h).
   void BringCountersInStep();
   std::string ControlName(int k) const;
@@ -295,6 +320,14 @@ class CWinderDlg : public QDialog,
   TickSource logoTicks_ = SteadyTicks;
   AdminAccess adminLogin_{SystemAdminSetup, questions_, adminSide_, journal_,
                           [this] { return logoTicks_(); }};
+
+  // Who is logged in and what the role may do; it allows everything while OperatorLogin is 0.
+  OperatorGate operatorGate_{
+      store_, [this](const std::string& line) { JournalEvent(journal::EventKind::Login, line); },
+      [this](const std::string& reason) { ShowMessage(reason); }};
+  QPushButton* logIn_ = nullptr;
+  QLabel* operatorStatus_ = nullptr;
+  QHBoxLayout* statusLine_ = nullptr;
 
   LogoPicture* logo_ = nullptr;
   QPushButton* about_ = nullptr;

@@ -14,6 +14,8 @@
 namespace windrel {
 
 void CWinderDlg::OnLogoClicked() {
+  // The administrator's own password follows for an engineer, as for anyone without logins.
+  if (!operatorGate_.Allow(operators::Action::Administer)) return;
   if (adminLogin_.OnLogoClicked() != LogoOutcome::Administered) return;
   // A station that started without settings never listed its coil folder; once it is set up,
   // the operator's list shows the folder that saving and loading use.
