@@ -1,4 +1,5 @@
 // windrelctl settings: the machine settings in the registry store, for commissioning.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -100,10 +101,14 @@ int SetPasswordCommand(const SettingsArgs& args) {
 // The settings `set` takes, each with what it means and the values it may take.
 std::string SetHelp() {
   std::string help = "Settings:\n";
+  std::size_t width = 0;
+  for (const SettingDescription& setting : SETTINGS) {
+    width = std::max(width, std::string_view(setting.name).size() + 2);
+  }
   for (const SettingDescription& setting : SETTINGS) {
     if (setting.kind == SettingKind::Record) continue;
     std::string name = setting.name;
-    name.resize(18, ' ');
+    name.resize(width, ' ');
     help += "  " + name + SettingHelp(setting) + "\n";
   }
   return help;
