@@ -17,6 +17,7 @@
 #include "ControlCustomizationDlg.h"
 #include "KeyboardOnTouch.h"
 #include "OperatorQuestions.h"
+#include "OperatorsDlg.h"
 #include "PlantLinkDlg.h"
 #include "SystemSetup.h"
 #include "TouchMetrics.h"
@@ -96,15 +97,18 @@ CSystemAdminDlg::CSystemAdminDlg(SystemSetup& setup, OperatorQuestions& question
 
   QPushButton* advanced = MakeTouchButton("Advanced", this);
   QPushButton* plant_link = MakeTouchButton(PLANT_LINK_CAPTION, this);
+  QPushButton* operators = MakeTouchButton(OPERATORS_CAPTION, this);
   QPushButton* cancel = MakeTouchButton("Cancel", this);
   QPushButton* save = MakeTouchButton("Save and Apply", this);
   connect(advanced, &QPushButton::clicked, this, [this] { OnAdvanced(); });
   connect(plant_link, &QPushButton::clicked, this, [this] { OnPlantLink(); });
+  connect(operators, &QPushButton::clicked, this, [this] { OnOperators(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(save, &QPushButton::clicked, this, [this] { OnSaveAndApply(); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(advanced);
   buttons->addWidget(plant_link);
+  buttons->addWidget(operators);
   buttons->addStretch();
   buttons->addWidget(cancel);
   buttons->addWidget(save);
@@ -190,6 +194,11 @@ void CSystemAdminDlg::OnAdvanced() {
 void CSystemAdminDlg::OnPlantLink() {
   CPlantLinkDlg plant(setup_, questions_, journal_, plantSaved_, this);
   plant.exec();
+}
+
+void CSystemAdminDlg::OnOperators() {
+  COperatorsDlg operators(setup_.Store(), questions_, journal_, this);
+  operators.exec();
 }
 
 int ShowSystemAdmin(SystemSetup& setup, OperatorQuestions& questions, journal::JournalSink& journal,

@@ -45,6 +45,8 @@ class CSystemAdminDlg : public QDialog {
   void OnSaveAndApply();
   void OnAdvanced();
   void OnPlantLink();
+  // The operators who may log in, and their roles.
+  void OnOperators();
 
   SystemSetup& setup_;
   OperatorQuestions& questions_;
