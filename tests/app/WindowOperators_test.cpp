@@ -1,7 +1,8 @@
 // Operators at the window with OperatorLogin 1: the PIN pad, the badge reader heard from any
 // screen, the idle logout on the test's clock, and the role table's refusals on the controls.
 // With OperatorLogin 0 (every other window test) none of it is there.
-// With WINDREL_SCREENSHOT_DIR set, the login dialog is saved there as a picture.
+// With WINDREL_SCREENSHOT_DIR set, the login dialog and the window with an operator logged in
+// are saved there as pictures.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,6 +126,10 @@ class WindowOperatorsTest : public QObject {
     QCOMPARE(refusal, QStringLiteral("Unknown PIN"));
     QCOMPARE(at.Shown(), QStringLiteral("Operator: Olle (operator)"));
     QCOMPARE(at.LogIn()->text(), QStringLiteral("Log Out"));
+    if (!folder.isEmpty()) {
+      QVERIFY(
+          at.station.window->grab().save(QString::fromLocal8Bit(folder) + "/window-operator.png"));
+    }
 
     QTest::mouseClick(at.LogIn(), Qt::LeftButton);
     QCOMPARE(at.Shown(), QStringLiteral("Operator: none"));
