@@ -61,6 +61,8 @@ OperatorLoginDlg::OperatorLoginDlg(OperatorGate& gate, QWidget* parent)
 
   // A badge scanned while the dialog is open logs in as well; the dialog then has done its work.
   connect(&gate_, &OperatorGate::Changed, this, [this] {
+    // What a badge typed into the field is no PIN.
+    pin_->clear();
     if (gate_.Session().Current()) accept();
   });
 }

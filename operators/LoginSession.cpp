@@ -4,6 +4,14 @@
 
 namespace windrel::operators {
 
+namespace {
+
+std::string Seconds(long long count) {
+  return std::to_string(count) + (count == 1 ? " more second" : " more seconds");
+}
+
+}  // namespace
+
 LoginSession::LoginSession(RegistryStore& store, Clock clock,
                            std::function<void(const std::string&)> tell)
     : store_(store), clock_(std::move(clock)), tell_(std::move(tell)) {
@@ -30,9 +38,8 @@ long long LoginSession::LockedSeconds() const {
 
 LoginResult LoginSession::LoginWithPin(const std::string& pin) {
   if (const long long left = LockedSeconds(); left > 0) {
-    const std::string text = "The login is locked for " + std::to_string(left) +
-                             " more seconds after " + std::to_string(WRONG_PINS_BEFORE_LOCK) +
-                             " wrong PINs";
+    const std::string text = "The login is locked for " + Seconds(left) + " after " +
+                             std::to_string(WRONG_PINS_BEFORE_LOCK) + " wrong PINs";
     tell_("Operator login refused: locked");
     return {LoginOutcome::Locked, text};
   }
@@ -44,8 +51,7 @@ LoginResult LoginSession::LoginWithPin(const std::string& pin) {
 LoginResult LoginSession::LoginWithBadge(const std::string& badge) {
   if (const long long left = LockedSeconds(); left > 0) {
     tell_("Operator login refused: locked");
-    return {LoginOutcome::Locked,
-            "The login is locked for " + std::to_string(left) + " more seconds"};
+    return {LoginOutcome::Locked, "The login is locked for " + Seconds(left)};
   }
   std::optional<OperatorRecord> found;
   const Status read = OperatorByBadge(store_, badge, found);

@@ -18,6 +18,8 @@ class RegistryStore;
 
 namespace windrel::operators {
 
+struct OperatorRecord;
+
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
 inline constexpr int WRONG_PINS_BEFORE_LOCK = 5;
@@ -65,7 +67,7 @@ class LoginSession {
   long long LockedSeconds() const;
 
  private:
-  LoginResult Finish(const std::optional<struct OperatorRecord>& found, const Status& read,
+  LoginResult Finish(const std::optional<OperatorRecord>& found, const Status& read,
                      const char* how, bool counts);
 
   RegistryStore& store_;

@@ -56,7 +56,7 @@ TEST_F(LoginSessionTest, FiveWrongPinsLockTheLoginForAMinute) {
   now += 59s;
   LoginResult result = session.LoginWithPin("2468");
   EXPECT_EQ(result.outcome, LoginOutcome::Locked);
-  EXPECT_EQ(result.text, "The login is locked for 1 more seconds after 5 wrong PINs");
+  EXPECT_EQ(result.text, "The login is locked for 1 more second after 5 wrong PINs");
   EXPECT_EQ(session.LoginWithBadge("CARD-77").outcome, LoginOutcome::Locked);
   EXPECT_FALSE(session.Current());
   now += 1s;
