@@ -73,7 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
                                       {CoilMark{At(20), CoilMarkKind::CycleStart},
                                        Event{At(40), EventKind::Link, "no reply", 1},
                                        Event{At(45), EventKind::Link, "no reply", 1}},
-                                      45}),
+                                      45},
+                      // The live values of a coil that winds on after its last command: a coil
+                      // killed half a minute on is not a coil of 10 seconds.
+                      LeftRunningCase{
+                          "ItsLastSample",
+                          {CoilMark{At(20), CoilMarkKind::CycleStart},
+                           Event{At(25), EventKind::Link, "no reply", 1}, Sample{At(26), 10.0f},
+                           Sample{At(38.5), 12.0f}, Sample{At(50), 12.5f}},
+                          50}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(RecoveryTest, ClosedStationStartsWithoutRecovery) {
