@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "JournalFixture.h"
+#include "JournalIdentity.h"
 #include "JournalSchema.h"
 
 namespace windrel::journal::testing {
@@ -216,6 +217,8 @@ TEST_P(UnreadableJournalTest, IsMovedAsideKeptToldOnceAndANewOneStarted) {
   EXPECT_EQ(file.Value("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(file.Value("PRAGMA user_version"), std::to_string(SCHEMA_VERSION));
   EXPECT_EQ(file.Query("SELECT number, recipe FROM coils"), (Rows{{"1", "A"}}));
+  // An identity of its own: its coil 1 is not the coil 1 of the file moved aside.
+  EXPECT_TRUE(IsJournalId(file.Value("SELECT journal FROM identity")));
   // The new journal says where the old one went, and no recovery: nothing of it is known.
   EXPECT_EQ(file.Query("SELECT text FROM events WHERE kind = 'station' ORDER BY id"),
             (Rows{{lines[0]}, {STATION_STARTED_TEXT}}));

@@ -110,6 +110,15 @@ int ForwardingStation::PublishedTwice() const {
   return publishedTwice_;
 }
 
+std::set<std::string> ForwardingStation::Published() const {
+  std::lock_guard lock(publishedMutex_);
+  return published_;
+}
+
+void ForwardingStation::WakeForwarder() {
+  if (PlantForwarder* forwarder = wake_.load()) forwarder->Wake();
+}
+
 ForwardingStation::~ForwardingStation() {
   Close();
 }

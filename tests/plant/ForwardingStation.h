@@ -63,6 +63,10 @@ class ForwardingStation {
   int MostOutstanding() const { return mostOutstanding_.load(); }
   // Messages the forwarder handed to the session more than once (the same payload).
   int PublishedTwice() const;
+  // Every payload the forwarder handed to the session.
+  std::set<std::string> Published() const;
+  // Has the forwarder look at the journal now rather than at its next rescan.
+  void WakeForwarder();
   // Acknowledgements the forwarder did not know as its own.
   int ForeignAcknowledgements() const { return foreign_.load(); }
   // Ends the writer, moves its file aside as the writer does an unreadable one, and starts a
