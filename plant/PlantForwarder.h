@@ -100,7 +100,7 @@ class PlantForwarder {
   void Run();
   // Opens the journal when it is not open, could not be read (`readFailed`), or was replaced
   // by a new file (whose marks start the streams afresh); false when there is no journal to
-  // read now.
+  // read now, or one the writer has not yet given its identity.
   bool Reopen(journal::JournalReader& reader, std::optional<FileId>& opened, bool& readFailed);
   // Hands the records after each stream's position to the session while there is room in the
   // window; false when a publish was refused and is to be tried again soon.
