@@ -70,6 +70,7 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
       {
         std::lock_guard lock(publishedMutex_);
         if (!published_.emplace(payload).second) ++publishedTwice_;
+        ++publishedOn_[std::string(topic)];
       }
       const int now = ++outstanding_;
       int most = mostOutstanding_.load();
@@ -108,6 +109,12 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
 int ForwardingStation::PublishedTwice() const {
   std::lock_guard lock(publishedMutex_);
   return publishedTwice_;
+}
+
+int ForwardingStation::PublishedOn(const std::string& topic) const {
+  std::lock_guard lock(publishedMutex_);
+  const auto found = publishedOn_.find(topic);
+  return found == publishedOn_.end() ? 0 : found->second;
 }
 
 ForwardingStation::~ForwardingStation() {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -27,6 +29,8 @@ struct ForwardingSetup {
   std::size_t window = 200;
   // Every n-th publish is refused as a full queue would be; 0: none.
   int refuseEvery = 0;
+  // How long what the session sends again after a reconnect may go unacknowledged.
+  std::chrono::seconds resendTimeout{30};
 };
 
 // The marks the forwarder posted, handed on to the writer.
@@ -63,6 +67,8 @@ class ForwardingStation {
   int MostOutstanding() const { return mostOutstanding_.load(); }
   // Messages the forwarder handed to the session more than once (the same payload).
   int PublishedTwice() const;
+  // Messages the session took on `topic` so far, repeats included.
+  int PublishedOn(const std::string& topic) const;
   // Acknowledgements the forwarder did not know as its own.
   int ForeignAcknowledgements() const { return foreign_.load(); }
   // Ends the writer, moves its file aside as the writer does an unreadable one, and starts a
@@ -88,6 +94,7 @@ class ForwardingStation {
   std::atomic<int> foreign_{0};
   mutable std::mutex publishedMutex_;
   std::set<std::string> published_;
+  std::map<std::string, int> publishedOn_;
   int publishedTwice_ = 0;
 };
 

@@ -165,7 +165,17 @@ bool MosquittoBroker::Launch(std::string& why) {
 }
 
 void MosquittoBroker::Stop() {
+  // A frozen broker takes SIGTERM only once it runs again.
+  process_.Signal(SIGCONT);
   if (process_.Running()) process_.Stop(SIGTERM);
+}
+
+void MosquittoBroker::Freeze() {
+  process_.Signal(SIGSTOP);
+}
+
+void MosquittoBroker::Kill() {
+  if (process_.Running()) process_.Stop(SIGKILL);
 }
 
 void MosquittoBroker::Start() {

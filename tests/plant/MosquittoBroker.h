@@ -47,6 +47,11 @@ class MosquittoBroker {
   // SIGTERM and wait; then Start again on the same ports.
   void Stop();
   void Start();
+  // Freezes the broker (SIGSTOP): its connections stay open and nothing is answered, so that
+  // what a client sends meanwhile stays unacknowledged. Kill then ends it without a word to its
+  // clients, as a machine losing power would, and keeps nothing of a broker without persistence.
+  void Freeze();
+  void Kill();
 
   int Port() const { return port_; }
   std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }

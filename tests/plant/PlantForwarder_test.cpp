@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -238,6 +239,50 @@ TEST_F(PlantForwarderTest, ABrokerOutageInTheMiddleLosesNothing) {
   EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
   // What was in flight at the stop libmosquitto sent again, not the forwarder.
   EXPECT_EQ(station.PublishedTwice(), 0);
+}
+
+// Waits until `done` holds, or patience ran out; whether it holds.
+template <typename Done>
+bool WaitUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + MQTT_PATIENCE;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST_F(PlantForwarderTest, WhatABrokerLostInFlightGoesOutAgainFromTheMarks) {
+  // The reader's session is saved at this first stop; the station's session is clean and never
+  // kept, so the broker that comes back knows nothing of what the station had sent it.
+  MosquittoBroker broker({.persistent = true});
+  TestMqttClient plant(broker.Port(), "plant", false);
+  plant.Subscribe(COIL_TOPIC);
+  broker.Stop();
+  broker.Start();
+  ForwardingSetup setup = SetupFor(broker);
+  setup.resendTimeout = std::chrono::seconds(2);
+  ForwardingStation station(setup);
+  station.WindCoil("Before");
+  ASSERT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 1));
+  // The reader has it: the broker that comes back will not.
+  ASSERT_EQ(FirstSeen(On(WaitForCoils(plant, 1, 1), COIL_TOPIC)), Range(1, 1));
+
+  broker.Freeze();
+  constexpr int IN_FLIGHT = 30;
+  for (int i = 1; i <= IN_FLIGHT; ++i) station.WindCoil("InFlight" + std::to_string(i));
+  station.Journal().Flush();
+  ASSERT_TRUE(WaitUntil([&] { return station.PublishedOn(COIL_TOPIC) >= 1 + IN_FLIGHT; }));
+  broker.Kill();
+  broker.Start();
+
+  const Held held = InJournal(journalPath);
+  ASSERT_EQ(held.coils, Range(1, 1 + IN_FLIGHT));
+  EXPECT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 1 + IN_FLIGHT));
+  EXPECT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, held.events.back()));
+  EXPECT_EQ(FirstSeen(On(WaitForCoils(plant, 2, 1 + IN_FLIGHT), COIL_TOPIC)),
+            Range(1, 1 + IN_FLIGHT));
+  EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
 }
 
 TEST_F(PlantForwarderTest, AGrownBurstIsSentAgainWithItsNewCount) {
