@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace windrel::plant::testing {
 
@@ -36,6 +37,20 @@ int Listen(int& port, int receiveBuffer) {
 }
 
 }  // namespace
+
+int ConnectProtocolLevel(const std::uint8_t* connect, std::size_t size) {
+  // The fixed header, its remaining length (1 to 4 bytes), the protocol name "MQTT" (2 + 4).
+  std::size_t at = 1;
+  while (at < size && at < 5 && (connect[at] & 0x80) != 0) ++at;
+  at += 1 + 6;
+  return at < size ? connect[at] : -1;
+}
+
+std::vector<std::uint8_t> ConnackAccepting(int protocolLevel) {
+  // MQTT 5's CONNACK carries its properties' length (none) after the reason code.
+  if (protocolLevel == 5) return {0x20, 0x03, 0x00, 0x00, 0x00};
+  return {0x20, 0x02, 0x00, 0x00};
+}
 
 SilentListener::SilentListener() {
   fd_ = Listen(port_, 0);
@@ -68,11 +83,16 @@ void StalledBroker::Serve() {
   if (connection_ < 0) return;
   pollfd reading[2] = {{connection_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
   if (poll(reading, 2, -1) <= 0 || reading[1].revents != 0) return;
-  // The whole CONNECT fits in one read; what it says does not matter here.
+  // The whole CONNECT fits in one read; only its protocol level matters here.
   std::uint8_t connect[512];
-  if (read(connection_, connect, sizeof connect) <= 0) return;
-  const std::uint8_t accepted[] = {0x20, 0x02, 0x00, 0x00};
-  if (write(connection_, accepted, sizeof accepted) != sizeof accepted) return;
+  const ssize_t size = read(connection_, connect, sizeof connect);
+  if (size <= 0) return;
+  const std::vector<std::uint8_t> accepted =
+      ConnackAccepting(ConnectProtocolLevel(connect, static_cast<std::size_t>(size)));
+  if (write(connection_, accepted.data(), accepted.size()) !=
+      static_cast<ssize_t>(accepted.size())) {
+    return;
+  }
   pollfd waiting{wake_[0], POLLIN, 0};
   poll(&waiting, 1, -1);
 }

@@ -2,9 +2,17 @@
 // that takes the login and then never reads again, so that the station's socket fills up.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace windrel::plant::testing {
+
+// The protocol level of a CONNECT packet (4: MQTT 3.1.1, 5: MQTT 5); -1 when it is cut short.
+int ConnectProtocolLevel(const std::uint8_t* connect, std::size_t size);
+// A CONNACK that takes the login, in the form of `protocolLevel`.
+std::vector<std::uint8_t> ConnackAccepting(int protocolLevel);
 
 // The kernel completes each connection on the listening socket; nobody ever reads or answers.
 class SilentListener {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 #include "TestMqttClient.h"
@@ -89,8 +90,17 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
   sessionOptions.keepAlive = std::chrono::seconds(5);
   sessionOptions.retryFirst = std::chrono::milliseconds(100);
   sessionOptions.retryMax = std::chrono::milliseconds(400);
+  sessionOptions.resendTimeout = setup_.resendTimeout;
   SessionCallbacks callbacks;
   callbacks.stateChanged = [this](const PlantLinkState& state) { forwarder_->LinkChanged(state); };
+  callbacks.refused = [this](int mid, const std::string&) {
+    --outstanding_;
+    if (!forwarder_->Refused(mid)) ++foreign_;
+  };
+  callbacks.lost = [this] {
+    std::cerr << "LOST\n";
+    forwarder_->Lost();
+  };
   callbacks.acknowledged = [this](int mid) {
     // Counted down before the forwarder hears of it, since it may publish the next one at once;
     // an acknowledgement counted before its publish only ever makes the count too low.
