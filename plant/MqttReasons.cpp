@@ -92,10 +92,12 @@ std::string PublishRefusal(int reasonCode, std::string_view topic) {
 
 std::string TakenOverReason(std::string_view clientId, std::chrono::milliseconds wait) {
   const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(wait).count();
-  const std::string when = minutes >= 1 ? std::to_string(minutes) + " min"
-                                        : std::to_string(wait.count() / 1000) + " s";
-  return "another connection took over the session of " + std::string(clientId) +
-         ": two stations with one PlantStationId? Give each its own; tried again in " + when;
+  const std::string when =
+      minutes >= 1 ? std::to_string(minutes) + " min" : std::to_string(wait.count() / 1000) + " s";
+  return "another connection with the client id " + std::string(clientId) +
+         " took the session over: two stations with one PlantStationId? Give each its own; "
+         "tried again in " +
+         when;
 }
 
 std::string DropReason(int mosquittoError, int systemError, const DropContext& context) {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 
 #include "MqttReasons.h"
 
@@ -38,10 +41,24 @@ void EnsureLibrary() {
   (void)LIBRARY_READY;
 }
 
+// A token no other session has: 128 random bits in hex.
+std::string NewToken() {
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    token += part;
+  }
+  return token;
+}
+
+constexpr const char* TOKEN_PROPERTY = "session";
+
 }  // namespace
 
 MqttSession::MqttSession(SessionOptions options, SessionCallbacks callbacks)
-    : options_(std::move(options)), callbacks_(std::move(callbacks)) {}
+    : options_(std::move(options)), callbacks_(std::move(callbacks)), token_(NewToken()) {}
 
 MqttSession::~MqttSession() {
   Stop();
@@ -101,7 +118,7 @@ Status MqttSession::MakeClient() {
   mosquitto_connect_v5_callback_set(client_, &MqttSession::OnConnect);
   mosquitto_disconnect_v5_callback_set(client_, &MqttSession::OnDisconnect);
   mosquitto_publish_v5_callback_set(client_, &MqttSession::OnPublish);
-  mosquitto_message_callback_set(client_, &MqttSession::OnMessage);
+  mosquitto_message_v5_callback_set(client_, &MqttSession::OnMessage);
   mosquitto_log_callback_set(client_, &MqttSession::OnLog);
 
   if (!options_.user.empty()) {
@@ -110,14 +127,7 @@ Status MqttSession::MakeClient() {
       return Status::Failure("libmosquitto refused the user name");
     }
   }
-  if (options_.presence) {
-    const Presence& presence = *options_.presence;
-    if (mosquitto_will_set(client_, presence.topic.c_str(),
-                           static_cast<int>(presence.offline.size()), presence.offline.data(),
-                           static_cast<int>(Qos::AtLeastOnce), true) != MOSQ_ERR_SUCCESS) {
-      return Status::Failure("libmosquitto refused the last will on '" + presence.topic + "'");
-    }
-  }
+  if (Status will = SetWill(); !will) return will;
   if (options_.broker.tls) {
     // Without a CA file, the system's CA folder: libmosquitto 2.0.11 handed neither a file nor
     // a folder sets up TLS with no CA at all, and no broker's certificate is then trusted.
@@ -134,6 +144,24 @@ Status MqttSession::MakeClient() {
     // checked against the host unless tls_insecure is set, which it never is.
     mosquitto_tls_opts_set(client_, 1, nullptr, nullptr);
     mosquitto_tls_insecure_set(client_, false);
+  }
+  return Status::Ok();
+}
+
+Status MqttSession::SetWill() {
+  if (!options_.presence) return Status::Ok();
+  const Presence& presence = *options_.presence;
+  mosquitto_property* mark = nullptr;
+  if (protocol_ == MQTT_PROTOCOL_V5) {
+    mosquitto_property_add_string_pair(&mark, MQTT_PROP_USER_PROPERTY, TOKEN_PROPERTY,
+                                       token_.c_str());
+  }
+  // libmosquitto takes the properties over when it accepts the will.
+  if (mosquitto_will_set_v5(client_, presence.topic.c_str(),
+                            static_cast<int>(presence.offline.size()), presence.offline.data(),
+                            static_cast<int>(Qos::AtLeastOnce), true, mark) != MOSQ_ERR_SUCCESS) {
+    mosquitto_property_free_all(&mark);
+    return Status::Failure("libmosquitto refused the last will on '" + presence.topic + "'");
   }
   return Status::Ok();
 }
@@ -169,6 +197,7 @@ void MqttSession::Run() {
     reachedOnline_ = false;
     takenOver_ = false;
     fallBack_ = false;
+    statusLooked_ = false;
     dropError_ = MOSQ_ERR_SUCCESS;
     dropErrno_ = 0;
     {
@@ -195,6 +224,7 @@ void MqttSession::Run() {
     if (result == MOSQ_ERR_SUCCESS) {
       const ConnectionEnd end = RunConnection();
       if (end == ConnectionEnd::Stopped) break;
+      if (reachedOnline_ && !takenOver_) lostWhileOnline_ = true;
       if (end == ConnectionEnd::Renewed) {
         if (client_ == nullptr) {
           SetState(PlantLinkState::Refused("libmosquitto could not make a new client"));
@@ -216,6 +246,8 @@ void MqttSession::Run() {
       // The broker refused MQTT 5 for want of it: 3.1.1 at once, no refusal told.
       protocol_ = MQTT_PROTOCOL_V311;
       mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, protocol_);
+      // 3.1.1 carries no properties: the will without the token.
+      (void)SetWill();
       continue;
     }
     std::chrono::milliseconds wait = delay;
@@ -229,7 +261,14 @@ void MqttSession::Run() {
     }
     if (reachedOnline_) delay = options_.retryFirst;
     if (!WaitBeforeRetry(wait)) break;
-    if (!takenOver_) delay = std::min(delay * 2, options_.retryMax);
+    if (takenOver_) {
+      // After the wait, a fresh start: the other's token is no proof any more until this side
+      // is thrown off again.
+      lostWhileOnline_ = false;
+      suspicions_ = 0;
+    } else {
+      delay = std::min(delay * 2, options_.retryMax);
+    }
   }
   {
     std::lock_guard lock(publishMutex_);
@@ -371,7 +410,8 @@ PublishResult MqttSession::Publish(std::string_view topic, std::string_view payl
 }
 
 PublishResult MqttSession::PublishLocked(std::string_view topic, std::span<const std::byte> payload,
-                                         Qos qos, bool retained, bool own) {
+                                         Qos qos, bool retained, bool own,
+                                         const mosquitto_property* properties) {
   const auto refuse = [](std::string why) { return PublishResult{0, std::move(why)}; };
   if (!own && !accepting_) return refuse("the plant link is not running");
   if (!attempted_) return refuse("the plant link has not tried the broker yet");
@@ -392,8 +432,8 @@ PublishResult MqttSession::PublishLocked(std::string_view topic, std::span<const
   }
   int mid = 0;
   const int result =
-      mosquitto_publish(client_, &mid, topicText.c_str(), static_cast<int>(payload.size()),
-                        payload.data(), static_cast<int>(qos), retained);
+      mosquitto_publish_v5(client_, &mid, topicText.c_str(), static_cast<int>(payload.size()),
+                           payload.data(), static_cast<int>(qos), retained, properties);
   if (qos == Qos::AtLeastOnce) {
     // Offline, libmosquitto answers MOSQ_ERR_NO_CONN but keeps the message and sends it after
     // the next connect, when the broker's acknowledgement is told as for any other.
@@ -427,8 +467,8 @@ void MqttSession::OnConnect(mosquitto* client, void* self, int code, int,
   if (code != 0) {
     // A broker of 3.1.1 only answers an MQTT 5 login with its code 1; one of 5 that is told to
     // take no 5 answers 0x84.
-    if (session.protocol_ == MQTT_PROTOCOL_V5 &&
-        (code == CONNACK_REFUSED_PROTOCOL_VERSION || code == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION)) {
+    if (session.protocol_ == MQTT_PROTOCOL_V5 && (code == CONNACK_REFUSED_PROTOCOL_VERSION ||
+                                                  code == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION)) {
       session.fallBack_ = true;
       return;
     }
@@ -457,8 +497,17 @@ void MqttSession::OnConnect(mosquitto* client, void* self, int code, int,
     }
     if (session.options_.presence) {
       const Presence& presence = *session.options_.presence;
+      mosquitto_property* mark = nullptr;
+      if (session.protocol_ == MQTT_PROTOCOL_V5) {
+        // Read back before `online` goes out: the broker sends what it kept first.
+        mosquitto_subscribe(client, nullptr, presence.topic.c_str(),
+                            static_cast<int>(Qos::AtLeastOnce));
+        mosquitto_property_add_string_pair(&mark, MQTT_PROP_USER_PROPERTY, TOKEN_PROPERTY,
+                                           session.token_.c_str());
+      }
       (void)session.PublishLocked(presence.topic, Bytes(presence.online), Qos::AtLeastOnce, true,
-                                  true);
+                                  true, mark);
+      mosquitto_property_free_all(&mark);
     }
   }
   session.SetState(PlantLinkState::Online());
@@ -466,6 +515,7 @@ void MqttSession::OnConnect(mosquitto* client, void* self, int code, int,
 
 void MqttSession::OnDisconnect(mosquitto*, void* self, int code, const mosquitto_property*) {
   const int systemError = errno;
+
   auto& session = *static_cast<MqttSession*>(self);
   {
     std::lock_guard lock(session.publishMutex_);
@@ -516,8 +566,42 @@ void MqttSession::OnPublish(mosquitto*, void* self, int mid, int reasonCode,
   }
 }
 
-void MqttSession::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
+bool MqttSession::LookAtOwnStatus(const mosquitto_message& message,
+                                  const mosquitto_property* properties) {
+  if (!options_.presence || options_.presence->topic != message.topic) return false;
+  // Only what the broker kept counts, once a connection; later ones are this session's own.
+  if (!message.retain || statusLooked_) return true;
+  statusLooked_ = true;
+  if (!lostWhileOnline_) {
+    suspicions_ = 0;
+    return true;
+  }
+  bool another = false;
+  char* name = nullptr;
+  char* value = nullptr;
+  for (const mosquitto_property* at = mosquitto_property_read_string_pair(
+           properties, MQTT_PROP_USER_PROPERTY, &name, &value, false);
+       at != nullptr;
+       at = mosquitto_property_read_string_pair(at, MQTT_PROP_USER_PROPERTY, &name, &value, true)) {
+    if (std::string_view(name) == TOKEN_PROPERTY && value != token_) another = true;
+    std::free(name);
+    std::free(value);
+    name = value = nullptr;
+  }
+  suspicions_ = another ? suspicions_ + 1 : 0;
+  if (suspicions_ >= 2) {
+    // This connection took the session from another that had taken it from this one: both go
+    // their ways until the wait is over.
+    takenOver_ = true;
+    mosquitto_disconnect(client_);
+  }
+  return true;
+}
+
+void MqttSession::OnMessage(mosquitto*, void* self, const mosquitto_message* message,
+                            const mosquitto_property* properties) {
   auto& session = *static_cast<MqttSession*>(self);
+  if (session.LookAtOwnStatus(*message, properties)) return;
   if (!session.callbacks_.message) return;
   MqttMessage received;
   received.topic = message->topic;

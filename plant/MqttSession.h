@@ -13,6 +13,16 @@
 // mosquitto_connect_async looks the host's name up on the calling thread, which may wait for
 // DNS for many seconds.
 //
+// Two stations with one station id take the session from each other at the broker, each time
+// the other reconnects. A broker may say so (MQTT 5 DISCONNECT 0x8E, "session taken over");
+// mosquitto 2.0 only closes the connection, and publishes the last will of the one it closed.
+// So the session marks its `online` and its last will with a token of its own (an MQTT 5 user
+// property) and reads its status topic back at each connect. A connection lost while online,
+// and then another token on the status the broker kept, twice in a row, means another
+// connection with this client id comes and goes (once may be a broker's old saved state). Either
+// way the session tells it and waits `takenOverWait` before it tries again, so that the two do
+// not fight.
+//
 // Every callback runs on the network thread. A callback may call Publish and Subscribe, never
 // Stop or the destructor.
 #pragma once
@@ -62,8 +72,8 @@ struct SessionOptions {
   // The broker's certificate must name the host of the URL either way.
   std::string caFile;
   std::string caFolder = "/etc/ssl/certs";  // the system's trusted CAs, by their hashed names
-  std::chrono::seconds keepAlive{30};  // libmosquitto takes 5 s at least; also how long a
-                                       // broker that accepts and never answers is waited for
+  std::chrono::seconds keepAlive{30};       // libmosquitto takes 5 s at least; also how long a
+                                            // broker that accepts and never answers is waited for
   std::optional<Presence> presence;
   std::chrono::milliseconds retryFirst{1000};
   std::chrono::milliseconds retryMax{30000};
@@ -91,7 +101,7 @@ struct MqttMessage {
   std::string topic;
   std::vector<std::byte> payload;  // empty when tooLarge
   bool retained = false;
-  std::size_t size = 0;  // the payload's size as it came
+  std::size_t size = 0;   // the payload's size as it came
   bool tooLarge = false;  // larger than SessionOptions::maxPayloadIn: not copied
 };
 
@@ -167,6 +177,8 @@ class MqttSession {
   Status Configure();
   // Makes and sets up libmosquitto's client; under publishMutex_ once the thread runs.
   Status MakeClient();
+  // The last will (`offline`), with this session's token when MQTT 5 is spoken.
+  Status SetWill();
   void Run();
   // Runs libmosquitto's loop for one connection.
   ConnectionEnd RunConnection();
@@ -180,7 +192,10 @@ class MqttSession {
   bool Stopping() const;
   void SetState(PlantLinkState state);
   PublishResult PublishLocked(std::string_view topic, std::span<const std::byte> payload, Qos qos,
-                              bool retained, bool own);
+                              bool retained, bool own,
+                              const struct mqtt5__property* properties = nullptr);
+  // The station's own status topic, read back at a connect; true when it was.
+  bool LookAtOwnStatus(const mosquitto_message& message, const struct mqtt5__property* properties);
   std::string TlsDetail() const;
 
   // libmosquitto's callbacks, on the network thread.
@@ -190,7 +205,8 @@ class MqttSession {
                            const struct mqtt5__property* properties);
   static void OnPublish(mosquitto* client, void* self, int mid, int reasonCode,
                         const struct mqtt5__property* properties);
-  static void OnMessage(mosquitto* client, void* self, const mosquitto_message* message);
+  static void OnMessage(mosquitto* client, void* self, const mosquitto_message* message,
+                        const struct mqtt5__property* properties);
   static void OnLog(mosquitto* client, void* self, int level, const char* text);
 
   const SessionOptions options_;
@@ -207,8 +223,8 @@ class MqttSession {
   bool accepting_ = false;  // between Start and Stop
   bool attempted_ = false;  // the first connect was made; libmosquitto's host is set
   bool online_ = false;
-  int lastId_ = 0;                       // the session's message ids, across new clients
-  std::set<int> unsentQos0_;             // by libmosquitto's message id
+  int lastId_ = 0;                         // the session's message ids, across new clients
+  std::set<int> unsentQos0_;               // by libmosquitto's message id
   std::map<int, Pending> unacknowledged_;  // by libmosquitto's message id
   // What was kept through the last outage and is still unacknowledged, and until when it may be.
   std::set<int> resendWaiting_;
@@ -225,9 +241,13 @@ class MqttSession {
   // from a caller's thread too.
   bool refused_ = false;
   bool reachedOnline_ = false;
-  bool takenOver_ = false;  // the broker said another connection took the session
-  bool fallBack_ = false;   // the broker speaks no MQTT 5: 3.1.1 from the next attempt on
-  int protocol_ = 0;        // the MQTT version spoken
+  bool takenOver_ = false;        // another connection took the session over
+  bool lostWhileOnline_ = false;  // the last connection ended, not by this side, while online
+  bool statusLooked_ = false;     // this connection read the retained status back
+  int suspicions_ = 0;            // connects in a row that found another token after a loss
+  const std::string token_;       // this session's mark on its `online`
+  bool fallBack_ = false;         // the broker speaks no MQTT 5: 3.1.1 from the next attempt on
+  int protocol_ = 0;              // the MQTT version spoken
   int dropError_ = 0;
   int dropErrno_ = 0;
   mutable std::mutex logMutex_;

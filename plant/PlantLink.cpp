@@ -348,8 +348,9 @@ void PlantLink::Run() {
       }
       if (unanswered > 0) {
         if (!text.empty()) text += "; ";
-        text += std::to_string(unanswered) + " recipe puts from the plant not answered: " +
-                std::to_string(MAX_WAITING_ANSWERS) + " answers waited to be sent";
+        text += std::to_string(unanswered) +
+                " recipe puts from the plant not answered: " + std::to_string(MAX_WAITING_ANSWERS) +
+                " answers waited to be sent";
       }
       Post(journal::Event{journal::Clock::now(), journal::EventKind::Recipe, text});
       busy = 0;

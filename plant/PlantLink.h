@@ -97,7 +97,7 @@ class PlantLink {
     std::optional<StationState> state;
     std::optional<journal::Sample> sample;
     std::deque<MqttMessage> recipes;
-    std::size_t busy = 0;         // puts answered busy since
+    std::size_t busy = 0;        // puts answered busy since
     bool answersQueued = false;  // by another thread: answers wait to be handed over
     bool linkChanged = false;
     bool cameOnline = false;  // a connect since, however brief

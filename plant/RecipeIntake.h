@@ -48,7 +48,6 @@ std::optional<IntakeOutcome> TakeRecipe(std::string_view name, std::span<const s
 // kept.
 IntakeOutcome RefuseBySize(std::string_view name, std::size_t size, const IntakeContext& context);
 
-
 // The refusal of the recipe `name` for `reason`.
 IntakeOutcome RefuseRecipe(std::string_view name, std::string reason, const IntakeContext& context);
 

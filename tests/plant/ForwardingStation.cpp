@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <stdexcept>
 
 #include "TestMqttClient.h"
@@ -97,10 +96,7 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
     --outstanding_;
     if (!forwarder_->Refused(mid)) ++foreign_;
   };
-  callbacks.lost = [this] {
-    std::cerr << "LOST\n";
-    forwarder_->Lost();
-  };
+  callbacks.lost = [this] { forwarder_->Lost(); };
   callbacks.acknowledged = [this](int mid) {
     // Counted down before the forwarder hears of it, since it may publish the next one at once;
     // an acknowledgement counted before its publish only ever makes the count too low.

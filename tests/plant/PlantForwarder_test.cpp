@@ -280,7 +280,6 @@ TEST_F(PlantForwarderTest, WhatABrokerLostInFlightGoesOutAgainFromTheMarks) {
   ASSERT_EQ(held.coils, Range(1, 1 + IN_FLIGHT));
   EXPECT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 1 + IN_FLIGHT));
   EXPECT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, held.events.back()));
-  for (const auto& m : plant.Messages()) std::cerr << m.topic << " " << m.payload.substr(0, 60) << "\n";
   EXPECT_EQ(FirstSeen(On(WaitForCoils(plant, 2, 1 + IN_FLIGHT), COIL_TOPIC)),
             Range(1, 1 + IN_FLIGHT));
   EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");

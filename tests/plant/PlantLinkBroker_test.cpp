@@ -28,6 +28,8 @@ using nlohmann::json;
 using std::chrono::milliseconds;
 
 constexpr const char* STATION = "w7";
+// The broker's log of the station's subscription to recipe puts.
+constexpr const char* PUT_SUBSCRIBED = "\twindrel/w7/recipe/put/+ (QoS 1)";
 
 PlantLinkOptions LinkOptions(const std::string& url, SessionProbe& probe) {
   PlantLinkOptions options;
@@ -205,7 +207,7 @@ TEST_F(PlantLinkRecipes, APutIsSavedJournaledAndAnsweredAndTheCoilBeingWoundIsRe
   PlantLink link(options);
   link.UpdateState(StateAtRow(3));  // Solenoid is being wound
   ASSERT_TRUE(link.Start());
-  ASSERT_TRUE(broker.WaitForLog("Received SUBSCRIBE from windrel-w7", 1)) << broker.Log();
+  ASSERT_TRUE(broker.WaitForLog(PUT_SUBSCRIBED, 1)) << broker.Log();
 
   plant.Publish("windrel/w7/recipe/put/spool", Text(krm), true);
   plant.Publish("windrel/w7/recipe/put/solenoid", Text(krm), false);
@@ -322,8 +324,7 @@ TEST_F(PlantLinkRecipes, WithRecipesInOffNothingIsSubscribedOrSaved) {
     if (seen.size() < count || seen.back().topic == "windrel/w7/state") break;
   }
   ASSERT_EQ(seen.back().topic, "windrel/w7/state");
-  EXPECT_EQ(broker.Log().find("Received SUBSCRIBE from windrel-w7"), std::string::npos)
-      << broker.Log();
+  EXPECT_EQ(broker.Log().find(PUT_SUBSCRIBED), std::string::npos) << broker.Log();
   for (const Received& each : seen) EXPECT_NE(each.topic, "windrel/w7/recipe/result");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Solenoid.krm"});
   EXPECT_TRUE(journal.Events(journal::EventKind::Recipe).empty());

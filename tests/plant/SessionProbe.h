@@ -20,13 +20,16 @@ class SessionProbe {
         [this](const PlantLinkState& state) { Keep(states_, state); },
         [this](int mid) { Keep(acknowledged_, mid); },
         [this](const MqttMessage& message) {
+          Keep(raw_, message);
           Keep(messages_,
                Received{message.topic,
                         std::string(reinterpret_cast<const char*>(message.payload.data()),
                                     message.payload.size()),
                         message.retained});
         },
-        [this](int mid, const std::string& reason) { Keep(refused_, Refusal{mid, reason}); },
+        [this](int mid, const std::string& reason) {
+          Keep(refused_, Refusal{mid, reason});
+        },
         [this] { Keep(lost_, 1); },
     };
   }
@@ -61,6 +64,10 @@ class SessionProbe {
   std::vector<Received> WaitForMessages(std::size_t count) const {
     return WaitFor(messages_, count);
   }
+  // The messages as the session told them, with their sizes.
+  std::vector<MqttMessage> WaitForRawMessages(std::size_t count) const {
+    return WaitFor(raw_, count);
+  }
   std::vector<Refusal> WaitForRefused(std::size_t count) const { return WaitFor(refused_, count); }
   std::size_t Lost() const {
     std::lock_guard lock(mutex_);
@@ -91,6 +98,7 @@ class SessionProbe {
   std::vector<PlantLinkState> states_;
   std::vector<int> acknowledged_;
   std::vector<Received> messages_;
+  std::vector<MqttMessage> raw_;
   std::vector<Refusal> refused_;
   std::vector<int> lost_;
 };
