@@ -21,9 +21,6 @@ constexpr std::chrono::milliseconds MARK_EVERY{200};
 constexpr std::chrono::milliseconds REFUSED_RETRY{100};
 // Records read from the journal in one query.
 constexpr std::size_t PAGE = 100;
-// A stream whose message the broker refused is tried again this late (its access list may be
-// put right meanwhile).
-constexpr std::chrono::seconds REFUSED_BY_BROKER_RETRY{5};
 
 }  // namespace
 
@@ -110,7 +107,7 @@ bool PlantForwarder::Refused(int mid) {
   sent_.erase(found);
   if (stream == nullptr) return true;
   RewindLocked(*stream);
-  stream->pausedUntil = Steady::now() + REFUSED_BY_BROKER_RETRY;
+  stream->pausedUntil = Steady::now() + options_.refusedRetry;
   stream->probing = true;
   return true;
 }

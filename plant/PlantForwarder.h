@@ -43,6 +43,9 @@ struct ForwarderOptions {
   std::string eventTopic;    // windrel/S/event
   std::size_t window = 200;  // messages published and not yet acknowledged, at most
   std::chrono::milliseconds rescanEvery{1000};  // looks again even when not woken
+  // A stream whose message the broker refused is read again this late (its access list may be
+  // put right meanwhile).
+  std::chrono::milliseconds refusedRetry{5000};
 };
 
 class PlantForwarder {

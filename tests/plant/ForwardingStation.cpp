@@ -61,6 +61,7 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
   options.coilTopic = "windrel/" + setup_.station + "/coil";
   options.eventTopic = "windrel/" + setup_.station + "/event";
   options.window = setup_.window;
+  options.refusedRetry = setup_.refusedRetry;
   const auto publish = [this](std::string_view topic, std::string_view payload) {
     if (setup_.refuseEvery > 0 && ++publishes_ % setup_.refuseEvery == 0) {
       return PublishResult{0, "the session's queue is full"};
@@ -91,9 +92,16 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
   sessionOptions.retryMax = std::chrono::milliseconds(400);
   sessionOptions.resendTimeout = setup_.resendTimeout;
   SessionCallbacks callbacks;
-  callbacks.stateChanged = [this](const PlantLinkState& state) { forwarder_->LinkChanged(state); };
+  callbacks.stateChanged = [this](const PlantLinkState& state) {
+    {
+      std::lock_guard lock(statesMutex_);
+      states_.push_back(state);
+    }
+    forwarder_->LinkChanged(state);
+  };
   callbacks.refused = [this](int mid, const std::string&) {
     --outstanding_;
+    ++refused_;
     if (!forwarder_->Refused(mid)) ++foreign_;
   };
   callbacks.lost = [this] { forwarder_->Lost(); };
@@ -115,6 +123,11 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
 int ForwardingStation::PublishedTwice() const {
   std::lock_guard lock(publishedMutex_);
   return publishedTwice_;
+}
+
+std::vector<PlantLinkState> ForwardingStation::States() const {
+  std::lock_guard lock(statesMutex_);
+  return states_;
 }
 
 int ForwardingStation::PublishedOn(const std::string& topic) const {

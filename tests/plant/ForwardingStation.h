@@ -31,6 +31,8 @@ struct ForwardingSetup {
   int refuseEvery = 0;
   // How long what the session sends again after a reconnect may go unacknowledged.
   std::chrono::seconds resendTimeout{30};
+  // How late a stream whose message the broker refused is read again.
+  std::chrono::milliseconds refusedRetry{200};
 };
 
 // The marks the forwarder posted, handed on to the writer.
@@ -71,6 +73,10 @@ class ForwardingStation {
   int PublishedOn(const std::string& topic) const;
   // Acknowledgements the forwarder did not know as its own.
   int ForeignAcknowledgements() const { return foreign_.load(); }
+  // Messages the broker refused so far.
+  int Refused() const { return refused_.load(); }
+  // The session's states so far, in order.
+  std::vector<PlantLinkState> States() const;
   // Ends the writer, moves its file aside as the writer does an unreadable one, and starts a
   // new writer on a new file under the same name.
   void ReplaceJournal(const std::string& movedTo);
@@ -92,6 +98,9 @@ class ForwardingStation {
   std::atomic<int> outstanding_{0};
   std::atomic<int> mostOutstanding_{0};
   std::atomic<int> foreign_{0};
+  std::atomic<int> refused_{0};
+  mutable std::mutex statesMutex_;
+  std::vector<PlantLinkState> states_;
   mutable std::mutex publishedMutex_;
   std::set<std::string> published_;
   std::map<std::string, int> publishedOn_;
