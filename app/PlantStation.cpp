@@ -137,6 +137,8 @@ void PlantStation::Restart() {
   options.recipesIn = setup.PlantRecipesIn == 1;
   options.coilFolder = window_->CoilFolder();
   options.liveInterval = std::chrono::milliseconds(setup.PlantLiveInterval);
+  options.resendTimeout = std::chrono::seconds(setup.PlantResendSeconds);
+  options.recipeMaxBytes = static_cast<std::size_t>(setup.PlantRecipeMaxBytes);
   options.journal = journal_;
   options.recipeSaved = [this](const std::string&) {
     std::lock_guard lock(shownMutex_);
