@@ -293,7 +293,11 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
             "PlantBroker: the scheme 'tcp' is not one the station speaks: use mqtt:// or mqtts://"},
         {"PlantStationId", "hall/3",
          "PlantStationId: the station id must not contain '/' ('/' would split the topic level) "
-         "at position 5"}}) {
+         "at position 5"},
+        // Neither the query nor the password in it is repeated.
+        {"PlantBroker", "mqtt://h?pw=s3cr3t",
+         "PlantBroker: a query ('?...') after the host is not used: give only "
+         "mqtt://host[:port]"}}) {
     EXPECT_EQ(Run({"set", name, value}).err,
               "windrelctl settings set: " + std::string(reason) + "\n");
   }
