@@ -1,11 +1,13 @@
 #include "PlantStation.h"
 
 #include <chrono>
+#include <iostream>
 #include <utility>
 
 #include "CoilFolder.h"
 #include "KorvaneDlg.h"
 #include "PlantPassword.h"
+#include "PlantSettingCheck.h"
 #include "RegistryStore.h"
 #include "StationId.h"
 #include "StationState.h"
@@ -132,6 +134,15 @@ void PlantStation::Restart() {
   if (const Status read = PlantPassword::BesideStore(store_.Path()).Read(options.password); !read) {
     keeper_.Stop(plant::PlantLinkState::Refused(read.Reason()));
     return;
+  }
+  // A password over mqtt:// is the administrator's choice, not refused; it is on record where a
+  // maintainer looks (the journal, and the service's log through standard error).
+  if (const std::string warning =
+          plant::PlainPasswordWarning(brokerText, !options.password.empty());
+      !warning.empty()) {
+    std::cerr << "windrel: plant link: " << warning << '\n';
+    journal_->Post(journal::Event{journal::Clock::now(), journal::EventKind::Station,
+                                  "Plant link: " + warning});
   }
   options.journalPath = journalPath_;
   options.recipesIn = setup.PlantRecipesIn == 1;

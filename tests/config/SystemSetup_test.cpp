@@ -150,16 +150,26 @@ TEST_F(SystemSetupTest, StoredValuesHaveTheirTypesSizesAndOrder) {
     std::uint32_t type;
     std::size_t size;
   } expected[] = {
-      {"TraverseMinPos", REG_BINARY, 4}, {"TraverseMaxPos", REG_BINARY, 4},
-      {"MaxNumCoils", REG_DWORD, 4},     {"MaxTension", REG_DWORD, 4},
-      {"SaveCoilPath", REG_SZ, 12},      {"CONTROL_DATA", REG_BINARY, 6100},
-      {"DebugState", REG_DWORD, 4},      {"MultithreadState", REG_DWORD, 4},
-      {"ComPortSetting", REG_DWORD, 4},  {"ComTalkDelay", REG_DWORD, 4},
-      {"JournalDays", REG_DWORD, 4},     {"TrendDays", REG_DWORD, 4},
-      {"PlantBroker", REG_SZ, 1},        {"PlantStationId", REG_SZ, 1},
-      {"PlantUser", REG_SZ, 1},          {"PlantCaFile", REG_SZ, 1},
-      {"PlantRecipesIn", REG_DWORD, 4},  {"PlantLiveInterval", REG_DWORD, 4},
-      {"PlantResendSeconds", REG_DWORD, 4}, {"PlantRecipeMaxBytes", REG_DWORD, 4},
+      {"TraverseMinPos", REG_BINARY, 4},
+      {"TraverseMaxPos", REG_BINARY, 4},
+      {"MaxNumCoils", REG_DWORD, 4},
+      {"MaxTension", REG_DWORD, 4},
+      {"SaveCoilPath", REG_SZ, 12},
+      {"CONTROL_DATA", REG_BINARY, 6100},
+      {"DebugState", REG_DWORD, 4},
+      {"MultithreadState", REG_DWORD, 4},
+      {"ComPortSetting", REG_DWORD, 4},
+      {"ComTalkDelay", REG_DWORD, 4},
+      {"JournalDays", REG_DWORD, 4},
+      {"TrendDays", REG_DWORD, 4},
+      {"PlantBroker", REG_SZ, 1},
+      {"PlantStationId", REG_SZ, 1},
+      {"PlantUser", REG_SZ, 1},
+      {"PlantCaFile", REG_SZ, 1},
+      {"PlantRecipesIn", REG_DWORD, 4},
+      {"PlantLiveInterval", REG_DWORD, 4},
+      {"PlantResendSeconds", REG_DWORD, 4},
+      {"PlantRecipeMaxBytes", REG_DWORD, 4},
   };
   ASSERT_EQ(values.size(), std::size(expected));
   for (std::size_t i = 0; i < values.size(); ++i) {
