@@ -47,6 +47,7 @@ plant::StationState StateOf(CWinderDlg& window) {
   // Without the time of the last good exchange, which would make every second a change.
   state.driveLink = LinkStateWords(health);
   state.driveLinkOk = health.state == LinkState::Connected || health.state == LinkState::Unknown;
+  state.coilArmed = winding.ArmedRecipe();
   state.coilCount = window.Counters.CoilCount;
   state.totalCount = window.Counters.TotalCoilCount;
   return state;
