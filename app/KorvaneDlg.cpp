@@ -235,6 +235,7 @@ void CWinderDlg::OnInitDialog() {
     ShowMessage("The coil counters could not be read and start from zero: " + loaded.Reason());
   }
   DebugLogOpen(DEBUG_LOG_TITLE, this, 1);
+  BringCountersInStep();
 
   // With "Use Multithreading" on the drive thread opens the port as its first job; off, the
   // port opens here, in the window's own order.

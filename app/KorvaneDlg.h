@@ -267,6 +267,8 @@ class CWinderDlg : public QDialog,
   bool CaptureAndSave(const std::string& name);
   // An event of the station's own (the journal's Station, Recipe, ... kinds).
   void JournalEvent(journal::EventKind kind, const std::string& text);
+  // At start-up: the counters follow the journal's completed coils (see CounterReconcile.h).
+  void BringCountersInStep();
   std::string ControlName(int k) const;
   // Runs `call` on the window's thread: at once when called there, else queued, never waited for.
   template <typename Call>

@@ -9,6 +9,7 @@
 #include "CoilRecipe.h"
 #include "FuzzCheck.h"
 #include "RecipeFile.h"
+#include "RecipeValues.h"
 
 using namespace windrel;
 
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     FUZZ_CHECK(!decoded.Reason().empty());
     return 0;
   }
+  // Every float of an image that was taken is a finite number.
+  FUZZ_CHECK(!NonFiniteValue(recipe));
   // An image that was taken is given back bit for bit.
   std::vector<std::byte> again;
   FUZZ_CHECK(EncodeRecipe(recipe, again).IsOk());

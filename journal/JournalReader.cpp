@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "JournalQuery.h"
+#include "JournalSchema.h"
 #include "JournalTime.h"
 #include "SqliteStatement.h"
 
@@ -154,6 +155,20 @@ Status JournalReader::Open(const std::string& path) {
     sqlite3_close(db_);
     db_ = nullptr;
     return Status::Failure(path + " is not a production journal (" + reason + ")");
+  }
+  // A newer station may have changed what the columns mean: reading it as this version would
+  // show wrong records rather than none.
+  std::int64_t version = 0;
+  {
+    SqliteStatement read(db_, "PRAGMA user_version");
+    if (read.Prepared() && read.Step() == SQLITE_ROW) version = read.Int(0);
+  }
+  if (version > SCHEMA_VERSION) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return Status::Failure(path + " is a production journal of version " + std::to_string(version) +
+                           ", written by a newer station; this one reads " + "versions up to " +
+                           std::to_string(SCHEMA_VERSION));
   }
   return Status::Ok();
 }

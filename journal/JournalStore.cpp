@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -9,6 +10,7 @@
 #include "JournalDb.h"
 #include "JournalRecovery.h"
 #include "JournalRetention.h"
+#include "QuotedText.h"
 #include "Sha256.h"
 
 namespace windrel::journal {
@@ -63,6 +65,56 @@ std::string RecoveryText(const std::vector<std::int64_t>& interrupted) {
 bool KeepsConnection(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_FULL || primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Errors that belong to an entry (a constraint its values fail, a value too large for a row),
+// which no retry mends, as opposed to a file that cannot be written now.
+bool RefusesEntry(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CONSTRAINT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH;
+}
+
+// An entry as the event that records its refusal names it.
+std::string Described(const CoilStarted& coil) {
+  return "the start of a coil of recipe " + QuotedText(coil.recipe);
+}
+std::string Described(const CoilMark& mark) {
+  return "the running coil's step " + std::string(CoilMarkName(mark.kind));
+}
+std::string Described(const CoilRows& rows) {
+  return "a count of " + std::to_string(rows.count) + " rows " +
+         (rows.tally == RowTally::Streamed ? "streamed" : "sent again");
+}
+std::string Described(const CoilEnded& end) {
+  return "the running coil's end (" + std::string(OutcomeName(end.outcome)) + ")";
+}
+std::string Described(const Event& event) {
+  return "an event (" + std::string(EventKindName(event.kind)) + ", " +
+         QuotedText(event.text, 200) + ")";
+}
+std::string Described(const Sample&) {
+  return "a sample of the live values";
+}
+std::string Described(const Forwarded& forwarded) {
+  return "the plant link's mark of the " + forwarded.stream + " stream up to " +
+         std::to_string(forwarded.upto);
+}
+
+template <typename Each>
+concept Dated = requires(const Each& each) {
+  each.time;
+};
+
+std::optional<Time> TimeOf(const Entry& entry) {
+  return std::visit(
+      [](const auto& each) -> std::optional<Time> {
+        if constexpr (Dated<std::decay_t<decltype(each)>>) {
+          return each.time;
+        } else {
+          return std::nullopt;
+        }
+      },
+      entry);
 }
 
 }  // namespace
@@ -244,26 +296,44 @@ Status JournalStore::Write(const std::deque<Entry>& entries, std::size_t& writte
   written = 0;
   if (!db_) return Status::Failure("the journal is not open");
   if (options_.beforeWrite) options_.beforeWrite(db_);
+  // A transaction ends before an entry found refused, so that those before it are kept.
+  std::size_t upTo = entries.size();
   while (written < entries.size()) {
     const bool boundary = IsCoilBoundary(entries[written]);
     std::size_t end = written + 1;
     if (!boundary) {
-      while (end < entries.size() && end - written < MOST_PER_TRANSACTION &&
-             !IsCoilBoundary(entries[end])) {
+      while (end < upTo && end - written < MOST_PER_TRANSACTION && !IsCoilBoundary(entries[end])) {
         ++end;
       }
     }
+    std::optional<std::size_t> failedAt;
     Status status = Transaction(boundary, [&] {
       for (std::size_t i = written; i < end; ++i) {
-        if (Status applied = Apply(entries[i]); !applied) return applied;
+        if (Status applied = Apply(entries[i]); !applied) {
+          failedAt = i;
+          return applied;
+        }
       }
       return Status::Ok();
     });
+    if (!status && failedAt && RefusesEntry(failedCode_)) {
+      if (*failedAt > written) {
+        upTo = *failedAt;
+        continue;
+      }
+      status = WriteRefused(entries[written], status);
+      if (status) {
+        ++written;
+        upTo = entries.size();
+        continue;
+      }
+    }
     if (!status) {
       if (!KeepsConnection(failedCode_)) Close();
       return status;
     }
     written = end;
+    if (written >= upTo) upTo = entries.size();
   }
   return Status::Ok();
 }
@@ -365,6 +435,30 @@ Status JournalStore::Apply(const Sample& sample) {
 Status JournalStore::Apply(const Forwarded& forwarded) {
   markForwarded_.Reset().Bind(1, forwarded.stream).Bind(2, forwarded.upto).Bind(3, forwarded.count);
   return Run(markForwarded_);
+}
+
+Status JournalStore::WriteRefused(const Entry& entry, const Status& why) {
+  const Time time = TimeOf(entry).value_or(options_.now());
+  const std::string text = "The production journal refused " +
+                           std::visit([](const auto& each) { return Described(each); }, entry) +
+                           ": " + why.Reason();
+  const bool started = std::holds_alternative<CoilStarted>(entry);
+  const auto* event = std::get_if<Event>(&entry);
+  const bool closed = event && IsStationClose(*event);
+  Status noted = Transaction(IsCoilBoundary(entry), [&] {
+    // What the entry did to the running coil still happened: a RUN COIL abandons it, the
+    // station's close interrupts it. The refused coil has no record, so what follows it is
+    // journaled as for no coil.
+    if (state_.runningCoil && (started || closed)) {
+      const Outcome outcome = started ? Outcome::Abandoned : Outcome::Interrupted;
+      if (Status ended = EndRunningCoil(outcome, Millis(time)); !ended) return ended;
+    }
+    return AddEvent({time, EventKind::Station, text});
+  });
+  if (noted || !RefusesEntry(failedCode_)) return noted;
+  // Not even its note could be kept: the operator's word is all that is left of it.
+  if (options_.tell) options_.tell(text + "; the journal could not record it either");
+  return Status::Ok();
 }
 
 Status JournalStore::EndRunningCoil(Outcome outcome, std::int64_t ended) {

@@ -36,9 +36,11 @@ class JournalStore {
   void Close();
 
   // Writes entries from the front in their order: a coil's start or end, or the station's
-  // close, in a synchronous transaction of its own, the others together. `written` is how many
-  // are on disk (or dropped, as entries for a coil when none runs are) when it returns, also
-  // when it fails.
+  // close, in a synchronous transaction of its own, the others together. An entry the journal
+  // refuses (a constraint fails) is journaled as an event saying what it was and why, in its
+  // place; only a file that cannot be written now stops the entries. `written` is how many are
+  // on disk (or dropped, as entries for a coil when none runs are, or refused) when it returns,
+  // also when it fails.
   Status Write(const std::deque<Entry>& entries, std::size_t& written);
 
   // Removes one batch of what ended before `cutoff`, and of the samples taken before
@@ -75,6 +77,8 @@ class JournalStore {
   Status Apply(const Event& event);
   Status Apply(const Sample& sample);
   Status Apply(const Forwarded& forwarded);
+  // Journals why `entry` was refused in its place.
+  Status WriteRefused(const Entry& entry, const Status& why);
   Status EndRunningCoil(Outcome outcome, std::int64_t ended);
   Status AddEvent(const Event& event);
 

@@ -7,7 +7,10 @@
 //
 // On opening, a coil left running by a station that died is marked interrupted and the
 // recovery is journaled; a file that cannot be opened or read is moved aside (never deleted)
-// and a new one started. A full disk is told and retried while entries wait. Old coils and
+// and a new one started. A full disk is told and retried while entries wait, within the queue's
+// cap (see WriterQueue: samples are shed first, and that is journaled once the journal can be
+// written again). An entry the journal refuses (a constraint fails) is journaled as an event of
+// its own in its place, so that it never holds back the entries behind it. Old coils and
 // events are pruned in the background after `keepDays`, samples after `keepSampleDays`. Each of
 // these troubles is told once through `tell`, on the writer's thread.
 #pragma once
@@ -15,13 +18,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "JournalSink.h"
+#include "WriterQueue.h"
 
 struct sqlite3;
 
@@ -57,6 +60,8 @@ struct WriterOptions {
   // For tests: called on the writer's thread with its connection before each write, e.g. to
   // cap the file's size as a full disk would.
   std::function<void(sqlite3* db)> beforeWrite;
+  // How much may wait for the journal (see the README).
+  QueueCap queueCap;
 };
 
 class JournalWriter final : public JournalSink {
@@ -73,6 +78,9 @@ class JournalWriter final : public JournalSink {
   // (a journal in trouble tries again at once for a Flush, not after its pause).
   void Flush();
 
+  // What waits for the journal, by the queue's own accounting.
+  QueueUse Queue();
+
  private:
   void Run();
   std::chrono::steady_clock::time_point PruneSome(JournalStore& store) const;
@@ -81,10 +89,9 @@ class JournalWriter final : public JournalSink {
   const WriterOptions options_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Entry> waiting_;
-  std::size_t waitingNotSamples_ = 0;  // entries in waiting_ that are due at once
+  WriterQueue queue_;
   std::uint64_t posted_ = 0;
-  std::uint64_t written_ = 0;   // posted entries written, or dropped as meaningless
+  std::uint64_t written_ = 0;   // posted entries written, or dropped as meaningless or shed
   std::uint64_t failures_ = 0;  // attempts that failed
   bool flushWanted_ = false;
   bool stopping_ = false;

@@ -73,6 +73,12 @@ Status ReadTextForm(const std::string& text, journal::TextForm& form) {
   return Status::Ok();
 }
 
+Status CheckJournalOption(bool given, const std::string& text) {
+  if (!given || !text.empty()) return Status::Ok();
+  return Status::Failure(
+      "--journal \"\" names no file; leave the option out for the default journal");
+}
+
 Status ReadCoilNumber(const std::string& what, const std::string& text, std::int64_t& number) {
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

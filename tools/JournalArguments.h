@@ -18,6 +18,8 @@ Status ReadUntil(const std::string& text, std::optional<journal::Time>& until);
 Status ReadOutcome(const std::string& text, std::optional<journal::Outcome>& outcome);
 Status ReadEventKind(const std::string& text, std::optional<journal::EventKind>& kind);
 Status ReadTextForm(const std::string& text, journal::TextForm& form);
+// A --journal given must name a file: an empty one is refused rather than read as the default.
+Status CheckJournalOption(bool given, const std::string& text);
 // `what` names the argument in the refusal ("coil number", "--coil"); an empty text is refused.
 Status ReadCoilNumber(const std::string& what, const std::string& text, std::int64_t& number);
 

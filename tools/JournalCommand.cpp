@@ -29,6 +29,7 @@ constexpr int PAGE_SIZE = 500;
 
 struct JournalArgs {
   std::string journal;
+  bool journalGiven = false;  // an empty --journal is not the option left out
   std::string since;
   std::string until;
   std::string recipe;
@@ -54,16 +55,23 @@ int Finished(const char* command) {
   return std::cout ? EXIT_OK : Fail(command, Status::Failure("cannot write to standard output"));
 }
 
+// Refuses an empty --journal before anything else is read; the journal is opened after the
+// other arguments are checked.
+Status CheckJournalPath(const JournalArgs& args) {
+  return CheckJournalOption(args.journalGiven, args.journal);
+}
+
 Status OpenJournal(const JournalArgs& args, JournalReader& reader) {
-  return reader.Open(args.journal.empty() ? journal::DefaultJournalPath() : args.journal);
+  return reader.Open(args.journalGiven ? args.journal : journal::DefaultJournalPath());
 }
 
 int ListCoils(const JournalArgs& args) {
   journal::CoilFilter filter;
   TextForm form = TextForm::Table;
   for (const Status& read :
-       {ReadSince(args.since, filter.since), ReadUntil(args.until, filter.until),
-        ReadOutcome(args.outcome, filter.outcome), ReadTextForm(args.format, form)}) {
+       {CheckJournalPath(args), ReadSince(args.since, filter.since),
+        ReadUntil(args.until, filter.until), ReadOutcome(args.outcome, filter.outcome),
+        ReadTextForm(args.format, form)}) {
     if (!read) return Refuse("coils", read);
   }
   filter.recipe = args.recipe;
@@ -97,8 +105,9 @@ int ListEvents(const JournalArgs& args) {
   journal::EventFilter filter;
   TextForm form = TextForm::Table;
   for (const Status& read :
-       {ReadSince(args.since, filter.since), ReadUntil(args.until, filter.until),
-        ReadEventKind(args.kind, filter.kind), ReadTextForm(args.format, form)}) {
+       {CheckJournalPath(args), ReadSince(args.since, filter.since),
+        ReadUntil(args.until, filter.until), ReadEventKind(args.kind, filter.kind),
+        ReadTextForm(args.format, form)}) {
     if (!read) return Refuse("events", read);
   }
   if (!args.coil.empty()) {
@@ -121,8 +130,9 @@ int ListEvents(const JournalArgs& args) {
 // One coil: its fields under the contract's names, its cycle steps, then its events.
 int ShowCoil(const JournalArgs& args) {
   std::int64_t number = 0;
-  if (Status read = ReadCoilNumber("coil number", args.number, number); !read) {
-    return Refuse("show", read);
+  for (const Status& read :
+       {CheckJournalPath(args), ReadCoilNumber("coil number", args.number, number)}) {
+    if (!read) return Refuse("show", read);
   }
   JournalReader reader;
   if (Status opened = OpenJournal(args, reader); !opened) return Fail("show", opened);
@@ -166,8 +176,9 @@ int ShowCoil(const JournalArgs& args) {
 
 int WriteRecipe(const JournalArgs& args) {
   std::int64_t number = 0;
-  if (Status read = ReadCoilNumber("coil number", args.number, number); !read) {
-    return Refuse("recipe", read);
+  for (const Status& read :
+       {CheckJournalPath(args), ReadCoilNumber("coil number", args.number, number)}) {
+    if (!read) return Refuse("recipe", read);
   }
   JournalReader reader;
   if (Status opened = OpenJournal(args, reader); !opened) return Fail("recipe", opened);
@@ -177,9 +188,11 @@ int WriteRecipe(const JournalArgs& args) {
 }
 
 void AddJournalOption(CLI::App* command, JournalArgs& args) {
-  command->add_option("--journal", args.journal,
-                      "Journal file (default: $WINDREL_JOURNAL or journal.db beside the settings "
-                      "store)");
+  command
+      ->add_option("--journal", args.journal,
+                   "Journal file (default: $WINDREL_JOURNAL or journal.db beside the settings "
+                   "store)")
+      ->each([&args](const std::string&) { args.journalGiven = true; });
 }
 
 void AddTimeOptions(CLI::App* command, JournalArgs& args, const char* what) {

@@ -1,5 +1,8 @@
 #include "ProductionHistory.h"
 
+#include <array>
+#include <vector>
+
 #include "LittleEndian.h"
 #include "RegistryKeys.h"
 #include "RegistryStore.h"
@@ -11,6 +14,7 @@ namespace {
 const char* const COIL_COUNT = "CoilCount";
 const char* const TOTAL_COIL_COUNT = "TotalCoilCount";
 const char* const OPERATING_TIME = "OperatingTime";
+const char* const COUNT_ANCHOR = "JournalCountAnchor";
 // Reads one value over its member. A value larger than four bytes is reported, as is a store
 // that cannot be read; the first complaint is kept in `outcome` and the other values still load.
 void ReadInto(const RegistryKey& key, const char* name, std::uint32_t& member, Status& outcome) {
@@ -57,22 +61,33 @@ Status LoadHistory(History& history, RegistryStore& store) {
   ReadInto(key, COIL_COUNT, history.CoilCount, outcome);
   ReadInto(key, TOTAL_COIL_COUNT, history.TotalCoilCount, outcome);
   ReadInto(key, OPERATING_TIME, history.OperatingTime, outcome);
+  // An anchor that does not read is as none: the next comparison starts a new one.
+  std::array<char, 96> text{};
+  QueryResult result;
+  if (Status read = key.Query(COUNT_ANCHOR, text.data(), text.size() - 1, result);
+      read && result.Read()) {
+    history.Anchor = ParseAnchor(std::string(text.data()));
+  } else if (outcome) {
+    outcome = std::move(read);
+  }
   return outcome;
 }
 
 Status SaveHistory(const History& history, RegistryStore& store) {
   const FourBytes time = ToLittleEndian(history.OperatingTime);
-  const std::array<RegValue, 3> values{
+  std::vector<RegValue> values{
       RegValue::Dword(COIL_COUNT, history.CoilCount),
       RegValue::Dword(TOTAL_COIL_COUNT, history.TotalCoilCount),
       RegValue::Binary(OPERATING_TIME, time.data(), time.size()),
   };
+  if (history.Anchor) values.push_back(RegValue::Text(COUNT_ANCHOR, AnchorText(*history.Anchor)));
   return store.WriteGroup(COUNTERS_KEY, values);
 }
 
 void CountCompletedCoil(History& history) {
   history.CoilCount = Incremented(history.CoilCount);
   history.TotalCoilCount = Incremented(history.TotalCoilCount);
+  if (history.Anchor) ++history.Anchor->countedSince;
 }
 
 void NoteCoilStarted(History& history, std::time_t now) {

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
+#include "CountAnchor.h"
 #include "Status.h"
 
 namespace windrel {
@@ -25,12 +27,15 @@ struct History {
   // Seconds since 1 January 1970 UTC in 32 bits. Unsigned, so the same four stored bytes stay
   // right past 2038.
   std::uint32_t OperatingTime = 0;
+  // Where the counters were last brought in step with the production journal; none before the
+  // first comparison. Kept beside the three figures, in the same transaction.
+  std::optional<CountAnchor> Anchor;
 };
 
 // Values that are missing, or the whole key, leave their members as they were. A store that
 // cannot be read, or a value larger than four bytes, is reported; the other values still load.
 Status LoadHistory(History& history, RegistryStore& store);
-// Writes all three values in one transaction.
+// Writes all three values (and the anchor, when there is one) in one transaction.
 Status SaveHistory(const History& history, RegistryStore& store);
 
 // The changes of a run, each saved at once. The figures change in memory even if the save fails.

@@ -1,16 +1,15 @@
 #include "RecipeCsv.h"
 
-#include <cmath>
-
 #include "CNumber.h"
 #include "RecipeFile.h"
+#include "RecipeValues.h"
 
 namespace windrel {
 
 Status RecipeToCsv(const CoilRecipe& recipe, std::string& csv) {
   if (Status counted = CheckRecipeCounts(recipe); !counted) return counted;
-  if (!std::isfinite(recipe.HomePosition)) {
-    return Status::Failure("the home position is not a finite number");
+  if (const auto value = NonFiniteValue(recipe)) {
+    return Status::Failure(*value + " is not a finite number");
   }
   csv.clear();
   csv.reserve(120 + 12 * static_cast<size_t>(recipe.NumCoils) +
@@ -30,10 +29,6 @@ Status RecipeToCsv(const CoilRecipe& recipe, std::string& csv) {
     const float values[5] = {row.Position, row.Pitch, row.SpindleRpm, row.TurnsPerLayer,
                              row.MovePosition};
     for (size_t f = 0; f < CSV_ROW_FIELDS.size(); ++f) {
-      if (!std::isfinite(values[f])) {
-        return Status::Failure("row " + std::to_string(i + 1) + ": " + CSV_ROW_FIELDS[f] +
-                               " is not a finite number");
-      }
       if (f != 0) csv += ',';
       csv += ShortestText(values[f]);
     }

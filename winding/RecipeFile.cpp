@@ -3,8 +3,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "LittleEndian.h"
+#include "RecipeValues.h"
 
 namespace windrel {
 
@@ -25,6 +27,16 @@ T Get(const std::byte*& in) {
   const uint32_t bits = FromLittleEndian(reinterpret_cast<const uint8_t*>(in));
   in += sizeof bits;
   return std::bit_cast<T>(bits);
+}
+
+RecipeRow GetRow(const std::byte*& in) {
+  RecipeRow row;
+  row.Position = Get<float>(in);
+  row.Pitch = Get<float>(in);
+  row.SpindleRpm = Get<float>(in);
+  row.TurnsPerLayer = Get<float>(in);
+  row.MovePosition = Get<float>(in);
+  return row;
 }
 
 bool CountInRange(int32_t count) {
@@ -108,6 +120,17 @@ Status DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe) {
                            std::to_string(RecipeFileSize(coils, rows)) + " bytes");
   }
 
+  // Read once for the check, so that a refused image changes nothing.
+  const std::byte* home_at = image.data() + 4;
+  std::optional<std::string> nonFinite = NonFiniteHome(Get<float>(home_at));
+  // The row count's Get left rows_at at the first row.
+  for (int32_t i = 0; i < rows && !nonFinite; ++i) {
+    nonFinite = NonFiniteInRow(GetRow(rows_at), static_cast<size_t>(i));
+  }
+  if (nonFinite) {
+    return Status::Failure("holds a value that is not a finite number: " + *nonFinite);
+  }
+
   const std::byte* in = image.data();
   recipe.NumberOfLayers = Get<int32_t>(in);
   recipe.HomePosition = Get<float>(in);
@@ -115,14 +138,7 @@ Status DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe) {
   recipe.NumCoils = Get<int32_t>(in);
   for (int32_t i = 0; i < coils; ++i) recipe.Tension[i] = Get<int32_t>(in);
   recipe.NumRows = Get<int32_t>(in);
-  for (int32_t i = 0; i < rows; ++i) {
-    RecipeRow& row = recipe.RowData[i];
-    row.Position = Get<float>(in);
-    row.Pitch = Get<float>(in);
-    row.SpindleRpm = Get<float>(in);
-    row.TurnsPerLayer = Get<float>(in);
-    row.MovePosition = Get<float>(in);
-  }
+  for (int32_t i = 0; i < rows; ++i) recipe.RowData[i] = GetRow(in);
   return Status::Ok();
 }
 

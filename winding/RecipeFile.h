@@ -37,8 +37,9 @@ Status EncodeRecipe(int32_t layers, float home, int32_t direction,
                     std::span<const int32_t> tensions, std::span<const RecipeRow> rows,
                     std::vector<std::byte>& image);
 
-// Checks the counts and the exact length of `image` and only then copies it into `recipe`.
-// A refused image leaves `recipe` untouched. Fields that are not stored keep their values.
+// Checks the counts, the exact length of `image` and that every float is a finite number, and
+// only then copies it into `recipe`. A refused image leaves `recipe` untouched. Fields that are not
+// stored keep their values.
 Status DecodeRecipe(std::span<const std::byte> image, CoilRecipe& recipe);
 
 // Whole-file forms of the two above; `path` is the complete file name.

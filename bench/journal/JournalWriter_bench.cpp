@@ -1,12 +1,18 @@
 // The journal as the drive thread and the window meet it: what one Post() costs the caller
 // while the writer writes behind it (an event; a coil's start or end), and how many events a
-// second the writer keeps up with when a synchronous coil record comes every N events.
+// second the writer keeps up with when a synchronous coil record comes every N events, and
+// what the queue holds, in the process's resident memory, while the disk is full.
 // The journal lives in $TMPDIR (or /tmp); put that on the disk the station would use.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -126,6 +132,67 @@ BENCHMARK(BM_WriterThroughput)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
+
+double ResidentMiB() {
+  long pages = 0;
+  long resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
+}
+
+// The disk full (the file may not grow) while 100,000 samples are posted, an event every
+// 1,000: what each post costs once the queue sheds, how far the process's resident memory grew,
+// what the queue's own accounting held at most, and how long the writer takes to catch up once
+// the disk has room. `range(0)` is the queue's cap of entries (its bytes as the station's); a
+// cap far beyond the samples shows what an unbounded queue would hold. Run once each.
+void BM_DiskFullSamples(benchmark::State& state) {
+  for (auto _ : state) {
+    ScratchFolder folder;
+    std::atomic<bool> full{false};
+    WriterOptions options = OptionsIn(folder);
+    options.retryEvery = std::chrono::milliseconds(100);
+    options.queueCap.entries = static_cast<std::size_t>(state.range(0));
+    if (options.queueCap.entries > QueueCap{}.entries) options.queueCap.bytes = SIZE_MAX;
+    options.beforeWrite = [&full](sqlite3* db) {
+      sqlite3_exec(db, full ? "PRAGMA max_page_count=1" : "PRAGMA max_page_count=1073741823",
+                   nullptr, nullptr, nullptr);
+    };
+    JournalWriter writer(options);
+    writer.Post(Coil(Krm()));
+    writer.Flush();
+    full = true;
+    const double residentBefore = ResidentMiB();
+    std::vector<double> micros;
+    constexpr int SAMPLES = 100'000;
+    for (int i = 0; i < SAMPLES; ++i) {
+      Sample sample{Clock::now(), static_cast<float>(i), 1.0f, 2.0f, 3.0f, 4.0f, i};
+      const auto start = Steady::now();
+      writer.Post(std::move(sample));
+      micros.push_back(std::chrono::duration<double, std::micro>(Steady::now() - start).count());
+      if (i % 1000 == 0) writer.Post(Event{Clock::now(), EventKind::Message, "check", i});
+    }
+    writer.Flush();
+    const QueueUse held = writer.Queue();
+    state.counters["resident_growth_MiB"] = ResidentMiB() - residentBefore;
+    state.counters["queue_peak_entries"] = static_cast<double>(held.peakEntries);
+    state.counters["queue_peak_MiB"] = static_cast<double>(held.peakBytes) / (1024.0 * 1024.0);
+    full = false;
+    const auto freed = Steady::now();
+    // A flush is answered by an attempt; the writer retries by itself once the disk has room.
+    while (writer.Queue().entries > 0) writer.Flush();
+    state.counters["catch_up_s"] = std::chrono::duration<double>(Steady::now() - freed).count();
+    ReportSpread(state, micros);
+  }
+}
+BENCHMARK(BM_DiskFullSamples)
+    ->Arg(QueueCap{}.entries)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace windrel::journal

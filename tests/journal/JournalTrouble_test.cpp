@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "JournalFixture.h"
 
@@ -73,6 +74,83 @@ TEST_F(TroubleTest, FullDiskIsToldOnceRetriedAndNothingIsLost) {
             (Rows{{MillisAt(15),
                    "The production journal could not be written for a while: database or disk "
                    "is full"}}));
+}
+
+TEST_F(TroubleTest, FullDiskForAHundredThousandSamplesKeepsTheQueueWithinItsCap) {
+  std::atomic<bool> full{false};
+  WriterOptions options = Retrying();
+  options.beforeWrite = [&](sqlite3* db) {
+    sqlite3_exec(db, full ? "PRAGMA max_page_count=1" : "PRAGMA max_page_count=1073741823", nullptr,
+                 nullptr, nullptr);
+  };
+  const QueueCap cap = options.queueCap;
+  JournalWriter writer(options);
+  writer.Post(RunCoil("A", 10));
+  writer.Flush();
+
+  full = true;
+  constexpr int SAMPLES = 100'000;
+  constexpr int EVENT_EVERY = 1000;
+  // Twice a second, as the polls post them, from the coil's Cycle Start on.
+  const auto sampleTime = [](int i) { return 20 + i / 2.0; };
+  writer.Post(CoilMark{At(19), CoilMarkKind::CycleStart});
+  for (int i = 0; i < SAMPLES; ++i) {
+    writer.Post(Sample{At(sampleTime(i)), static_cast<float>(i), {}, {}, {}, {}, {}});
+    if (i % EVENT_EVERY == 0) {
+      writer.Post(Event{At(sampleTime(i)), EventKind::Message, "check " + std::to_string(i), i});
+      const QueueUse use = writer.Queue();
+      ASSERT_LE(use.entries, cap.entries);
+      ASSERT_LE(use.bytes, cap.bytes);
+    }
+  }
+  writer.Post(CoilEnded{At(sampleTime(SAMPLES)), Outcome::Completed});
+  writer.Flush();
+  {
+    const QueueUse use = writer.Queue();
+    EXPECT_LE(use.peakEntries, cap.entries);
+    EXPECT_LE(use.peakBytes, cap.bytes);
+    // The disk held full: the queue reached its cap, and only that.
+    EXPECT_EQ(use.entries, cap.entries);
+  }
+  EXPECT_EQ(told.Count("cannot be written"), 1);
+
+  full = false;
+  ASSERT_TRUE(told.WaitFor("written again"));
+  writer.Flush();
+  EXPECT_EQ(writer.Queue().entries, 0u);
+
+  JournalFile file = File();
+  // Every record: the coil, its step and end, and every event in order.
+  EXPECT_EQ(file.Query("SELECT outcome, ended FROM coils"),
+            (Rows{{"completed", MillisAt(sampleTime(SAMPLES))}}));
+  EXPECT_EQ(file.Value("SELECT count(*) FROM marks"), "1");
+  const Rows codes = file.Query("SELECT code FROM events WHERE kind = 'message' ORDER BY id");
+  ASSERT_EQ(codes.size(), static_cast<std::size_t>(SAMPLES / EVENT_EVERY));
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    ASSERT_EQ(codes[i][0], std::to_string(i * EVENT_EVERY));
+  }
+
+  // The samples kept: maybe a few that fitted in the file's last page before it was full, then
+  // the newest; the ones between, the oldest of those that waited, were shed, and that is on
+  // record with their number and the time of the first.
+  const Rows kept = file.Query("SELECT spindle_speed FROM samples ORDER BY time");
+  ASSERT_FALSE(kept.empty());
+  std::vector<int> speeds;
+  for (const auto& row : kept) speeds.push_back(static_cast<int>(std::stod(row[0])));
+  EXPECT_EQ(speeds.back(), SAMPLES - 1) << "the newest is kept";
+  std::size_t firstGap = 0;
+  while (firstGap < speeds.size() && speeds[firstGap] == static_cast<int>(firstGap)) ++firstGap;
+  ASSERT_LT(firstGap, speeds.size());
+  const int shed = speeds[firstGap] - static_cast<int>(firstGap);
+  for (std::size_t i = firstGap; i < speeds.size(); ++i) {
+    ASSERT_EQ(speeds[i], static_cast<int>(i) + shed) << "one gap, then the newest in order";
+  }
+  EXPECT_EQ(static_cast<int>(speeds.size()) + shed, SAMPLES);
+  EXPECT_EQ(
+      file.Query("SELECT time, text FROM events WHERE text LIKE '%samples not kept%'"),
+      (Rows{{MillisAt(sampleTime(static_cast<int>(firstGap))),
+             std::to_string(shed) + " samples not kept while the journal could not be written"}}));
+  EXPECT_EQ(told.Count(std::to_string(shed) + " samples of the trends were not kept"), 1);
 }
 
 TEST_F(TroubleTest, JournalThatCannotBeOpenedCollectsEntriesUntilItCan) {

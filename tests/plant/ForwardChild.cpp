@@ -5,7 +5,6 @@
 //   plant_forward_child URL JOURNAL COILS WINDOW
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "ForwardingStation.h"
+#include "JournalReader.h"
 
 int main(int argc, char** argv) {
   using namespace windrel::plant::testing;
@@ -26,12 +26,16 @@ int main(int argc, char** argv) {
     const int coils = std::atoi(argv[3]);
     for (int i = 1; i <= coils; ++i) {
       station.WindCoil("C" + std::to_string(i));
-      // Every mark posted before the flush is on disk after it.
-      std::int64_t mark = 0;
-      for (const auto& posted : station.Marks().Posted()) {
-        if (posted.stream == windrel::journal::COIL_STREAM) mark = std::max(mark, posted.upto);
-      }
+      // The mark as the journal holds it, read back: a flush that met a failing write returns
+      // without it, and the test kills this station trusting that the journal has it.
       station.Journal().Flush();
+      std::int64_t mark = 0;
+      std::int64_t count = 0;
+      windrel::journal::JournalReader reader;
+      if (!reader.Open(argv[2]) ||
+          !reader.ForwardedMark(windrel::journal::COIL_STREAM, mark, count)) {
+        mark = 0;
+      }
       std::printf("mark %lld\n", static_cast<long long>(mark));
       std::fflush(stdout);
     }

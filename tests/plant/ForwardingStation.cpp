@@ -1,6 +1,7 @@
 #include "ForwardingStation.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -45,6 +46,11 @@ bool MarkProbe::WaitFor(const std::string& stream, std::int64_t upto, std::int64
 journal::WriterOptions ForwardingStation::WriterOptions() {
   journal::WriterOptions options;
   options.path = setup_.journalPath;
+  // What the writer tells an operator goes to the test's log: a journal that could not be
+  // written or was moved aside explains a missing record there.
+  options.tell = [](const std::string& text) {
+    std::fprintf(stderr, "journal writer: %s\n", text.c_str());
+  };
   options.written = [this] {
     if (PlantForwarder* forwarder = wake_.load()) forwarder->Wake();
   };

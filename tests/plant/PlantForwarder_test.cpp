@@ -466,7 +466,8 @@ TEST_P(KilledStationTest, ANewStationOnTheJournalDeliversEverythingNotAcknowledg
     ASSERT_TRUE(reader.ForwardedMark(journal::COIL_STREAM, mark, count));
   }
   if (kill.brokerUp) {
-    EXPECT_GE(mark, kill.markBeforeKill);
+    // A file moved aside shows here, beside the journal the mark was meant for.
+    EXPECT_GE(mark, kill.markBeforeKill) << "files: " << ::testing::PrintToString(dir.Entries());
   } else {
     EXPECT_EQ(mark, 0);
   }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -151,6 +152,10 @@ TEST_F(RecipeIntakeTest, RefusalsSayWhyAndChangeNothingOnDisk) {
   std::vector<std::byte> oversizeKrm(MAX_RECIPE_FILE_SIZE + 1, std::byte{0});
   const std::vector<std::byte> oversizeCsv(MAX_RECIPE_CSV_SIZE + 1, std::byte{'1'});
   const std::vector<std::byte> good = KrmOf(*SampleRecipe(9));
+  const auto notANumber = SampleRecipe(9);
+  notANumber->HomePosition = std::numeric_limits<float>::quiet_NaN();
+  const auto infinite = SampleRecipe(9);
+  infinite->RowData[1].SpindleRpm = std::numeric_limits<float>::infinity();
   const struct {
     const char* label;
     const char* name;
@@ -163,6 +168,10 @@ TEST_F(RecipeIntakeTest, RefusalsSayWhyAndChangeNothingOnDisk) {
       {"a control character", "Coil\n1", good, "", "control characters"},
       {"no name at all", "", good, "", "empty"},
       {"a .krm of the wrong length", "Spool", truncated, "", ".krm file is refused"},
+      {"a .krm whose home position is not a number", "Spool", KrmOf(*notANumber), "",
+       "the .krm file is refused: holds a value that is not a finite number: the home position"},
+      {"a .krm with an infinite spindle speed", "Spool", KrmOf(*infinite), "",
+       "the .krm file is refused: holds a value that is not a finite number: row 2: SpindleRpm"},
       {"CSV that is no recipe", "Spool", Bytes("layers,many\n"), "", "line 1"},
       {"text too short to be anything", "Spool", Bytes("hello"), "", "CSV is refused"},
       {"a .krm beyond the largest recipe", "Spool", oversizeKrm, "", "more than the"},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "JournalSchema.h"
 #include "JsonLine.h"
 #include "TempDir.h"
 #include "TestJournal.h"
@@ -360,6 +361,8 @@ TEST_F(JournalCommandTest, RecipeWritesTheStoredBytesAndReplacesAnOldFile) {
 
 TEST_F(JournalCommandTest, RefusalsAndFailuresAreOneLineWithTheirExitStatus) {
   WriteText(dir_.File("not-a-journal.db"), "just some text");
+  const int newerVersion = journal::SCHEMA_VERSION + 1;
+  TestJournal(dir_.File("newer.db")).SetVersion(newerVersion);
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -379,6 +382,17 @@ TEST_F(JournalCommandTest, RefusalsAndFailuresAreOneLineWithTheirExitStatus) {
       {{"coils", "--journal", "missing.db"}, 1, "no production journal at missing.db"},
       {{"show", "1", "--journal", "missing.db"}, 1, "no production journal at missing.db"},
       {{"events", "--journal", "not-a-journal.db"}, 1, "not-a-journal.db"},
+      // An empty path is no path: not the default journal read instead.
+      {{"coils", "--journal", ""}, 2, "--journal \"\" names no file"},
+      {{"events", "--journal", ""}, 2, "--journal \"\" names no file"},
+      {{"show", "1", "--journal", ""}, 2, "--journal \"\" names no file"},
+      {{"recipe", "1", "Out.krm", "--journal", ""}, 2, "--journal \"\" names no file"},
+      {{"coils", "--journal", "newer.db"},
+       1,
+       "newer.db is a production journal of version " + std::to_string(newerVersion) +
+           ", written by a newer station; this one reads versions up to " +
+           std::to_string(journal::SCHEMA_VERSION)},
+      {{"show", "1", "--journal", "newer.db"}, 1, "written by a newer station"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"journal"};
@@ -391,7 +405,8 @@ TEST_F(JournalCommandTest, RefusalsAndFailuresAreOneLineWithTheirExitStatus) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
   }
-  EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"journal.db", "not-a-journal.db"}))
+  EXPECT_EQ(dir_.Entries(),
+            (std::vector<std::string>{"journal.db", "newer.db", "not-a-journal.db"}))
       << "a refused or failed command writes nothing";
 }
 

@@ -55,6 +55,8 @@ class TestJournal {
   std::int64_t AddCoil(const TestCoil& coil);
   void AddMark(std::int64_t coil, std::int64_t time, const std::string& kind);
   std::int64_t AddEvent(const TestEvent& event);
+  // The journal's version, as a station of that version sets it.
+  void SetVersion(int version) { Exec(("PRAGMA user_version=" + std::to_string(version)).c_str()); }
   void Begin() { Exec("BEGIN"); }
   void Commit() { Exec("COMMIT"); }
 

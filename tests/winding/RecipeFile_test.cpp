@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 
 #include "CoilRecipe.h"
 #include "RecipeFile.h"
@@ -108,10 +110,21 @@ std::vector<uint8_t> Int(int32_t value) {
   return bytes;
 }
 
+// `bytes` with the float at `offset` replaced by `value`.
+std::vector<uint8_t> WithFloat(std::vector<uint8_t> bytes, std::size_t offset, float value) {
+  std::vector<uint8_t> four;
+  test::PutF32(four, value);
+  std::copy(four.begin(), four.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+  return bytes;
+}
+
 std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
+
+constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+constexpr float INFINITE = std::numeric_limits<float>::infinity();
 
 TEST(RecipeFileLoad, RefusedFileLeavesTheRecipeAsItWas) {
   struct Case {
@@ -132,6 +145,15 @@ TEST(RecipeFileLoad, RefusedFileLeavesTheRecipeAsItWas) {
       {"rows missing", File(2, 3, -20), "but 2 coils and 3 rows take 88 bytes"},
       {"larger than any recipe", File(0, 0, static_cast<int>(MAX_RECIPE_FILE_SIZE)),
        "more than the 1200020 bytes allowed"},
+      // File(2, 3, 0): the home position at 4, the rows from 28, each of five floats.
+      {"a home position that is not a number", WithFloat(File(2, 3, 0), 4, NOT_A_NUMBER),
+       "holds a value that is not a finite number: the home position"},
+      {"an infinite spindle speed in the last row", WithFloat(File(2, 3, 0), 28 + 40 + 8, INFINITE),
+       "holds a value that is not a finite number: row 3: SpindleRpm"},
+      {"a position of minus infinity in the first row", WithFloat(File(2, 3, 0), 28, -INFINITE),
+       "holds a value that is not a finite number: row 1: Position"},
+      {"a move position that is not a number", WithFloat(File(2, 3, 0), 28 + 20 + 16, NOT_A_NUMBER),
+       "holds a value that is not a finite number: row 2: MovePosition"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
