@@ -163,6 +163,12 @@ void PlantStation::Restart() {
 
 void PlantStation::Show(const plant::PlantLinkState& state) {
   std::lock_guard lock(shownMutex_);
+  // Trouble goes to the service's log too, where a maintainer looks after the fact (another
+  // station with this id, a topic the broker refuses, a certificate not trusted).
+  if (state.Trouble() && troubleLogged_ != state) {
+    std::cerr << "windrel: " << plant::PlantLinkStatusText(state) << '\n';
+  }
+  troubleLogged_ = state.Trouble() ? std::optional(state) : std::nullopt;
   if (!shownOn_) return;
   CWinderDlg* window = shownOn_;
   window->Post([window, state] { window->ShowPlantStatus(state); });

@@ -244,6 +244,8 @@ void MqttSession::Run() {
     if (Stopping()) break;
     if (fallBack_) {
       // The broker refused MQTT 5 for want of it: 3.1.1 at once, no refusal told.
+      // Under the lock Publish takes: libmosquitto reads both as it queues a message.
+      std::lock_guard lock(publishMutex_);
       protocol_ = MQTT_PROTOCOL_V311;
       mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, protocol_);
       // 3.1.1 carries no properties: the will without the token.
