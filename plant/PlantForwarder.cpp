@@ -226,8 +226,10 @@ bool PlantForwarder::Reopen(journal::JournalReader& reader, std::optional<FileId
   }
   opened.reset();
   readFailed = false;
-  // Not there yet, or not a journal yet: the writer makes it; the next look tries again.
-  if (!reader.Open(options_.journalPath)) return false;
+  // Not there yet, or not a journal yet: the writer makes it; the next look tries again. A
+  // journal without an identity has not been opened by the writer since journals got one: its
+  // records go out once it has, so that none goes out without telling which journal it is of.
+  if (!reader.Open(options_.journalPath) || reader.Journal().empty()) return false;
   Position coil;
   Position event;
   if (!reader.ForwardedMark(coils_.name, coil.upto, coil.count) ||
@@ -269,11 +271,18 @@ bool PlantForwarder::PublishRecords(const journal::JournalReader& reader, Stream
       from = stream.read;
     }
     if (room == 0) return true;  // an acknowledgement wakes the thread
+    // Only what a commit with a full sync put on the disk: a record the broker acknowledged
+    // must still be in the journal after a power cut, or its number would be given again.
+    Position durable;
+    if (!reader.DurableMark(stream.name, durable.upto, durable.count)) {
+      readFailed = true;
+      return true;
+    }
     const int limit = static_cast<int>(std::min(room, PAGE));
     std::vector<std::pair<std::string, Position>> page;
     if (isCoils) {
       std::vector<journal::CoilRecord> coils;
-      if (!reader.CoilsAfter(from.upto, limit, coils)) {
+      if (!reader.CoilsAfter(from.upto, durable.upto, limit, coils)) {
         readFailed = true;
         return true;
       }
@@ -282,7 +291,7 @@ bool PlantForwarder::PublishRecords(const journal::JournalReader& reader, Stream
       }
     } else {
       std::vector<journal::EventRecord> events;
-      if (!reader.EventsAfter(from.upto, from.count, limit, events)) {
+      if (!reader.EventsAfter(from.upto, from.count, durable.upto, durable.count, limit, events)) {
         readFailed = true;
         return true;
       }

@@ -1,7 +1,8 @@
 // Store and forward of the journal's coil records and events to the plant's broker. The journal
 // is the store: a thread of the forwarder's own reads it from the marks of what the broker
-// acknowledged on, publishes each record in order (QoS 1) while the link is online, and posts
-// the marks back to the journal's writer as the acknowledgements come. Whatever was not
+// acknowledged on, up to the writer's durable mark (never a record a power cut could still take
+// back), publishes each record in order (QoS 1) while the link is online, and posts the marks
+// back to the journal's writer as the acknowledgements come. Whatever was not
 // acknowledged when the station stopped or died goes out again from the journal at the next
 // start, so a consumer may see a record twice and drops the repeat by its number or id.
 //
@@ -112,7 +113,7 @@ class PlantForwarder {
   void Run();
   // Opens the journal when it is not open, could not be read (`readFailed`), or was replaced
   // by a new file (whose marks start the streams afresh); false when there is no journal to
-  // read now.
+  // read now, or one the writer has not yet given its identity.
   bool Reopen(journal::JournalReader& reader, std::optional<FileId>& opened, bool& readFailed);
   // Hands the records after each stream's position to the session while there is room in the
   // window; false when a publish was refused and is to be tried again soon.

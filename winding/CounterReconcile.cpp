@@ -51,7 +51,12 @@ Status ReadJournalCoils(const std::string& path, const CountAnchor& anchor, Jour
   if (!out.anchorHeld) return Status::Ok();
 
   for (std::int64_t after = anchor.coil;;) {
-    if (Status read = reader.CoilsAfter(after, PAGE, coils); !read) return read;
+    // Every coil the file holds, durable or not: the counters follow what the journal says.
+    if (Status read =
+            reader.CoilsAfter(after, std::numeric_limits<std::int64_t>::max(), PAGE, coils);
+        !read) {
+      return read;
+    }
     for (const journal::CoilRecord& coil : coils) {
       if (coil.outcome == journal::Outcome::Completed) ++out.completedAfter;
       after = std::max(after, coil.number);

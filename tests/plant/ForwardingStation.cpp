@@ -142,6 +142,15 @@ int ForwardingStation::PublishedOn(const std::string& topic) const {
   return found == publishedOn_.end() ? 0 : found->second;
 }
 
+std::set<std::string> ForwardingStation::Published() const {
+  std::lock_guard lock(publishedMutex_);
+  return published_;
+}
+
+void ForwardingStation::WakeForwarder() {
+  if (PlantForwarder* forwarder = wake_.load()) forwarder->Wake();
+}
+
 ForwardingStation::~ForwardingStation() {
   Close();
 }

@@ -71,6 +71,10 @@ class ForwardingStation {
   int PublishedTwice() const;
   // Messages the session took on `topic` so far, repeats included.
   int PublishedOn(const std::string& topic) const;
+  // Every payload the forwarder handed to the session.
+  std::set<std::string> Published() const;
+  // Has the forwarder look at the journal now rather than at its next rescan.
+  void WakeForwarder();
   // Acknowledgements the forwarder did not know as its own.
   int ForeignAcknowledgements() const { return foreign_.load(); }
   // Messages the broker refused so far.
