@@ -192,11 +192,17 @@ bool ScriptedBroker::Handle(int connection, std::vector<std::uint8_t>& buffer, i
           send({0x20, 0x02, 0x00, 0x01});
           return false;
         }
+        std::size_t logins = 0;
         {
           std::lock_guard lock(mutex_);
           logins_.push_back(level);
+          logins = logins_.size();
         }
         if (!send(ConnackAccepting(level))) return false;
+        if (logins == 1 && level == 5 && setup_.disconnectFirstWith != 0) {
+          send({0xE0, 0x01, static_cast<std::uint8_t>(setup_.disconnectFirstWith)});
+          return false;
+        }
         break;
       }
       case 3: {  // PUBLISH

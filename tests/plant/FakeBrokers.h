@@ -61,6 +61,9 @@ struct ScriptedBrokerSetup {
   // A QoS 1 message sent again (DUP set) is never acknowledged, as by a broker that restarted
   // without persistence and lost the session it belonged to.
   bool ignoreResent = false;
+  // Not 0: the first login is thrown off right after it was taken, with an MQTT 5 DISCONNECT of
+  // this reason code (0x8E: "session taken over").
+  int disconnectFirstWith = 0;
 };
 
 // Takes every login, acknowledges QoS 1 messages and subscriptions, answers pings; one

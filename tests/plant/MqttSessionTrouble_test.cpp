@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeBrokers.h"
@@ -129,6 +130,25 @@ TEST(MqttSessionTrouble, WhatIsSentAgainAndNeverAcknowledgedIsGivenUpWithANewSes
   EXPECT_EQ(std::count(before.begin(), before.end(), after.mid), 0);
   EXPECT_EQ(probe.WaitForAcknowledged(1), std::vector<int>{after.mid});
   EXPECT_EQ(broker.Acknowledged(), std::vector<std::string>{"c4"});
+}
+
+TEST(MqttSessionTrouble, ABrokerThatSaysTheSessionWasTakenOverIsNotFoughtFor) {
+  ScriptedBroker broker({.disconnectFirstWith = 0x8E});
+  SessionProbe probe;
+  SessionOptions options = TestSessionOptions(Loopback(broker.Port()), "windrel-w7");
+  options.takenOverWait = std::chrono::minutes(5);
+  MqttSession session(options, probe.Callbacks());
+  ASSERT_TRUE(session.Start());
+  const PlantLinkState told = probe.WaitForState(Kind::Refused);
+  ASSERT_EQ(told.kind, Kind::Refused);
+  EXPECT_EQ(told.reason,
+            "another connection with the client id windrel-w7 took the session over: two "
+            "stations with one PlantStationId? Give each its own; tried again in 5 min");
+  // It waits out the five minutes instead of logging in again at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(broker.Logins().size(), 1u);
+  session.Stop();
+  EXPECT_EQ(session.State().kind, Kind::Off);
 }
 
 }  // namespace
