@@ -111,6 +111,8 @@ class SystemSetup : public SystemLimits {
   char PlantCaFile[PLANT_CA_FILE_SIZE] = {};
   std::int32_t PlantRecipesIn = 0;
   std::int32_t PlantLiveInterval = PLANT_LIVE_INTERVAL_DEFAULT;
+  std::int32_t PlantResendSeconds = PLANT_RESEND_SECONDS_DEFAULT;
+  std::int32_t PlantRecipeMaxBytes = PLANT_RECIPE_MAX_BYTES_DEFAULT;
 
  private:
   void Show(const std::string& text);

@@ -73,6 +73,12 @@ bool PlantForwarder::Acknowledged(int mid) {
     if (sent.record == nullptr) return true;  // a message of a journal since replaced
     const bool windowFull = RoomLocked() == 0;
     sent.record->acknowledged = true;
+    if (sent.stream->probing) {
+      // The broker takes the stream's messages again: the whole window may go.
+      sent.stream->probing = false;
+      woken_ = true;
+      wake = true;
+    }
     const Position before = sent.stream->acked;
     AdvanceLocked(*sent.stream);
     if (!(sent.stream->acked == before) && !marksMoved_) {
@@ -91,6 +97,41 @@ bool PlantForwarder::Acknowledged(int mid) {
   }
   if (wake) changed_.notify_all();
   return true;
+}
+
+bool PlantForwarder::Refused(int mid) {
+  std::lock_guard lock(mutex_);
+  const auto found = sent_.find(mid);
+  if (found == sent_.end()) return false;
+  Stream* stream = found->second.stream;
+  sent_.erase(found);
+  if (stream == nullptr) return true;
+  RewindLocked(*stream);
+  stream->pausedUntil = Steady::now() + options_.refusedRetry;
+  stream->probing = true;
+  return true;
+}
+
+void PlantForwarder::Lost() {
+  std::lock_guard lock(mutex_);
+  sent_.clear();
+  for (Stream* stream : {&coils_, &events_}) {
+    stream->inFlight.clear();
+    stream->read = stream->acked;
+  }
+  holdForResend_ = false;
+}
+
+void PlantForwarder::RewindLocked(Stream& stream) {
+  // Its messages still in flight are ours, and count for nothing: their records are read again.
+  for (auto& [mid, sent] : sent_) {
+    if (sent.stream == &stream) sent = Sent{};
+  }
+  stream.inFlight.clear();
+  stream.read = stream.acked;
+  if (holdForResend_ && coils_.inFlight.empty() && events_.inFlight.empty()) {
+    holdForResend_ = false;
+  }
 }
 
 void PlantForwarder::LinkChanged(const PlantLinkState& state) {
@@ -223,8 +264,10 @@ bool PlantForwarder::PublishRecords(const journal::JournalReader& reader, Stream
     std::size_t room = 0;
     {
       std::lock_guard lock(mutex_);
-      if (!online_) return true;
+      if (!online_ || Steady::now() < stream.pausedUntil) return true;
       room = RoomLocked();
+      if (stream.probing && !stream.inFlight.empty()) room = 0;
+      if (stream.probing) room = std::min<std::size_t>(room, 1);
       from = stream.read;
     }
     if (room == 0) return true;  // an acknowledgement wakes the thread

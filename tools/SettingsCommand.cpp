@@ -2,6 +2,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -124,7 +125,7 @@ std::string SetHelp() {
   for (const SettingDescription& setting : SETTINGS) {
     if (setting.kind == SettingKind::Record) continue;
     std::string name = setting.name;
-    name.resize(18, ' ');
+    name.resize(std::max<std::size_t>(18, name.size() + 1), ' ');
     help += "  " + name + SettingHelp(setting) + "\n";
   }
   return help;

@@ -72,6 +72,8 @@ TEST(SettingValueCheck, SwitchesPortAndTalkDelayHaveTheirRanges) {
       {"TrendDays", {1, 36500}},
       {"PlantRecipesIn", {0, 1}},
       {"PlantLiveInterval", {100, 3600000}},
+      {"PlantResendSeconds", {1, 3600}},
+      {"PlantRecipeMaxBytes", {1024, 8388608}},
   };
   for (const auto& [name, range] : ranges) {
     SCOPED_TRACE(name);
@@ -100,7 +102,8 @@ TEST(SettingTable, HelpSaysWhatASettingMeansAndTakes) {
   EXPECT_EQ(SettingNames(false),
             "TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, DebugState, "
             "MultithreadState, ComPortSetting, ComTalkDelay, JournalDays, TrendDays, PlantBroker, "
-            "PlantStationId, PlantUser, PlantCaFile, PlantRecipesIn, PlantLiveInterval");
+            "PlantStationId, PlantUser, PlantCaFile, PlantRecipesIn, PlantLiveInterval, "
+            "PlantResendSeconds, PlantRecipeMaxBytes");
   EXPECT_EQ(SettingHelp(Setting("PlantStationId")),
             "the station's name in the plant's topics, without /, + or #; empty = the host name, "
             "at most 64 characters");

@@ -12,10 +12,12 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FakeBrokers.h"
 #include "ForwardingStation.h"
 #include "JournalIdentity.h"
 #include "JournalReader.h"
@@ -133,9 +135,10 @@ class PlantForwarderTest : public ::testing::Test {
     if (!MosquittoInstalled()) GTEST_SKIP() << MOSQUITTO_MISSING;
   }
 
-  ForwardingSetup SetupFor(const MosquittoBroker& broker) const {
+  ForwardingSetup SetupFor(const MosquittoBroker& broker) const { return SetupFor(broker.Port()); }
+  ForwardingSetup SetupFor(int port) const {
     ForwardingSetup setup;
-    setup.url = broker.Url();
+    setup.url = "mqtt://127.0.0.1:" + std::to_string(port);
     setup.journalPath = journalPath;
     return setup;
   }
@@ -251,6 +254,106 @@ TEST_F(PlantForwarderTest, ABrokerOutageInTheMiddleLosesNothing) {
   EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
   // What was in flight at the stop libmosquitto sent again, not the forwarder.
   EXPECT_EQ(station.PublishedTwice(), 0);
+}
+
+// Waits until `done` holds, or patience ran out; whether it holds.
+template <typename Done>
+bool WaitUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + MQTT_PATIENCE;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST_F(PlantForwarderTest, WhatABrokerLostInFlightGoesOutAgainFromTheMarks) {
+  // The reader's session is saved at this first stop; the station's session is clean and never
+  // kept, so the broker that comes back knows nothing of what the station had sent it.
+  MosquittoBroker broker({.persistent = true});
+  TestMqttClient plant(broker.Port(), "plant", false);
+  plant.Subscribe(COIL_TOPIC);
+  broker.Stop();
+  broker.Start();
+  ForwardingSetup setup = SetupFor(broker);
+  setup.resendTimeout = std::chrono::seconds(2);
+  ForwardingStation station(setup);
+  station.WindCoil("Before");
+  ASSERT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 1));
+  // The reader has it: the broker that comes back will not.
+  ASSERT_EQ(FirstSeen(On(WaitForCoils(plant, 1, 1), COIL_TOPIC)), Range(1, 1));
+
+  broker.Freeze();
+  constexpr int IN_FLIGHT = 30;
+  for (int i = 1; i <= IN_FLIGHT; ++i) station.WindCoil("InFlight" + std::to_string(i));
+  station.Journal().Flush();
+  ASSERT_TRUE(WaitUntil([&] { return station.PublishedOn(COIL_TOPIC) >= 1 + IN_FLIGHT; }));
+  broker.Kill();
+  broker.Start();
+
+  const Held held = InJournal(journalPath);
+  ASSERT_EQ(held.coils, Range(1, 1 + IN_FLIGHT));
+  EXPECT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 1 + IN_FLIGHT));
+  EXPECT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, held.events.back()));
+  EXPECT_EQ(FirstSeen(On(WaitForCoils(plant, 2, 1 + IN_FLIGHT), COIL_TOPIC)),
+            Range(1, 1 + IN_FLIGHT));
+  EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
+}
+
+TEST_F(PlantForwarderTest, WhatIsSentAgainAndNeverAcknowledgedIsReadAgainFromTheMarks) {
+  // The first connection ends with three messages in flight; the broker that takes the
+  // reconnect never acknowledges them when libmosquitto sends them again.
+  ScriptedBroker broker({.dropFirstAfter = 3, .ignoreResent = true});
+  ForwardingSetup setup = SetupFor(broker.Port());
+  setup.resendTimeout = std::chrono::seconds(1);
+  ForwardingStation station(setup);
+  for (const char* recipe : {"Solenoid", "Bobbin", "Toroid"}) station.WindCoil(recipe);
+  station.Journal().Flush();
+  const Held held = InJournal(journalPath);
+  ASSERT_EQ(held.coils, Range(1, 3));
+
+  // No halt: the session made anew, the forwarder read again from its marks, all of it taken.
+  EXPECT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 3));
+  EXPECT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, held.events.back()));
+  EXPECT_GE(broker.Ignored(), 1);
+  EXPECT_GE(station.PublishedTwice(), 1);
+  std::set<std::int64_t> coils;
+  for (const std::string& payload : broker.Acknowledged()) {
+    const json body = json::parse(payload);
+    if (body.contains("number")) coils.insert(body.at("number").get<std::int64_t>());
+  }
+  EXPECT_EQ(coils, (std::set<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
+}
+
+TEST_F(PlantForwarderTest, ACoilTheBrokerRefusesKeepsItsMarkUntilTheBrokerTakesIt) {
+  MosquittoBroker broker({.acl = "topic readwrite windrel/S1/event\ntopic read windrel/#\n"});
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/S1/#");
+  ForwardingStation station(SetupFor(broker));
+  station.WindCoil("Solenoid");
+  station.WindCoil("Bobbin");
+  station.Journal().Flush();
+  const Held held = InJournal(journalPath);
+  ASSERT_EQ(held.coils, Range(1, 2));
+
+  // The events go; the coils are refused and their mark stays.
+  ASSERT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, held.events.back()));
+  ASSERT_TRUE(WaitUntil([&] { return station.Refused() >= 2; })) << broker.Log();
+  for (const journal::Forwarded& mark : station.Marks().Posted()) {
+    EXPECT_NE(mark.stream, journal::COIL_STREAM) << mark.upto;
+  }
+  const std::vector<PlantLinkState> states = station.States();
+  EXPECT_NE(std::find(states.begin(), states.end(),
+                      PlantLinkState::OnlineRefusing("not authorised for windrel/S1/coil")),
+            states.end());
+  EXPECT_TRUE(On(plant.Messages(), COIL_TOPIC).empty());
+
+  // The access list put right: the coils go out, in order, and are marked.
+  broker.SetAcl("topic readwrite windrel/S1/#\ntopic read windrel/#\n");
+  EXPECT_EQ(FirstSeen(On(WaitForCoils(plant, 1, 2), COIL_TOPIC)), Range(1, 2));
+  EXPECT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 2));
+  EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
 }
 
 TEST_F(PlantForwarderTest, AGrownBurstIsSentAgainWithItsNewCount) {
