@@ -129,8 +129,7 @@ void CWinderDlg::ShowLinkStatus() {
 }
 
 void CWinderDlg::ShowPlantStatus(const plant::PlantLinkState& state) {
-  using Kind = plant::PlantLinkState::Kind;
-  const bool trouble = state.kind == Kind::Refused || state.kind == Kind::Away;
+  const bool trouble = state.Trouble();
   const QString text = Text(plant::PlantLinkStatusText(state));
   plantStatus_->setText(text);
   plantStatus_->setToolTip(text);

@@ -1,11 +1,13 @@
 #include "PlantStation.h"
 
 #include <chrono>
+#include <iostream>
 #include <utility>
 
 #include "CoilFolder.h"
 #include "KorvaneDlg.h"
 #include "PlantPassword.h"
+#include "PlantSettingCheck.h"
 #include "RegistryStore.h"
 #include "StationId.h"
 #include "StationState.h"
@@ -45,6 +47,7 @@ plant::StationState StateOf(CWinderDlg& window) {
   // Without the time of the last good exchange, which would make every second a change.
   state.driveLink = LinkStateWords(health);
   state.driveLinkOk = health.state == LinkState::Connected || health.state == LinkState::Unknown;
+  state.coilArmed = winding.ArmedRecipe();
   state.coilCount = window.Counters.CoilCount;
   state.totalCount = window.Counters.TotalCoilCount;
   return state;
@@ -133,10 +136,21 @@ void PlantStation::Restart() {
     keeper_.Stop(plant::PlantLinkState::Refused(read.Reason()));
     return;
   }
+  // A password over mqtt:// is the administrator's choice, not refused; it is on record where a
+  // maintainer looks (the journal, and the service's log through standard error).
+  if (const std::string warning =
+          plant::PlainPasswordWarning(brokerText, !options.password.empty());
+      !warning.empty()) {
+    std::cerr << "windrel: plant link: " << warning << '\n';
+    journal_->Post(journal::Event{journal::Clock::now(), journal::EventKind::Station,
+                                  "Plant link: " + warning});
+  }
   options.journalPath = journalPath_;
   options.recipesIn = setup.PlantRecipesIn == 1;
   options.coilFolder = window_->CoilFolder();
   options.liveInterval = std::chrono::milliseconds(setup.PlantLiveInterval);
+  options.resendTimeout = std::chrono::seconds(setup.PlantResendSeconds);
+  options.recipeMaxBytes = static_cast<std::size_t>(setup.PlantRecipeMaxBytes);
   options.journal = journal_;
   options.recipeSaved = [this](const std::string&) {
     std::lock_guard lock(shownMutex_);
@@ -149,6 +163,12 @@ void PlantStation::Restart() {
 
 void PlantStation::Show(const plant::PlantLinkState& state) {
   std::lock_guard lock(shownMutex_);
+  // Trouble goes to the service's log too, where a maintainer looks after the fact (another
+  // station with this id, a topic the broker refuses, a certificate not trusted).
+  if (state.Trouble() && troubleLogged_ != state) {
+    std::cerr << "windrel: " << plant::PlantLinkStatusText(state) << '\n';
+  }
+  troubleLogged_ = state.Trouble() ? std::optional(state) : std::nullopt;
   if (!shownOn_) return;
   CWinderDlg* window = shownOn_;
   window->Post([window, state] { window->ShowPlantStatus(state); });

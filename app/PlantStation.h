@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "JournalSink.h"
@@ -69,6 +70,9 @@ class PlantStation : public QObject {
   // The window the link's state is posted to, from the link's threads; none after Detach.
   std::mutex shownMutex_;
   CWinderDlg* shownOn_ = nullptr;
+  // The last trouble written to the service's log, so that a link retrying for the same reason
+  // writes it once.
+  std::optional<plant::PlantLinkState> troubleLogged_;
 
   // Last: its thread reaches everything above until it is closed.
   plant::PlantLinkKeeper keeper_;

@@ -35,4 +35,19 @@ inline constexpr std::int32_t OPERATOR_IDLE_MINUTES_DEFAULT = 15;
 inline constexpr std::int32_t OPERATOR_IDLE_MINUTES_MIN = 1;
 inline constexpr std::int32_t OPERATOR_IDLE_MINUTES_MAX = 1440;
 
+// How long, in seconds, what the plant link sends again after a reconnect may wait for the
+// broker's acknowledgement before the session is made anew and the journal read again from its
+// marks: long enough for a busy broker, short enough that a broker that lost the session does
+// not hold the records up for long. At most an hour.
+inline constexpr std::int32_t PLANT_RESEND_SECONDS_DEFAULT = 30;
+inline constexpr std::int32_t PLANT_RESEND_SECONDS_MIN = 1;
+inline constexpr std::int32_t PLANT_RESEND_SECONDS_MAX = 3600;
+
+// The most a recipe put from the plant may hold, in bytes. The default takes every .krm (the
+// largest, 50000 rows and tensions, is about 1.2 MB) and any recipe CSV of up to some 20000
+// rows; the most, 8 MiB, any recipe CSV at all. At least 1 KiB, a recipe of a few rows.
+inline constexpr std::int32_t PLANT_RECIPE_MAX_BYTES_DEFAULT = 2 * 1024 * 1024;
+inline constexpr std::int32_t PLANT_RECIPE_MAX_BYTES_MIN = 1024;
+inline constexpr std::int32_t PLANT_RECIPE_MAX_BYTES_MAX = 8 * 1024 * 1024;
+
 }  // namespace windrel

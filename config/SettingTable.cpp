@@ -23,7 +23,7 @@ std::string BoundText(double bound) {
 
 }  // namespace
 
-const std::array<SettingDescription, 20> SETTINGS = {{
+const std::array<SettingDescription, 22> SETTINGS = {{
     {"TraverseMinPos", SettingKind::Float32, REG_BINARY, sizeof(float),
      [](SystemSetup& s) -> void* { return &s.TraverseMinPos; }, 0.0, FLOAT_MAX_VALUE,
      "smallest allowed traverse position in inches"},
@@ -80,6 +80,14 @@ const std::array<SettingDescription, 20> SETTINGS = {{
     {"PlantLiveInterval", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
      [](SystemSetup& s) -> void* { return &s.PlantLiveInterval; }, PLANT_LIVE_INTERVAL_MIN,
      PLANT_LIVE_INTERVAL_MAX, "milliseconds between the live values sent to the plant"},
+    {"PlantResendSeconds", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.PlantResendSeconds; }, PLANT_RESEND_SECONDS_MIN,
+     PLANT_RESEND_SECONDS_MAX,
+     "seconds what is sent again after a reconnect may wait for the broker before the session "
+     "is made anew"},
+    {"PlantRecipeMaxBytes", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.PlantRecipeMaxBytes; }, PLANT_RECIPE_MAX_BYTES_MIN,
+     PLANT_RECIPE_MAX_BYTES_MAX, "the most bytes a recipe sent by the plant may hold"},
     // Operators' logins, added after the plant link; off keeps the station open to anyone.
     {"OperatorLogin", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
      [](SystemSetup& s) -> void* { return &s.OperatorLogin; }, 0.0, 1.0,

@@ -94,6 +94,12 @@ void WriteAssociationTable(const RegValue& value, std::ostream& out) {
   }
 }
 
+// A setting's name in its column, and at least one space after a name as wide as the column.
+void WriteName(std::ostream& out, std::string_view name) {
+  constexpr std::size_t COLUMN = 18;
+  out << "  " << name << std::string(name.size() < COLUMN ? COLUMN - name.size() : 1, ' ');
+}
+
 Status WriteKey(RegistryStore& store, const char* name, const char* when_missing, std::ostream& out,
                 std::vector<RegValue>& values) {
   out << '[' << name << "]\n";
@@ -107,7 +113,7 @@ Status WriteKey(RegistryStore& store, const char* name, const char* when_missing
   if (Status listed = key.Enumerate(values); !listed) return listed;
   for (const RegValue& value : values) {
     if (IsPassword(value.name)) continue;  // listed with the passwords, without the hash
-    out << "  " << std::left << std::setw(18) << value.name;
+    WriteName(out, value.name);
     if (value.name == "CONTROL_DATA") {
       out << value.data.size() << " bytes, associations below\n";
     } else {
@@ -126,8 +132,8 @@ void WriteDefaultsNotStored(RegistryStore& store, const std::vector<RegValue>& s
     const bool found = std::any_of(stored.begin(), stored.end(),
                                    [&](const RegValue& s) { return s.name == value.name; });
     if (found || value.name == "CONTROL_DATA") continue;
-    out << "  " << std::left << std::setw(18) << value.name << Decoded(value)
-        << " (not stored: the default)\n";
+    WriteName(out, value.name);
+    out << Decoded(value) << " (not stored: the default)\n";
   }
 }
 
@@ -143,13 +149,13 @@ Status WriteSettingsReport(RegistryStore& store, std::ostream& out) {
   for (PasswordKind kind : {PasswordKind::Admin, PasswordKind::Exit}) {
     PasswordState state = PasswordState::Default;
     if (Status read = GetPasswordState(store, kind, state); !read) return read;
-    out << "  " << std::left << std::setw(18) << PasswordValueName(kind)
-        << (state == PasswordState::Set ? "set" : "default") << '\n';
+    WriteName(out, PasswordValueName(kind));
+    out << (state == PasswordState::Set ? "set" : "default") << '\n';
   }
   PlantPasswordState plant = PlantPasswordState::NotSet;
   if (Status read = PlantPassword::BesideStore(store.Path()).State(plant); !read) return read;
-  out << "  " << std::left << std::setw(18) << "PlantPassword" << PlantPasswordStateText(plant)
-      << '\n';
+  WriteName(out, "PlantPassword");
+  out << PlantPasswordStateText(plant) << '\n';
   for (const RegValue& value : settings) {
     if (value.name == "CONTROL_DATA") {
       out << '\n';

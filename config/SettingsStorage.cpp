@@ -112,6 +112,8 @@ void SystemSetup::SetNotSetUpDefaults() {
   for (char* text : {PlantBroker, PlantStationId, PlantUser, PlantCaFile}) text[0] = '\0';
   PlantRecipesIn = 0;
   PlantLiveInterval = PLANT_LIVE_INTERVAL_DEFAULT;
+  PlantResendSeconds = PLANT_RESEND_SECONDS_DEFAULT;
+  PlantRecipeMaxBytes = PLANT_RECIPE_MAX_BYTES_DEFAULT;
   OperatorLogin = 0;
   OperatorIdleMinutes = OPERATOR_IDLE_MINUTES_DEFAULT;
 }

@@ -111,6 +111,8 @@ class SystemSetup : public SystemLimits {
   char PlantCaFile[PLANT_CA_FILE_SIZE] = {};
   std::int32_t PlantRecipesIn = 0;
   std::int32_t PlantLiveInterval = PLANT_LIVE_INTERVAL_DEFAULT;
+  std::int32_t PlantResendSeconds = PLANT_RESEND_SECONDS_DEFAULT;
+  std::int32_t PlantRecipeMaxBytes = PLANT_RECIPE_MAX_BYTES_DEFAULT;
   // Operators' logins, added after the plant link; off unless an administrator turns it on.
   std::int32_t OperatorLogin = 0;
   std::int32_t OperatorIdleMinutes = OPERATOR_IDLE_MINUTES_DEFAULT;

@@ -16,8 +16,9 @@ struct ColumnDescription {
   ColumnKind kind;
 };
 
-// The order is the contract's: CSV headers, JSON members and the table all follow it.
-constexpr std::array<ColumnDescription, 19> COIL_COLUMNS{{
+// The order is the contract's: CSV headers, JSON members and the table all follow it. New
+// columns go at the end, so that a reader that counts columns reads on as before.
+constexpr std::array<ColumnDescription, 20> COIL_COLUMNS{{
     {"number", ColumnKind::Number},
     {"recipe", ColumnKind::Text},
     {"recipe_sha256", ColumnKind::Text},
@@ -37,9 +38,10 @@ constexpr std::array<ColumnDescription, 19> COIL_COLUMNS{{
     {"layers", ColumnKind::Number},
     {"home", ColumnKind::Number},
     {"tensions", ColumnKind::Text},
+    {"journal", ColumnKind::Identity},
 }};
 
-constexpr std::array<ColumnDescription, 8> EVENT_COLUMNS{{
+constexpr std::array<ColumnDescription, 9> EVENT_COLUMNS{{
     {"id", ColumnKind::Number},
     {"time", ColumnKind::Timestamp},
     {"last_time", ColumnKind::Timestamp},
@@ -48,6 +50,7 @@ constexpr std::array<ColumnDescription, 8> EVENT_COLUMNS{{
     {"coil", ColumnKind::Number},
     {"code", ColumnKind::Number},
     {"text", ColumnKind::Text},
+    {"journal", ColumnKind::Identity},
 }};
 
 template <std::size_t N>
@@ -114,6 +117,7 @@ std::vector<std::string> CoilValues(const CoilRecord& coil) {
       std::to_string(coil.layers),
       FloatText(coil.home),
       ListText(coil.tensions),
+      coil.journal,
   };
 }
 
@@ -132,6 +136,7 @@ std::vector<std::string> EventValues(const EventRecord& event) {
       event.coil ? std::to_string(*event.coil) : std::string(),
       std::to_string(event.code),
       event.text,
+      event.journal,
   };
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "JournalIdentity.h"
 #include "JournalSchema.h"
 #include "SqlStatement.h"
 
@@ -55,6 +56,18 @@ std::string Stamp(Time when) {
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
   return text;
+}
+
+// A new file, or one made before journals had an identity, gets its own now; a file that has
+// one keeps it for good.
+int GiveIdentity(sqlite3* db) {
+  SqlStatement give;
+  int rc = give.Prepare(
+      db,
+      "INSERT INTO identity(one, journal) SELECT 1, ?1 WHERE NOT EXISTS (SELECT 1 FROM identity)");
+  if (rc != SQLITE_OK) return rc;
+  rc = give.Bind(1, NewJournalId()).Run();
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 bool Taken(const std::string& path) {
@@ -108,6 +121,7 @@ OpenResult OpenJournalDb(const std::string& path, sqlite3*& db,
   // All tables or none: a file with tables of another shape under our names is left as it was.
   rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, SCHEMA_SQL, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = GiveIdentity(db);
   // A new file, or one of an older version, which the tables just made bring up to this one.
   if (rc == SQLITE_OK && version < SCHEMA_VERSION) {
     const std::string set = "PRAGMA user_version=" + std::to_string(SCHEMA_VERSION);

@@ -36,8 +36,10 @@ const std::vector<std::string>& EventColumns();
 std::vector<std::string> EventValues(const EventRecord& event);
 
 // What a column holds, which decides its JSON form: a number (null when empty), a time (a
-// string, null when empty) or a text (always a string). Unknown names are texts.
-enum class ColumnKind { Text, Number, Timestamp };
+// string, null when empty) or a text (always a string). Unknown names are texts. The journal's
+// identity is the same for every record of a list: a string (null when empty) in CSV and JSON,
+// left out of the table's lines, whose caller shows it once.
+enum class ColumnKind { Text, Number, Timestamp, Identity };
 ColumnKind KindOfColumn(std::string_view name);
 
 enum class TextForm { Table, Csv, Json };

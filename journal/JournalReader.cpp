@@ -50,8 +50,9 @@ CoilMarkKind MarkKind(std::string_view name) {
   return CoilMarkKind::CycleStart;
 }
 
-CoilRecord ReadCoil(const SqliteStatement& row) {
+CoilRecord ReadCoil(const SqliteStatement& row, const std::string& journal) {
   CoilRecord coil;
+  coil.journal = journal;
   coil.number = row.Int(0);
   coil.recipe = row.Text(1);
   coil.recipeSha256 = row.Text(2);
@@ -72,8 +73,9 @@ CoilRecord ReadCoil(const SqliteStatement& row) {
   return coil;
 }
 
-EventRecord ReadEvent(const SqliteStatement& row) {
+EventRecord ReadEvent(const SqliteStatement& row, const std::string& journal) {
   EventRecord event;
+  event.journal = journal;
   event.id = row.Int(0);
   event.time = FromStoredTime(row.Int(1));
   event.lastTime = FromStoredTime(row.Int(2));
@@ -170,6 +172,22 @@ Status JournalReader::Open(const std::string& path) {
                            ", written by a newer station; this one reads " + "versions up to " +
                            std::to_string(SCHEMA_VERSION));
   }
+  return ReadIdentity();
+}
+
+Status JournalReader::ReadIdentity() {
+  journal_.clear();
+  SqliteStatement table(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'identity'");
+  if (!table.Prepared() || table.Step() != SQLITE_ROW) return Failed("reading the identity");
+  if (table.Int(0) == 0) return Status::Ok();
+  SqliteStatement query(db_, "SELECT journal FROM identity");
+  if (!query.Prepared()) return Failed("reading the identity");
+  const int step = query.Step();
+  if (step == SQLITE_ROW) {
+    journal_ = query.Text(0);
+  } else if (step != SQLITE_DONE) {
+    return Failed("reading the identity");
+  }
   return Status::Ok();
 }
 
@@ -191,7 +209,7 @@ Status JournalReader::Coils(const CoilFilter& filter, std::int64_t below, int li
   if (!query.Prepared()) return Failed("reading coils");
   where.BindTo(query);
   int step = SQLITE_ROW;
-  while ((step = query.Step()) == SQLITE_ROW) out.push_back(ReadCoil(query));
+  while ((step = query.Step()) == SQLITE_ROW) out.push_back(ReadCoil(query, journal_));
   if (step != SQLITE_DONE) return Failed("reading coils");
   return ReadPageMarks(out);
 }
@@ -247,20 +265,31 @@ Status JournalReader::Events(const EventFilter& filter, std::int64_t below, int 
   if (!query.Prepared()) return Failed("reading events");
   where.BindTo(query);
   int step = SQLITE_ROW;
-  while ((step = query.Step()) == SQLITE_ROW) out.push_back(ReadEvent(query));
+  while ((step = query.Step()) == SQLITE_ROW) out.push_back(ReadEvent(query, journal_));
   return step == SQLITE_DONE ? Status::Ok() : Failed("reading events");
 }
 
 Status JournalReader::ForwardedMark(const std::string& stream, std::int64_t& upto,
                                     std::int64_t& count) const {
+  return StreamMark("forwarded", stream, upto, count);
+}
+
+Status JournalReader::DurableMark(const std::string& stream, std::int64_t& upto,
+                                  std::int64_t& count) const {
+  return StreamMark("durable", stream, upto, count);
+}
+
+Status JournalReader::StreamMark(const char* table, const std::string& stream, std::int64_t& upto,
+                                 std::int64_t& count) const {
   upto = count = 0;
   if (!db_) return Failed("reading the plant link's marks");
-  SqliteStatement table(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'forwarded'");
-  if (!table.Prepared() || table.Step() != SQLITE_ROW) {
-    return Failed("reading the plant link's marks");
-  }
-  if (table.Int(0) == 0) return Status::Ok();
-  SqliteStatement query(db_, "SELECT upto, count FROM forwarded WHERE stream = ?1");
+  SqliteStatement exists(db_, "SELECT count(*) FROM sqlite_master WHERE name = ?1");
+  if (!exists.Prepared()) return Failed("reading the plant link's marks");
+  exists.Bind(1, std::string_view(table));
+  if (exists.Step() != SQLITE_ROW) return Failed("reading the plant link's marks");
+  if (exists.Int(0) == 0) return Status::Ok();
+  const std::string sql = std::string("SELECT upto, count FROM ") + table + " WHERE stream = ?1";
+  SqliteStatement query(db_, sql.c_str());
   if (!query.Prepared()) return Failed("reading the plant link's marks");
   query.Bind(1, stream);
   const int step = query.Step();
@@ -273,19 +302,21 @@ Status JournalReader::ForwardedMark(const std::string& stream, std::int64_t& upt
   return Status::Ok();
 }
 
-Status JournalReader::CoilsAfter(std::int64_t number, int limit,
+Status JournalReader::CoilsAfter(std::int64_t number, std::int64_t through, int limit,
                                  std::vector<CoilRecord>& out) const {
   out.clear();
   if (!db_) return Failed("reading coils");
   const ReadTransaction read(db_);
-  const std::string sql = std::string(COIL_COLUMNS) + " WHERE number > ?1 ORDER BY number LIMIT " +
+  const std::string sql = std::string(COIL_COLUMNS) +
+                          " WHERE number > ?1 AND number <= ?2 ORDER BY number LIMIT " +
                           std::to_string(limit);
   SqliteStatement query(db_, sql.c_str());
   if (!query.Prepared()) return Failed("reading coils");
   query.Bind(1, number);
+  query.Bind(2, through);
   int step = SQLITE_ROW;
   while ((step = query.Step()) == SQLITE_ROW) {
-    CoilRecord coil = ReadCoil(query);
+    CoilRecord coil = ReadCoil(query, journal_);
     if (coil.outcome == Outcome::Running) break;
     out.push_back(std::move(coil));
   }
@@ -297,20 +328,24 @@ Status JournalReader::CoilsAfter(std::int64_t number, int limit,
   return marks;
 }
 
-Status JournalReader::EventsAfter(std::int64_t id, std::int64_t count, int limit,
+Status JournalReader::EventsAfter(std::int64_t id, std::int64_t count, std::int64_t throughId,
+                                  std::int64_t throughCount, int limit,
                                   std::vector<EventRecord>& out) const {
   out.clear();
   if (!db_) return Failed("reading events");
   const ReadTransaction read(db_);
   const std::string sql = std::string(EVENT_COLUMNS) +
-                          " WHERE (id = ?1 AND count > ?2) OR id > ?1 ORDER BY id LIMIT " +
+                          " WHERE ((id = ?1 AND count > ?2) OR id > ?1)"
+                          " AND (id < ?3 OR (id = ?3 AND count <= ?4)) ORDER BY id LIMIT " +
                           std::to_string(limit);
   SqliteStatement query(db_, sql.c_str());
   if (!query.Prepared()) return Failed("reading events");
   query.Bind(1, id);
   query.Bind(2, count);
+  query.Bind(3, throughId);
+  query.Bind(4, throughCount);
   int step = SQLITE_ROW;
-  while ((step = query.Step()) == SQLITE_ROW) out.push_back(ReadEvent(query));
+  while ((step = query.Step()) == SQLITE_ROW) out.push_back(ReadEvent(query, journal_));
   return step == SQLITE_DONE ? Status::Ok() : Failed("reading events");
 }
 
@@ -342,7 +377,7 @@ Status JournalReader::Coil(std::int64_t number, CoilRecord& out) const {
                            std::to_string(number));
   }
   if (step != SQLITE_ROW) return Failed("reading a coil");
-  out = ReadCoil(query);
+  out = ReadCoil(query, journal_);
   return ReadMarks(out);
 }
 

@@ -40,7 +40,10 @@ struct CoilMarkRecord {
 };
 
 struct CoilRecord {
-  std::int64_t number = 0;  // never reused
+  // The identity of the journal file it was read from; with `number` it names the coil for
+  // good. Empty in a journal no station has opened since journals got one.
+  std::string journal;
+  std::int64_t number = 0;  // never reused within a journal
   std::string recipe;
   std::string recipeSha256;  // lower-case hex of the .krm bytes
   Outcome outcome = Outcome::Running;
@@ -61,6 +64,7 @@ struct CoilRecord {
 };
 
 struct EventRecord {
+  std::string journal;  // as a coil's
   std::int64_t id = 0;
   Time time;      // the first of a burst
   Time lastTime;  // the last of a burst (== time for a single event)
@@ -80,6 +84,8 @@ class JournalReader {
 
   // A missing file is an error here: reading never makes a journal.
   Status Open(const std::string& path);
+  // The file's identity, read when it was opened; empty when it has none yet.
+  const std::string& Journal() const { return journal_; }
 
   // Up to `limit` coils the filter selects with a number below `below` (0: from the newest).
   Status Coils(const CoilFilter& filter, std::int64_t below, int limit,
@@ -102,13 +108,19 @@ class JournalReader {
   // What the plant link's broker acknowledged of `stream` (COIL_STREAM, EVENT_STREAM): 0 and 0
   // when nothing yet, also in a journal of a version before the plant link.
   Status ForwardedMark(const std::string& stream, std::int64_t& upto, std::int64_t& count) const;
-  // Up to `limit` ended coils with a number above `number`, oldest first, with their cycle
-  // steps; the list stops before the first coil still running, whose record is not final.
-  Status CoilsAfter(std::int64_t number, int limit, std::vector<CoilRecord>& out) const;
+  // How far the journal's writer made `stream` durable (see Forwarded for what a mark covers):
+  // 0 and 0 when nothing yet, also in a journal of a version before the mark.
+  Status DurableMark(const std::string& stream, std::int64_t& upto, std::int64_t& count) const;
+  // Up to `limit` ended coils with a number above `number` and up to `through`, oldest first,
+  // with their cycle steps; the list stops before the first coil still running, whose record is
+  // not final.
+  Status CoilsAfter(std::int64_t number, std::int64_t through, int limit,
+                    std::vector<CoilRecord>& out) const;
   // Event `id` again when its burst grew beyond `count` repeats, then up to `limit` events with
-  // an id above `id`, oldest first.
-  Status EventsAfter(std::int64_t id, std::int64_t count, int limit,
-                     std::vector<EventRecord>& out) const;
+  // an id above `id`, oldest first; none beyond event `throughId` with `throughCount` repeats
+  // (the same event with a burst grown further is left out until the bound reaches it).
+  Status EventsAfter(std::int64_t id, std::int64_t count, std::int64_t throughId,
+                     std::int64_t throughCount, int limit, std::vector<EventRecord>& out) const;
 
   // The samples taken from `from` up to `to`, cut into `buckets` buckets.
   Status Samples(Time from, Time to, int buckets, SampleTrace& out) const;
@@ -119,6 +131,10 @@ class JournalReader {
 
  private:
   Status Failed(const char* doing) const;
+  Status ReadIdentity();
+  // A plant link mark of `table` (forwarded, durable): 0 and 0 when the table or row is not there.
+  Status StreamMark(const char* table, const std::string& stream, std::int64_t& upto,
+                    std::int64_t& count) const;
   Status ReadMarks(CoilRecord& coil) const;
   Status ReadPageMarks(std::vector<CoilRecord>& page) const;
   Status Count(const char* select, const QueryConditions& where, std::int64_t& count) const;
@@ -127,6 +143,7 @@ class JournalReader {
 
   sqlite3* db_ = nullptr;
   std::string path_;
+  std::string journal_;
 };
 
 }  // namespace windrel::journal

@@ -13,7 +13,8 @@ Status InterruptLeftRunning(sqlite3* db, std::vector<std::int64_t>& numbers) {
           db,
           "SELECT number, max(started,"
           " coalesce((SELECT max(last_time) FROM events WHERE events.coil = coils.number), 0),"
-          " coalesce((SELECT max(time) FROM marks WHERE marks.coil = coils.number), 0))"
+          " coalesce((SELECT max(time) FROM marks WHERE marks.coil = coils.number), 0),"
+          " coalesce((SELECT max(time) FROM samples WHERE samples.coil = coils.number), 0))"
           " FROM coils WHERE outcome = 'running' ORDER BY number");
       rc != SQLITE_OK) {
     return SqlStatus(db, rc);

@@ -3,15 +3,18 @@
 // (AUTOINCREMENT), even after the coils before it are pruned.
 //
 // The versions (PRAGMA user_version): 1 coils, marks, events and recipes; 2 adds the samples of
-// the trends; 3 adds how far the plant link's broker acknowledged the coils and events. Every
-// version so far only added tables, so a journal of an older version becomes this one by running
-// SCHEMA_SQL over it: the upgrade is OpenJournalDb's, in the transaction that sets the version. A
-// version that changes an existing table needs a step of its own there.
+// the trends; 3 adds how far the plant link's broker acknowledged the coils and events; 4 adds
+// the file's identity (a random UUID, one row) and how far its records are durable, i.e. synced
+// to the disk by a commit with synchronous=FULL, which is as far as the plant link may send them.
+// Every version so far only added tables, so a journal of an older version becomes this one by
+// running SCHEMA_SQL over it: the upgrade is OpenJournalDb's, in the transaction that sets the
+// version, which also gives a file without an identity its own. A version that changes an
+// existing table needs a step of its own there.
 #pragma once
 
 namespace windrel::journal {
 
-inline constexpr int SCHEMA_VERSION = 3;
+inline constexpr int SCHEMA_VERSION = 4;
 
 inline constexpr const char* SCHEMA_SQL = R"sql(
 CREATE TABLE IF NOT EXISTS recipes(
@@ -72,6 +75,15 @@ CREATE TABLE IF NOT EXISTS samples(
 CREATE INDEX IF NOT EXISTS samples_time ON samples(time);
 CREATE INDEX IF NOT EXISTS samples_coil ON samples(coil, time);
 CREATE TABLE IF NOT EXISTS forwarded(
+  stream TEXT PRIMARY KEY,
+  upto INTEGER NOT NULL,
+  count INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS identity(
+  one INTEGER PRIMARY KEY CHECK (one = 1),
+  journal TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS durable(
   stream TEXT PRIMARY KEY,
   upto INTEGER NOT NULL,
   count INTEGER NOT NULL DEFAULT 0

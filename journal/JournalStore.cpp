@@ -1,5 +1,6 @@
 #include "JournalStore.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -132,7 +133,9 @@ Status JournalStore::Transaction(bool synchronous, Body body) {
   const State saved = state_;
   Status status = Exec("BEGIN IMMEDIATE");
   if (status) status = body();
+  if (status && synchronous) status = Run(markDurable_);
   if (status) status = Exec("COMMIT");
+  if (status && synchronous) state_.eventsNotDurable = false;
   if (!status) {
     failedCode_ = sqlite3_extended_errcode(db_);
     // SQLite rolls some failures back itself.
@@ -151,7 +154,7 @@ void JournalStore::Close() {
   for (SqlStatement* statement :
        {&insertRecipe_, &insertCoil_, &endCoil_, &insertMark_, &addStreamed_, &addSentAgain_,
         &addLinkFault_, &addStaleRow_, &addDriveError_, &insertEvent_, &extendEvent_,
-        &insertSample_, &markForwarded_}) {
+        &insertSample_, &markForwarded_, &markDurable_}) {
     *statement = SqlStatement();
   }
   sqlite3_close_v2(db_);
@@ -195,7 +198,7 @@ Status JournalStore::Prepare() {
     SqlStatement* statement;
     const char* text;
   };
-  const std::array<Sql, 13> statements{{
+  const std::array<Sql, 14> statements{{
       {&insertRecipe_, "INSERT OR IGNORE INTO recipes(sha256, krm) VALUES(?1, ?2)"},
       {&insertCoil_,
        "INSERT INTO coils(recipe, recipe_sha256, started, num_coils, direction, layers, home,"
@@ -226,6 +229,14 @@ Status JournalStore::Prepare() {
        " ON CONFLICT(stream) DO UPDATE SET upto = excluded.upto, count = excluded.count"
        " WHERE excluded.upto > forwarded.upto"
        " OR (excluded.upto = forwarded.upto AND excluded.count > forwarded.count)"},
+      // Every ended coil up to the newest, and the newest event with its burst's count: coils
+      // end in the order they started, and only the newest event row still grows.
+      {&markDurable_,
+       "INSERT OR REPLACE INTO durable(stream, upto, count) VALUES"
+       " ('coil', coalesce((SELECT number FROM coils WHERE outcome <> 'running'"
+       " ORDER BY number DESC LIMIT 1), 0), 0),"
+       " ('event', coalesce((SELECT id FROM events ORDER BY id DESC LIMIT 1), 0),"
+       " coalesce((SELECT count FROM events ORDER BY id DESC LIMIT 1), 0))"},
   }};
   for (const Sql& sql : statements) {
     if (int rc = sql.statement->Prepare(db_, sql.text); rc != SQLITE_OK) {
@@ -237,6 +248,9 @@ Status JournalStore::Prepare() {
 
 Status JournalStore::LoadState() {
   state_ = {};
+  // A file opened again after a failure may hold events this writer committed without a sync;
+  // the next write makes them durable. (The first opening's start does so at once.)
+  state_.eventsNotDurable = true;
   SqlStatement running;
   int rc = running.Prepare(db_, "SELECT max(number) FROM coils WHERE outcome = 'running'");
   if (rc == SQLITE_OK) rc = running.Step();
@@ -306,8 +320,17 @@ Status JournalStore::Write(const std::deque<Entry>& entries, std::size_t& writte
         ++end;
       }
     }
+    // Events are made durable once a write: by the coil's start or end that follows them, or
+    // else by the write's last commit, which so costs the one sync for all of them.
+    const bool synchronous =
+        boundary ||
+        (end == entries.size() &&
+         (state_.eventsNotDurable ||
+          std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(written),
+                      entries.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](const Entry& e) { return std::holds_alternative<Event>(e); })));
     std::optional<std::size_t> failedAt;
-    Status status = Transaction(boundary, [&] {
+    Status status = Transaction(synchronous, [&] {
       for (std::size_t i = written; i < end; ++i) {
         if (Status applied = Apply(entries[i]); !applied) {
           failedAt = i;
@@ -334,6 +357,13 @@ Status JournalStore::Write(const std::deque<Entry>& entries, std::size_t& writte
     }
     written = end;
     if (written >= upTo) upTo = entries.size();
+  }
+  // A write with nothing of its own after the file was opened again still owes the sync of
+  // what may have been committed before (see LoadState).
+  if (state_.eventsNotDurable) {
+    Status status = Transaction(true, [] { return Status::Ok(); });
+    if (!status && !KeepsConnection(failedCode_)) Close();
+    return status;
   }
   return Status::Ok();
 }
@@ -469,6 +499,7 @@ Status JournalStore::EndRunningCoil(Outcome outcome, std::int64_t ended) {
 }
 
 Status JournalStore::AddEvent(const Event& event) {
+  state_.eventsNotDurable = true;
   const std::int64_t time = Millis(event.time);
   const std::optional<std::int64_t> coil = state_.runningCoil;
   auto& last = state_.lastEvent;

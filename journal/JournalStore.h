@@ -40,7 +40,8 @@ class JournalStore {
   // refuses (a constraint fails) is journaled as an event saying what it was and why, in its
   // place; only a file that cannot be written now stops the entries. `written` is how many are
   // on disk (or dropped, as entries for a coil when none runs are, or refused) when it returns,
-  // also when it fails.
+  // also when it fails. Events are durable when it returns Ok: a write that committed some
+  // without a full sync ends with one, and only a synchronous commit moves the durable mark.
   Status Write(const std::deque<Entry>& entries, std::size_t& written);
 
   // Removes one batch of what ended before `cutoff`, and of the samples taken before
@@ -60,12 +61,17 @@ class JournalStore {
   struct State {
     std::optional<std::int64_t> runningCoil;
     std::optional<LastEvent> lastEvent;
+    // Events were committed without a full sync since the last commit with one: on the disk
+    // once the operating system writes them, beyond the durable mark until then.
+    bool eventsNotDurable = false;
   };
 
   Status Prepare();
   Status LoadState();
   Status Start(Time startedAt);
-  // Runs `body` in one transaction; on failure rolls back and restores the state.
+  // Runs `body` in one transaction; on failure rolls back and restores the state. A synchronous
+  // one moves the durable mark over everything the file holds, in the same commit: the sync
+  // that makes them durable is also what makes the mark visible to a reader.
   template <typename Body>
   Status Transaction(bool synchronous, Body body);
 
@@ -105,6 +111,7 @@ class JournalStore {
   SqlStatement extendEvent_;
   SqlStatement insertSample_;
   SqlStatement markForwarded_;
+  SqlStatement markDurable_;
 };
 
 // The milliseconds since the epoch that journal.db keeps for a time.

@@ -203,17 +203,23 @@ void RecordWriter::WriteCsvLine(const std::vector<std::string>& fields) {
   out_ << '\n';
 }
 
-// Numbers to the right of their column, everything else to the left; the last column is never
-// cut, so a message's text is read whole.
+// Numbers to the right of their column, everything else to the left; the last column shown is
+// never cut, so a message's text is read whole. The journal's identity would repeat the same
+// 36 characters on every line: it is not a column of the table.
 void RecordWriter::WriteTableLine(const std::vector<std::string>& fields) {
+  std::size_t shown = fields.size();
+  while (shown > 0 && kinds_[shown - 1] == ColumnKind::Identity) --shown;
   std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const bool last = i + 1 == fields.size();
+  bool first = true;
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (kinds_[i] == ColumnKind::Identity) continue;
+    const bool last = i + 1 == shown;
     std::size_t characters = 0;
     const std::string cell =
         TableCell(fields[i], widths_[i], !last && kinds_[i] == ColumnKind::Text, characters);
     const std::string padding(widths_[i] - std::min(widths_[i], characters), ' ');
-    if (i > 0) line += TABLE_GAP;
+    if (!first) line += TABLE_GAP;
+    first = false;
     if (kinds_[i] == ColumnKind::Number) {
       line += padding + cell;
     } else {

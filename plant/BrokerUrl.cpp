@@ -36,9 +36,8 @@ bool IsDigits(std::string_view text) {
 
 Status ParsePort(std::string_view text, int& port) {
   if (text.empty()) return Status::Failure("the port after ':' is missing");
-  if (!IsDigits(text)) {
-    return Status::Failure("the port '" + std::string(text) + "' is not a number");
-  }
+  // Not repeated: a password typed where the port goes must not be shown or logged.
+  if (!IsDigits(text)) return Status::Failure("the port after ':' is not a number");
   if (text.size() > 5 || std::stoi(std::string(text)) < 1 || std::stoi(std::string(text)) > 65535) {
     return Status::Failure("the port " + std::string(text) + " is out of range (1 to 65535)");
   }
@@ -126,9 +125,13 @@ Status ParseBrokerUrl(std::string_view text, BrokerUrl& url) {
   if (authorityEnd != std::string_view::npos) {
     const std::string_view rest = text.substr(authorityEnd);
     // A lone trailing slash is how many tools write a server's address; it means nothing more.
+    // What follows the host is never repeated: a query is where a password is put by mistake.
     if (rest != "/") {
-      return Status::Failure("'" + std::string(rest) +
-                             "' after the host is not used: give only mqtt://host[:port]");
+      const char* what = rest.front() == '?'   ? "a query ('?...')"
+                         : rest.front() == '#' ? "a fragment ('#...')"
+                                               : "a path";
+      return Status::Failure(std::string(what) +
+                             " after the host is not used: give only mqtt://host[:port]");
     }
   }
   if (authority.empty()) return Status::Failure("the host is missing");

@@ -23,8 +23,8 @@ struct BrokerUrl {
 };
 
 // Fills `url` from `text`, or leaves it alone and says what is wrong with the text. A reason
-// never repeats the text whole, so that a password typed into it by mistake is not shown or
-// logged.
+// never repeats the text whole, nor a credential, a port that is not a number, or what follows
+// the host, so that a password typed into it by mistake is not shown or logged.
 Status ParseBrokerUrl(std::string_view text, BrokerUrl& url);
 
 }  // namespace windrel::plant

@@ -1,6 +1,7 @@
 #include "MqttReasons.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 #include <netdb.h>
 
 #include <cerrno>
@@ -40,10 +41,27 @@ std::string SystemReason(int systemError, const BrokerUrl& broker) {
 
 }  // namespace
 
-std::string RefusalReason(int connackCode) {
+std::string RefusalReason(int connackCode, bool mqtt5) {
+  if (mqtt5) {
+    switch (connackCode) {
+      case MQTT_RC_CLIENTID_NOT_VALID:
+        return RefusalReason(2, false);
+      case MQTT_RC_SERVER_UNAVAILABLE:
+      case MQTT_RC_SERVER_BUSY:
+        return RefusalReason(3, false);
+      case MQTT_RC_BAD_USERNAME_OR_PASSWORD:
+        return RefusalReason(4, false);
+      case MQTT_RC_NOT_AUTHORIZED:
+        return RefusalReason(5, false);
+      case MQTT_RC_BANNED:
+        return "the broker has banned this station (its administrator can lift it)";
+      default:
+        return "the broker refused the login: " + std::string(mosquitto_reason_string(connackCode));
+    }
+  }
   switch (connackCode) {
     case 1:
-      return "the broker does not speak MQTT 3.1.1";
+      return "the broker speaks neither MQTT 5 nor 3.1.1";
     case 2:
       return "the broker refused the station id as client id (check PlantStationId)";
     case 3:
@@ -58,7 +76,39 @@ std::string RefusalReason(int connackCode) {
   }
 }
 
+std::string PublishRefusal(int reasonCode, std::string_view topic) {
+  const std::string on(topic);
+  switch (reasonCode) {
+    case MQTT_RC_NOT_AUTHORIZED:
+      return "not authorised for " + on;
+    case MQTT_RC_QUOTA_EXCEEDED:
+      return "the broker's quota is exceeded for " + on;
+    case MQTT_RC_PACKET_TOO_LARGE:
+      return "a message too large for the broker on " + on;
+    default:
+      return "the broker refused a message on " + on + ": " + mosquitto_reason_string(reasonCode);
+  }
+}
+
+std::string TakenOverReason(std::string_view clientId, std::chrono::milliseconds wait) {
+  const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(wait).count();
+  const std::string when =
+      minutes >= 1 ? std::to_string(minutes) + " min" : std::to_string(wait.count() / 1000) + " s";
+  return "another connection with the client id " + std::string(clientId) +
+         " took the session over: two stations with one PlantStationId? Give each its own; "
+         "tried again in " +
+         when;
+}
+
 std::string DropReason(int mosquittoError, int systemError, const DropContext& context) {
+  if (mosquittoError >= MQTT_RC_UNSPECIFIED) {
+    // The broker's own DISCONNECT (MQTT 5), with its reason.
+    if (mosquittoError == MQTT_RC_SERVER_SHUTTING_DOWN) {
+      return "connection to " + Where(context.broker) + " ended: the broker is shutting down";
+    }
+    return "connection to " + Where(context.broker) +
+           " ended by the broker: " + mosquitto_reason_string(mosquittoError);
+  }
   switch (mosquittoError) {
     case MOSQ_ERR_EAI:
       return "the name '" + context.broker.host +

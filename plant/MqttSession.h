@@ -1,5 +1,7 @@
-// One connection to the plant's MQTT broker (MQTT 3.1.1 on libmosquitto), run by a network
-// thread of its own, so that no publish, connect or outage ever waits on the caller's thread.
+// One connection to the plant's MQTT broker (MQTT 5 on libmosquitto, or 3.1.1 with a broker
+// that speaks no 5), run by a network thread of its own, so that no publish, connect or outage
+// ever waits on the caller's thread. MQTT 5 is spoken for what 3.1.1 cannot say: that the broker
+// refused a message (its access list), and that another connection took the session over.
 //
 // The thread connects, reconnects after any failure with a back-off that doubles up to
 // `retryMax`, and tells each change of the link's state with its reason. It drives libmosquitto
@@ -11,6 +13,16 @@
 // mosquitto_connect_async looks the host's name up on the calling thread, which may wait for
 // DNS for many seconds.
 //
+// Two stations with one station id take the session from each other at the broker, each time
+// the other reconnects. A broker may say so (MQTT 5 DISCONNECT 0x8E, "session taken over");
+// mosquitto 2.0 only closes the connection, and publishes the last will of the one it closed.
+// So the session marks its `online` and its last will with a token of its own (an MQTT 5 user
+// property) and reads its status topic back at each connect. A connection lost while online,
+// and then another token on the status the broker kept, twice in a row, means another
+// connection with this client id comes and goes (once may be a broker's old saved state). Either
+// way the session tells it and waits `takenOverWait` before it tries again, so that the two do
+// not fight.
+//
 // Every callback runs on the network thread. A callback may call Publish and Subscribe, never
 // Stop or the destructor.
 #pragma once
@@ -19,6 +31,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -34,6 +48,7 @@
 
 struct mosquitto;
 struct mosquitto_message;
+struct mqtt5__property;
 
 namespace windrel::plant {
 
@@ -53,11 +68,12 @@ struct SessionOptions {
   std::string clientId;
   std::string user;      // empty: no login
   std::string password;  // never logged or shown
-  // For mqtts: the CA that signed the broker's certificate (PEM). Empty: the system's trusted
-  // CAs. The broker's certificate must name the host of the URL either way.
+  // For mqtts: the CA that signed the broker's certificate (PEM). Empty: the CAs of `caFolder`.
+  // The broker's certificate must name the host of the URL either way.
   std::string caFile;
-  std::chrono::seconds keepAlive{30};  // libmosquitto takes 5 s at least; also how long a
-                                       // broker that accepts and never answers is waited for
+  std::string caFolder = "/etc/ssl/certs";  // the system's trusted CAs, by their hashed names
+  std::chrono::seconds keepAlive{30};       // libmosquitto takes 5 s at least; also how long a
+                                            // broker that accepts and never answers is waited for
   std::optional<Presence> presence;
   std::chrono::milliseconds retryFirst{1000};
   std::chrono::milliseconds retryMax{30000};
@@ -68,12 +84,25 @@ struct SessionOptions {
   std::size_t maxUnacknowledged = 1000;
   // How long Stop waits for the `offline` acknowledgement and the goodbye to go out.
   std::chrono::milliseconds stopGrace{2000};
+  // What libmosquitto kept through an outage is sent again after the reconnect. A broker that
+  // lost the session (restarted without persistence) may never acknowledge it: when any of it
+  // is still unacknowledged this long after the reconnect, the session is made anew (a new
+  // client, nothing kept), and SessionCallbacks::lost tells that it is gone.
+  std::chrono::seconds resendTimeout{30};
+  // After the broker handed this session to another connection with the same client id (two
+  // stations with one station id), the first attempt to connect again waits this long, so that
+  // the two do not throw each other off in a loop.
+  std::chrono::milliseconds takenOverWait{300000};
+  // A message in larger than this is told by its topic and size alone (MqttMessage::tooLarge).
+  std::size_t maxPayloadIn = std::numeric_limits<std::size_t>::max();
 };
 
 struct MqttMessage {
   std::string topic;
-  std::vector<std::byte> payload;
+  std::vector<std::byte> payload;  // empty when tooLarge
   bool retained = false;
+  std::size_t size = 0;   // the payload's size as it came
+  bool tooLarge = false;  // larger than SessionOptions::maxPayloadIn: not copied
 };
 
 struct SessionCallbacks {
@@ -81,10 +110,18 @@ struct SessionCallbacks {
   // The broker acknowledged the QoS 1 message Publish returned `mid` for.
   std::function<void(int mid)> acknowledged;
   std::function<void(const MqttMessage& message)> message;
+  // The broker answered the QoS 1 message `mid` with a refusal (MQTT 5: a PUBACK reason code of
+  // 0x80 or more, as for a topic its access list denies): it was not delivered and will not be.
+  // `reason` is in words, with the topic ("not authorised for windrel/S/coil").
+  std::function<void(int mid, const std::string& reason)> refused;
+  // The session was made anew (see resendTimeout): every QoS 1 message accepted before and not
+  // yet acknowledged or refused is gone, and none of them will be told. Told before any message
+  // is accepted again.
+  std::function<void()> lost;
 };
 
 struct PublishResult {
-  int mid = 0;          // libmosquitto's message id, when accepted
+  int mid = 0;          // the session's message id, when accepted; never used twice
   std::string refusal;  // why not, when refused
 
   explicit operator bool() const { return refusal.empty(); }
@@ -129,25 +166,47 @@ class MqttSession {
     std::string filter;
     Qos qos;
   };
+  // A QoS 1 message handed to libmosquitto and not yet answered by the broker.
+  struct Pending {
+    int id = 0;
+    std::string topic;
+    bool own = false;  // the presence's, not told to the caller
+  };
+  enum class ConnectionEnd { Stopped, Ended, Renewed };
 
   Status Configure();
+  // Makes and sets up libmosquitto's client; under publishMutex_ once the thread runs.
+  Status MakeClient();
+  // The last will (`offline`), with this session's token when MQTT 5 is spoken.
+  Status SetWill();
   void Run();
-  // Runs libmosquitto's loop for one connection; false when Stop was asked meanwhile.
-  bool RunConnection();
+  // Runs libmosquitto's loop for one connection.
+  ConnectionEnd RunConnection();
+  // True when what was kept through an outage waited longer than resendTimeout.
+  bool ResendOverdue();
+  // A new client in place of the old, with nothing kept; tells `lost`.
+  void Renew();
   void SayGoodbye();
   // Waits before the next attempt; false when Stop was asked meanwhile.
   bool WaitBeforeRetry(std::chrono::milliseconds delay);
   bool Stopping() const;
   void SetState(PlantLinkState state);
   PublishResult PublishLocked(std::string_view topic, std::span<const std::byte> payload, Qos qos,
-                              bool retained, bool own);
+                              bool retained, bool own,
+                              const struct mqtt5__property* properties = nullptr);
+  // The station's own status topic, read back at a connect; true when it was.
+  bool LookAtOwnStatus(const mosquitto_message& message, const struct mqtt5__property* properties);
   std::string TlsDetail() const;
 
   // libmosquitto's callbacks, on the network thread.
-  static void OnConnect(mosquitto* client, void* self, int code);
-  static void OnDisconnect(mosquitto* client, void* self, int code);
-  static void OnPublish(mosquitto* client, void* self, int mid);
-  static void OnMessage(mosquitto* client, void* self, const mosquitto_message* message);
+  static void OnConnect(mosquitto* client, void* self, int code, int flags,
+                        const struct mqtt5__property* properties);
+  static void OnDisconnect(mosquitto* client, void* self, int code,
+                           const struct mqtt5__property* properties);
+  static void OnPublish(mosquitto* client, void* self, int mid, int reasonCode,
+                        const struct mqtt5__property* properties);
+  static void OnMessage(mosquitto* client, void* self, const mosquitto_message* message,
+                        const struct mqtt5__property* properties);
   static void OnLog(mosquitto* client, void* self, int level, const char* text);
 
   const SessionOptions options_;
@@ -164,9 +223,14 @@ class MqttSession {
   bool accepting_ = false;  // between Start and Stop
   bool attempted_ = false;  // the first connect was made; libmosquitto's host is set
   bool online_ = false;
-  std::set<int> unsentQos0_;
-  std::set<int> unacknowledged_;
-  std::set<int> ownMessages_;  // the presence's, not told to the caller
+  int lastId_ = 0;                         // the session's message ids, across new clients
+  std::set<int> unsentQos0_;               // by libmosquitto's message id
+  std::map<int, Pending> unacknowledged_;  // by libmosquitto's message id
+  // What was kept through the last outage and is still unacknowledged, and until when it may be.
+  std::set<int> resendWaiting_;
+  std::optional<std::chrono::steady_clock::time_point> resendDeadline_;
+  // The topics the broker refused a message on, with the refusal, until one is acknowledged.
+  std::map<std::string, std::string> refusedTopics_;
   std::vector<Subscription> subscriptions_;
 
   mutable std::mutex stopMutex_;
@@ -177,6 +241,13 @@ class MqttSession {
   // from a caller's thread too.
   bool refused_ = false;
   bool reachedOnline_ = false;
+  bool takenOver_ = false;        // another connection took the session over
+  bool lostWhileOnline_ = false;  // the last connection ended, not by this side, while online
+  bool statusLooked_ = false;     // this connection read the retained status back
+  int suspicions_ = 0;            // connects in a row that found another token after a loss
+  const std::string token_;       // this session's mark on its `online`
+  bool fallBack_ = false;         // the broker speaks no MQTT 5: 3.1.1 from the next attempt on
+  int protocol_ = 0;              // the MQTT version spoken
   int dropError_ = 0;
   int dropErrno_ = 0;
   mutable std::mutex logMutex_;

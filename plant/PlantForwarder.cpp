@@ -73,6 +73,12 @@ bool PlantForwarder::Acknowledged(int mid) {
     if (sent.record == nullptr) return true;  // a message of a journal since replaced
     const bool windowFull = RoomLocked() == 0;
     sent.record->acknowledged = true;
+    if (sent.stream->probing) {
+      // The broker takes the stream's messages again: the whole window may go.
+      sent.stream->probing = false;
+      woken_ = true;
+      wake = true;
+    }
     const Position before = sent.stream->acked;
     AdvanceLocked(*sent.stream);
     if (!(sent.stream->acked == before) && !marksMoved_) {
@@ -91,6 +97,41 @@ bool PlantForwarder::Acknowledged(int mid) {
   }
   if (wake) changed_.notify_all();
   return true;
+}
+
+bool PlantForwarder::Refused(int mid) {
+  std::lock_guard lock(mutex_);
+  const auto found = sent_.find(mid);
+  if (found == sent_.end()) return false;
+  Stream* stream = found->second.stream;
+  sent_.erase(found);
+  if (stream == nullptr) return true;
+  RewindLocked(*stream);
+  stream->pausedUntil = Steady::now() + options_.refusedRetry;
+  stream->probing = true;
+  return true;
+}
+
+void PlantForwarder::Lost() {
+  std::lock_guard lock(mutex_);
+  sent_.clear();
+  for (Stream* stream : {&coils_, &events_}) {
+    stream->inFlight.clear();
+    stream->read = stream->acked;
+  }
+  holdForResend_ = false;
+}
+
+void PlantForwarder::RewindLocked(Stream& stream) {
+  // Its messages still in flight are ours, and count for nothing: their records are read again.
+  for (auto& [mid, sent] : sent_) {
+    if (sent.stream == &stream) sent = Sent{};
+  }
+  stream.inFlight.clear();
+  stream.read = stream.acked;
+  if (holdForResend_ && coils_.inFlight.empty() && events_.inFlight.empty()) {
+    holdForResend_ = false;
+  }
 }
 
 void PlantForwarder::LinkChanged(const PlantLinkState& state) {
@@ -185,8 +226,10 @@ bool PlantForwarder::Reopen(journal::JournalReader& reader, std::optional<FileId
   }
   opened.reset();
   readFailed = false;
-  // Not there yet, or not a journal yet: the writer makes it; the next look tries again.
-  if (!reader.Open(options_.journalPath)) return false;
+  // Not there yet, or not a journal yet: the writer makes it; the next look tries again. A
+  // journal without an identity has not been opened by the writer since journals got one: its
+  // records go out once it has, so that none goes out without telling which journal it is of.
+  if (!reader.Open(options_.journalPath) || reader.Journal().empty()) return false;
   Position coil;
   Position event;
   if (!reader.ForwardedMark(coils_.name, coil.upto, coil.count) ||
@@ -221,16 +264,25 @@ bool PlantForwarder::PublishRecords(const journal::JournalReader& reader, Stream
     std::size_t room = 0;
     {
       std::lock_guard lock(mutex_);
-      if (!online_) return true;
+      if (!online_ || Steady::now() < stream.pausedUntil) return true;
       room = RoomLocked();
+      if (stream.probing && !stream.inFlight.empty()) room = 0;
+      if (stream.probing) room = std::min<std::size_t>(room, 1);
       from = stream.read;
     }
     if (room == 0) return true;  // an acknowledgement wakes the thread
+    // Only what a commit with a full sync put on the disk: a record the broker acknowledged
+    // must still be in the journal after a power cut, or its number would be given again.
+    Position durable;
+    if (!reader.DurableMark(stream.name, durable.upto, durable.count)) {
+      readFailed = true;
+      return true;
+    }
     const int limit = static_cast<int>(std::min(room, PAGE));
     std::vector<std::pair<std::string, Position>> page;
     if (isCoils) {
       std::vector<journal::CoilRecord> coils;
-      if (!reader.CoilsAfter(from.upto, limit, coils)) {
+      if (!reader.CoilsAfter(from.upto, durable.upto, limit, coils)) {
         readFailed = true;
         return true;
       }
@@ -239,7 +291,7 @@ bool PlantForwarder::PublishRecords(const journal::JournalReader& reader, Stream
       }
     } else {
       std::vector<journal::EventRecord> events;
-      if (!reader.EventsAfter(from.upto, from.count, limit, events)) {
+      if (!reader.EventsAfter(from.upto, from.count, durable.upto, durable.count, limit, events)) {
         readFailed = true;
         return true;
       }

@@ -1,14 +1,17 @@
 // Store and forward of the journal's coil records and events to the plant's broker. The journal
 // is the store: a thread of the forwarder's own reads it from the marks of what the broker
-// acknowledged on, publishes each record in order (QoS 1) while the link is online, and posts
-// the marks back to the journal's writer as the acknowledgements come. Whatever was not
+// acknowledged on, up to the writer's durable mark (never a record a power cut could still take
+// back), publishes each record in order (QoS 1) while the link is online, and posts the marks
+// back to the journal's writer as the acknowledgements come. Whatever was not
 // acknowledged when the station stopped or died goes out again from the journal at the next
 // start, so a consumer may see a record twice and drops the repeat by its number or id.
 //
 // Messages already handed to the session stay tracked across an outage: libmosquitto keeps them
 // and sends them again itself after the reconnect, so the forwarder never publishes them twice,
 // and publishes nothing new until they are acknowledged. Only when the session ends (its state
-// Off) are they taken as lost and read again.
+// Off) or is made anew (Lost) are they taken as lost and read again. A message the broker
+// refuses (its access list) keeps its stream's mark where it was: the stream is read again from
+// the mark after a pause, one message at a time until the broker takes one.
 #pragma once
 
 #include <chrono>
@@ -41,6 +44,9 @@ struct ForwarderOptions {
   std::string eventTopic;    // windrel/S/event
   std::size_t window = 200;  // messages published and not yet acknowledged, at most
   std::chrono::milliseconds rescanEvery{1000};  // looks again even when not woken
+  // A stream whose message the broker refused is read again this late (its access list may be
+  // put right meanwhile).
+  std::chrono::milliseconds refusedRetry{5000};
 };
 
 class PlantForwarder {
@@ -59,6 +65,10 @@ class PlantForwarder {
   void Wake();   // any thread, never blocks: something new may be in the journal
   // From the session's callback; false when `mid` is not one of ours.
   bool Acknowledged(int mid);
+  // The broker refused `mid` (SessionCallbacks::refused); false when it is not one of ours.
+  bool Refused(int mid);
+  // Everything handed to the session is gone (SessionCallbacks::lost): read again from the marks.
+  void Lost();
   void LinkChanged(const PlantLinkState& state);  // from the session's callback
 
  private:
@@ -80,6 +90,10 @@ class PlantForwarder {
     Position acked;                 // everything up to here acknowledged
     Position posted;                // the mark last posted to the journal
     std::deque<InFlight> inFlight;  // in the order published
+    // After a refusal by the broker: nothing is published before `pausedUntil`, and then one
+    // message at a time until one is acknowledged.
+    std::chrono::steady_clock::time_point pausedUntil{};
+    bool probing = false;
   };
   // Where an acknowledgement goes: its stream and record, or nowhere for a message of a
   // journal since replaced, which is ours but counts for nothing.
@@ -99,7 +113,7 @@ class PlantForwarder {
   void Run();
   // Opens the journal when it is not open, could not be read (`readFailed`), or was replaced
   // by a new file (whose marks start the streams afresh); false when there is no journal to
-  // read now.
+  // read now, or one the writer has not yet given its identity.
   bool Reopen(journal::JournalReader& reader, std::optional<FileId>& opened, bool& readFailed);
   // Hands the records after each stream's position to the session while there is room in the
   // window; false when a publish was refused and is to be tried again soon.
@@ -112,6 +126,8 @@ class PlantForwarder {
   std::size_t RoomLocked() const;
   // Moves `stream`'s acknowledged mark over the acknowledged front of what is in flight.
   static void AdvanceLocked(Stream& stream);
+  // What is in flight on `stream` counts for nothing any more; it is read again from its mark.
+  void RewindLocked(Stream& stream);
   // Posts the marks that moved, at most every so often, or at once when `force`d.
   void PostMarks(bool force);
 

@@ -6,6 +6,11 @@
 // Every call from the station returns at once: the window's and the drive's values are only
 // kept here and published by the link's own thread, which also takes the recipes (their file
 // writes never run on the network thread, which must keep answering the broker).
+//
+// Every put gets exactly one answer: accepted, refused with the reason, or busy (send it again
+// later) when MAX_WAITING_RECIPES wait to be taken already. Answers wait for the session
+// (MAX_WAITING_ANSWERS at most) and are tracked until the broker has them; those the session
+// lost when it was made anew go out again.
 #pragma once
 
 #include <atomic>
@@ -27,10 +32,18 @@
 #include "PlantForwarder.h"
 #include "PlantLinkState.h"
 #include "PlantTopics.h"
+#include "RecipeIntake.h"
 #include "StationState.h"
 #include "Status.h"
 
 namespace windrel::plant {
+
+// Puts waiting for the link's thread to take them; more are answered busy at once.
+inline constexpr std::size_t MAX_WAITING_RECIPES = 16;
+// Answers waiting to be handed to the session (which keeps at most its own cap unacknowledged).
+// A put that comes when this many wait is not answered, and the journal says how many were not.
+inline constexpr std::size_t MAX_WAITING_ANSWERS = 10000;
+inline constexpr std::size_t MAX_WAITING_ANSWER_BYTES = std::size_t{4} << 20;
 
 struct PlantLinkOptions {
   BrokerUrl broker;  // an empty host: no broker, the link stays Off
@@ -38,6 +51,12 @@ struct PlantLinkOptions {
   std::string user;
   std::string password;
   std::string caFile;
+  std::string caFolder = "/etc/ssl/certs";  // the system's CAs, when caFile is empty
+  // How long what is sent again after a reconnect may wait for the broker (PlantResendSeconds).
+  std::chrono::seconds resendTimeout{30};
+  // After another connection took the session over (two stations with one id).
+  std::chrono::milliseconds takenOverWait{300000};
+  std::size_t recipeMaxBytes = std::size_t{2} << 20;  // PlantRecipeMaxBytes
   std::string journalPath;  // the journal the forwarder reads; with `journal`, forwarding is on
   bool recipesIn = false;
   std::string coilFolder;  // ends in "/"
@@ -78,6 +97,8 @@ class PlantLink {
     std::optional<StationState> state;
     std::optional<journal::Sample> sample;
     std::deque<MqttMessage> recipes;
+    std::size_t busy = 0;        // puts answered busy since
+    bool answersQueued = false;  // by another thread: answers wait to be handed over
     bool linkChanged = false;
     bool cameOnline = false;  // a connect since, however brief
   };
@@ -87,7 +108,16 @@ class PlantLink {
   void Publish(std::string_view topic, const std::string& payload, Qos qos, bool retained);
   void OnLinkChanged(const PlantLinkState& state);
   void OnMessage(const MqttMessage& message);
-  void TakeRecipe(const MqttMessage& message, const std::string& coilBeingWound);
+  void OnAcknowledged(int mid);
+  void OnRefused(int mid, const std::string& reason);
+  void OnLost();
+  // Adds an answer to those waiting; false when they are at their cap. Under mutex_.
+  bool QueueAnswerLocked(std::string answer);
+  // Hands waiting answers to the session while it takes them; false when it refused one, which
+  // is tried again soon.
+  bool PublishAnswers();
+  void TakeRecipe(const MqttMessage& message, const StationState* latest);
+  IntakeContext Context() const;
   void Post(journal::Event event);
 
   // The SHA-256 of the retained put last taken for each recipe name, on the link's thread. The
@@ -110,6 +140,15 @@ class PlantLink {
   Inbox inbox_;
   bool stopping_ = false;
   bool started_ = false;
+  // Answers not yet handed to the session, in the order of their puts, and their bytes.
+  std::deque<std::string> answersWaiting_;
+  std::size_t answerBytes_ = 0;
+  std::size_t unanswered_ = 0;  // puts that found the answers at their cap, not yet journaled
+
+  // Answers the session took and the broker has not acknowledged, by the session's id; held
+  // across the handing over, so that an acknowledgement that comes first finds its answer.
+  std::mutex answersMutex_;
+  std::map<int, std::string> answersInFlight_;
 };
 
 }  // namespace windrel::plant

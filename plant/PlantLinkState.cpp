@@ -9,7 +9,7 @@ std::string PlantLinkStatusText(const PlantLinkState& state) {
     case PlantLinkState::Kind::Connecting:
       return "Plant: connecting";
     case PlantLinkState::Kind::Online:
-      return "Plant: online";
+      return state.reason.empty() ? "Plant: online" : "Plant: refused (" + state.reason + ")";
     case PlantLinkState::Kind::Refused:
       return "Plant: refused (" + state.reason + ")";
     case PlantLinkState::Kind::Away:

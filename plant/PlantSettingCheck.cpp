@@ -32,4 +32,11 @@ Status CheckPlantSetting(std::string_view name, std::string_view text) {
   return Status::Ok();
 }
 
+std::string PlainPasswordWarning(std::string_view brokerText, bool passwordSet) {
+  BrokerUrl url;
+  if (!passwordSet || !ParseBrokerUrl(brokerText, url) || url.tls) return {};
+  return "Warning: the plant password goes to the broker unencrypted over mqtt://, where anyone "
+         "on the network can read it; use mqtts:// (TLS).";
+}
+
 }  // namespace windrel::plant

@@ -8,6 +8,7 @@
 #include "CoilName.h"
 #include "CoilRecipe.h"
 #include "JournalFormat.h"
+#include "PlantRecipeName.h"
 #include "RecipeCsv.h"
 #include "RecipeFile.h"
 #include "StationState.h"
@@ -59,13 +60,36 @@ Status RecipeImage(std::span<const std::byte> payload, std::vector<std::byte>& i
   return EncodeRecipe(*recipe, image);
 }
 
+// What the system said after the last ": " of a reason ("No space left on device"), which
+// helps the plant without naming the station's files.
+std::string SystemWords(const Status& status) {
+  const std::string& reason = status.Reason();
+  const std::size_t colon = reason.rfind(": ");
+  return colon == std::string::npos ? std::string() : ": " + reason.substr(colon + 2);
+}
+
+// The station's folders are none of the plant's business, and a reason that names them tells an
+// outsider where the station keeps its files: every mention of the coil folder goes.
+std::string WithoutFolders(std::string reason, std::string_view coilFolder) {
+  std::string_view folder = coilFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  if (folder.empty() || folder == "/") return reason;
+  for (const std::string& path : {std::string(folder) + "/", std::string(folder)}) {
+    for (std::size_t at = reason.find(path); at != std::string::npos; at = reason.find(path, at)) {
+      reason.erase(at, path.size());
+    }
+  }
+  return reason;
+}
+
 // The file's title as Save Coil would choose it: normalised, and the name of a listed coil
 // that differs only in letter case, so that no second file differing only in case appears.
 Status PlanName(const IntakeContext& context, std::string_view name, std::string& title) {
   if (Status usable = CheckCoilName(name); !usable) return usable;
+  if (Status plain = CheckPlantRecipeName(name); !plain) return plain;
   std::vector<std::string> names;
   if (Status listed = ListCoilNames(context.coilFolder, names); !listed) {
-    return listed.Context("the coil folder cannot be read");
+    return Status::Failure("the coil folder cannot be read" + SystemWords(listed));
   }
   SaveCoilPlan plan;
   if (Status planned = PlanSaveCoil(names, name, plan); !planned) return planned;
@@ -73,26 +97,42 @@ Status PlanName(const IntakeContext& context, std::string_view name, std::string
   return Status::Ok();
 }
 
+std::string TooLarge(std::size_t size, const IntakeContext& context) {
+  return "the recipe is " + Bytes(size) + ", more than the " + Bytes(context.maxBytes) +
+         " PlantRecipeMaxBytes allows";
+}
+
 Status Take(std::string_view name, std::span<const std::byte> payload, const IntakeContext& context,
             std::string& title) {
+  // By its size alone, before anything reads it.
+  if (payload.size() > context.maxBytes) return Status::Failure(TooLarge(payload.size(), context));
   if (Status planned = PlanName(context, name, title); !planned) return planned;
   if (!context.coilBeingWound.empty() && SameCoilName(title, context.coilBeingWound)) {
-    return Status::Failure(title + " is the coil being wound; it is not replaced while it runs");
+    return Status::Failure(title +
+                           " is the coil being wound (or armed by RUN COIL); it is not replaced "
+                           "until that coil ends");
   }
   std::vector<std::byte> image;
   if (Status made = RecipeImage(payload, image); !made) return made;
-  return ReplaceFileSafely(context.coilFolder + title + RECIPE_FILE_EXTENSION, image,
-                           context.fileOps);
+  if (Status saved = ReplaceFileSafely(context.coilFolder + title + RECIPE_FILE_EXTENSION, image,
+                                       context.fileOps);
+      !saved) {
+    return Status::Failure("the station could not save it" + SystemWords(saved));
+  }
+  return Status::Ok();
 }
 
 }  // namespace
 
-std::string RecipeAnswerJson(std::string_view station, std::string_view name, bool accepted,
+std::string RecipeAnswerJson(std::string_view station, std::string_view name, RecipeResult result,
                              std::string_view reason, journal::Time time) {
+  const char* word = result == RecipeResult::Accepted ? "accepted"
+                     : result == RecipeResult::Busy   ? "busy"
+                                                      : "refused";
   const nlohmann::json answer = {
       {"station", station},
       {"name", name},
-      {"result", accepted ? "accepted" : "refused"},
+      {"result", word},
       {"reason", reason},
       {"time", journal::IsoTimeUtc(time)},
   };
@@ -101,12 +141,25 @@ std::string RecipeAnswerJson(std::string_view station, std::string_view name, bo
 
 IntakeOutcome RefuseRecipe(std::string_view name, std::string reason,
                            const IntakeContext& context) {
+  reason = WithoutFolders(std::move(reason), context.coilFolder);
   IntakeOutcome outcome;
-  outcome.answer = RecipeAnswerJson(context.station, name, false, reason, context.now);
+  outcome.answer =
+      RecipeAnswerJson(context.station, name, RecipeResult::Refused, reason, context.now);
   outcome.event = {context.now, journal::EventKind::Recipe,
                    "Recipe " + std::string(name) + " from the plant refused: " + reason};
   outcome.reason = std::move(reason);
   return outcome;
+}
+
+IntakeOutcome RefuseBySize(std::string_view name, std::size_t size, const IntakeContext& context) {
+  return RefuseRecipe(name, TooLarge(size, context), context);
+}
+
+std::string BusyAnswer(std::string_view name, std::size_t waiting, const IntakeContext& context) {
+  return RecipeAnswerJson(context.station, name, RecipeResult::Busy,
+                          "the station is still taking " + std::to_string(waiting) +
+                              " earlier recipes; send it again later",
+                          context.now);
 }
 
 std::optional<IntakeOutcome> TakeRecipe(std::string_view name, std::span<const std::byte> payload,
@@ -119,7 +172,7 @@ std::optional<IntakeOutcome> TakeRecipe(std::string_view name, std::span<const s
   IntakeOutcome outcome;
   outcome.accepted = true;
   outcome.savedAs = title;
-  outcome.answer = RecipeAnswerJson(context.station, name, true, "", context.now);
+  outcome.answer = RecipeAnswerJson(context.station, name, RecipeResult::Accepted, "", context.now);
   outcome.event = {context.now, journal::EventKind::Recipe,
                    "Recipe " + title + " received from the plant"};
   return outcome;

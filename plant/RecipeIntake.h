@@ -21,9 +21,12 @@ inline constexpr std::size_t MAX_RECIPE_CSV_SIZE = std::size_t{8} << 20;
 
 struct IntakeContext {
   std::string station;
-  std::string coilFolder;      // ends in "/"
-  std::string coilBeingWound;  // empty: none
+  std::string coilFolder;  // ends in "/"
+  // The coil RUN COIL armed and that has not ended (armed, winding or held); empty: none.
+  std::string coilBeingWound;
   journal::Time now;
+  // The most a put may hold (PlantRecipeMaxBytes); a larger one is refused by its size alone.
+  std::size_t maxBytes = MAX_RECIPE_CSV_SIZE;
   FileWriteOps fileOps = FileWriteOps::System();
 };
 
@@ -37,16 +40,25 @@ struct IntakeOutcome {
 
 // Takes the recipe `name` (from the put topic) carried by `payload`. None for an empty payload:
 // that is how the plant clears a retained recipe, and it asks for nothing. A refusal leaves the
-// coil folder as it was.
+// coil folder as it was, and its reason names no folder of the station.
 std::optional<IntakeOutcome> TakeRecipe(std::string_view name, std::span<const std::byte> payload,
                                         const IntakeContext& context);
 
-// The refusal of a recipe never looked at (the station is still busy with earlier ones).
+// The refusal of a put of `size` bytes, more than `context.maxBytes`, whose bytes were never
+// kept.
+IntakeOutcome RefuseBySize(std::string_view name, std::size_t size, const IntakeContext& context);
+
+// The refusal of the recipe `name` for `reason`.
 IntakeOutcome RefuseRecipe(std::string_view name, std::string reason, const IntakeContext& context);
 
-// {"station","name","result":"accepted"|"refused","reason","time"}; the reason is empty when
-// accepted.
-std::string RecipeAnswerJson(std::string_view station, std::string_view name, bool accepted,
+// The answer to a put never looked at: `waiting` earlier ones wait to be taken.
+std::string BusyAnswer(std::string_view name, std::size_t waiting, const IntakeContext& context);
+
+enum class RecipeResult { Accepted, Refused, Busy };
+
+// {"station","name","result":"accepted"|"refused"|"busy","reason","time"}; the reason is empty
+// when accepted.
+std::string RecipeAnswerJson(std::string_view station, std::string_view name, RecipeResult result,
                              std::string_view reason, journal::Time time);
 
 }  // namespace windrel::plant

@@ -42,6 +42,7 @@ std::string CoilPayload(std::string_view station, const journal::CoilRecord& coi
   }
   const json message = {
       {"station", station},
+      {"journal", coil.journal},
       {"number", coil.number},
       {"recipe", coil.recipe},
       {"recipe_sha256", coil.recipeSha256},
@@ -67,6 +68,7 @@ std::string CoilPayload(std::string_view station, const journal::CoilRecord& coi
 std::string EventPayload(std::string_view station, const journal::EventRecord& event) {
   const json message = {
       {"station", station},
+      {"journal", event.journal},
       {"id", event.id},
       {"time", journal::IsoTimeUtc(event.time)},
       {"last_time", journal::IsoTimeUtc(event.lastTime)},

@@ -21,6 +21,9 @@ struct StationState {
   bool driveLinkOk = true;
   std::int64_t coilCount = 0;
   std::int64_t totalCount = 0;
+  // The recipe name of the coil RUN COIL armed, from then until the coil ends, started or not;
+  // empty: none. Not published: a put for it is refused, as for the coil being wound.
+  std::string coilArmed;
   bool operator==(const StationState&) const = default;
 };
 

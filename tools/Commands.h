@@ -12,6 +12,7 @@ void AddSettingsCommands(CLI::App& app, int& status);
 void AddHistoryCommands(CLI::App& app, int& status);
 void AddRecipeCommands(CLI::App& app, int& status);
 void AddJournalCommands(CLI::App& app, int& status);
+void AddPlantCommands(CLI::App& app, int& status);
 void AddOperatorsCommands(CLI::App& app, int& status);
 
 }  // namespace windrel::tools

@@ -65,6 +65,17 @@ Status OpenJournal(const JournalArgs& args, JournalReader& reader) {
   return reader.Open(args.journalGiven ? args.journal : journal::DefaultJournalPath());
 }
 
+// The journal's identity as the table form and `show` tell it.
+std::string IdentityText(const std::string& journal) {
+  return journal.empty() ? "none yet (the station gives the journal one when it next opens it)"
+                         : journal;
+}
+
+// A table's first line: its records' journal, which the table's lines leave out.
+void WriteTableJournal(const JournalReader& reader, TextForm form) {
+  if (form == TextForm::Table) std::cout << "journal: " << IdentityText(reader.Journal()) << '\n';
+}
+
 int ListCoils(const JournalArgs& args) {
   journal::CoilFilter filter;
   TextForm form = TextForm::Table;
@@ -78,6 +89,7 @@ int ListCoils(const JournalArgs& args) {
 
   JournalReader reader;
   if (Status opened = OpenJournal(args, reader); !opened) return Fail("coils", opened);
+  WriteTableJournal(reader, form);
   RecordWriter writer(std::cout, form, journal::CoilColumns());
   std::vector<journal::CoilRecord> page;
   for (std::int64_t below = 0;; below = page.back().number) {
@@ -120,6 +132,7 @@ int ListEvents(const JournalArgs& args) {
 
   JournalReader reader;
   if (Status opened = OpenJournal(args, reader); !opened) return Fail("events", opened);
+  WriteTableJournal(reader, form);
   RecordWriter writer(std::cout, form, journal::EventColumns());
   const Status written = ForEventPages(reader, filter, [&writer](const auto& page) {
     for (const journal::EventRecord& event : page) writer.Write(journal::EventValues(event));
@@ -140,7 +153,12 @@ int ShowCoil(const JournalArgs& args) {
   if (Status found = reader.Coil(number, coil); !found) return Fail("show", found);
 
   const std::vector<std::string>& columns = journal::CoilColumns();
-  const std::vector<std::string> values = journal::CoilValues(coil);
+  std::vector<std::string> values = journal::CoilValues(coil);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (journal::KindOfColumn(columns[i]) == journal::ColumnKind::Identity) {
+      values[i] = IdentityText(values[i]);
+    }
+  }
   std::size_t width = 0;
   for (const std::string& column : columns) width = std::max(width, column.size() + 1);
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -217,7 +235,8 @@ std::string ColumnsFooter(const std::vector<std::string>& columns) {
   for (const std::string& column : columns) footer += " " + column;
   return footer +
          "\nTimes are ISO 8601 with the local offset. A DATE is a day (2026-03-01, local "
-         "midnight) or a time (2026-03-01T14:03, optionally with seconds and Z or +01:00).";
+         "midnight) or a time (2026-03-01T14:03, optionally with seconds and Z or +01:00). "
+         "journal is the journal file's identity; the table shows it once, above its heading.";
 }
 
 }  // namespace

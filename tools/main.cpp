@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   windrel::tools::AddHistoryCommands(app, status);
   windrel::tools::AddRecipeCommands(app, status);
   windrel::tools::AddJournalCommands(app, status);
+  windrel::tools::AddPlantCommands(app, status);
   windrel::tools::AddOperatorsCommands(app, status);
   try {
     app.parse(argc, argv);

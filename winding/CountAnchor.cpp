@@ -6,14 +6,14 @@ namespace windrel {
 
 namespace {
 
-// Reads one integer and the single space after it (none after the last).
+// Reads one integer and the single space after it (none at the end).
 template <typename Integer>
-bool TakeInteger(const char*& at, const char* end, Integer& value, bool last) {
+bool TakeInteger(const char*& at, const char* end, Integer& value) {
   const auto [next, error] = std::from_chars(at, end, value);
   if (error != std::errc() || next == at) return false;
   at = next;
-  if (last) return at == end;
-  if (at == end || *at != ' ') return false;
+  if (at == end) return true;
+  if (*at != ' ' || at + 1 == end) return false;
   ++at;
   return true;
 }
@@ -21,18 +21,22 @@ bool TakeInteger(const char*& at, const char* end, Integer& value, bool last) {
 }  // namespace
 
 std::string AnchorText(const CountAnchor& anchor) {
-  return std::to_string(anchor.coil) + " " + std::to_string(anchor.started) + " " +
-         std::to_string(anchor.countedSince);
+  std::string text = std::to_string(anchor.coil) + " " + std::to_string(anchor.started) + " " +
+                     std::to_string(anchor.countedSince);
+  if (!anchor.journal.empty()) text += " " + anchor.journal;
+  return text;
 }
 
 std::optional<CountAnchor> ParseAnchor(const std::string& text) {
   CountAnchor anchor;
   const char* at = text.data();
   const char* end = text.data() + text.size();
-  if (!TakeInteger(at, end, anchor.coil, false) || !TakeInteger(at, end, anchor.started, false) ||
-      !TakeInteger(at, end, anchor.countedSince, true)) {
+  if (!TakeInteger(at, end, anchor.coil) || at == end || !TakeInteger(at, end, anchor.started) ||
+      at == end || !TakeInteger(at, end, anchor.countedSince)) {
     return std::nullopt;
   }
+  anchor.journal.assign(at, end);
+  if (anchor.journal.find(' ') != std::string::npos) return std::nullopt;
   if (anchor.coil < 0 || anchor.countedSince < 0) return std::nullopt;
   return anchor;
 }

@@ -38,9 +38,13 @@ Status ReadJournalCoils(const std::string& path, const CountAnchor& anchor, Jour
 
   std::vector<journal::CoilRecord> coils;
   if (Status read = reader.Coils({}, 0, 1, coils); !read) return read;
-  if (!coils.empty()) out.newest = {coils.front().number, Millis(coils.front().started), 0};
+  if (!coils.empty()) out.newest = {coils.front().number, Millis(coils.front().started), 0, {}};
+  out.newest.journal = reader.Journal();
 
-  if (anchor.coil == 0) {
+  if (!anchor.journal.empty() && !out.newest.journal.empty() &&
+      anchor.journal != out.newest.journal) {
+    out.anchorHeld = false;  // another journal: its numbers are not this one's
+  } else if (anchor.coil == 0) {
     out.anchorHeld = true;
   } else {
     journal::CoilRecord record;
@@ -51,7 +55,12 @@ Status ReadJournalCoils(const std::string& path, const CountAnchor& anchor, Jour
   if (!out.anchorHeld) return Status::Ok();
 
   for (std::int64_t after = anchor.coil;;) {
-    if (Status read = reader.CoilsAfter(after, PAGE, coils); !read) return read;
+    // Every coil the file holds, durable or not: the counters follow what the journal says.
+    if (Status read =
+            reader.CoilsAfter(after, std::numeric_limits<std::int64_t>::max(), PAGE, coils);
+        !read) {
+      return read;
+    }
     for (const journal::CoilRecord& coil : coils) {
       if (coil.outcome == journal::Outcome::Completed) ++out.completedAfter;
       after = std::max(after, coil.number);
@@ -64,11 +73,13 @@ Status ReadJournalCoils(const std::string& path, const CountAnchor& anchor, Jour
 std::string ReconcileCounters(History& history, const JournalCoils& journal) {
   std::string note;
   if (history.Anchor && !journal.anchorHeld) {
-    note = "The coil counters could not be compared with the production journal: coil " +
-           std::to_string(history.Anchor->coil) +
-           ", where they were compared last, is not in it (a journal moved aside or removed). "
-           "They are compared from coil " +
-           std::to_string(journal.newest.coil) + " on.";
+    note =
+        "The coil counters could not be compared with the production journal: it is not the "
+        "journal they were compared with last, at its coil " +
+        std::to_string(history.Anchor->coil) +
+        " (that one was moved aside or removed). They stay as they are and are compared from "
+        "this journal's coil " +
+        std::to_string(journal.newest.coil) + " on.";
   } else if (history.Anchor) {
     const std::int64_t delta = journal.completedAfter - history.Anchor->countedSince;
     if (delta != 0) {
@@ -82,7 +93,8 @@ std::string ReconcileCounters(History& history, const JournalCoils& journal) {
              std::to_string(delta > 0 ? delta : -delta) + ".";
     }
   }
-  history.Anchor = CountAnchor{journal.newest.coil, journal.newest.started, 0};
+  history.Anchor =
+      CountAnchor{journal.newest.coil, journal.newest.started, 0, journal.newest.journal};
   return note;
 }
 

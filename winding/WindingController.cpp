@@ -236,6 +236,7 @@ void WindingController::OnRunCoil(std::string_view layersText, std::string_view 
   RecipeToSend sent = TakeRecipeToSend(recipe_);
   sentRows_ = sent.Rows;
   sentRecipe_ = recipeName;
+  coilArmed_ = true;
   polledRow_ = 0;
   const std::uint64_t epoch = ++startEpoch_;
   // The record first, so that the command and all that follows belong to the new coil.
@@ -533,6 +534,7 @@ void WindingController::ShowPulse(const PulseResult& pulse) {
   TakeCountedCoils(true);
   if (pulse.unstartedCoil) view_.Messages().ShowMessage(UNSTARTED_COIL_MESSAGE);
   if (!pulse.coilCounted) return;
+  coilArmed_ = false;
   state_.RecipeEditable = pulse.buttons.recipeEditable;
   state_.Cycle = CyclePhase::Idle;
   ShowStep(pulse.buttons);

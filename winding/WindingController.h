@@ -140,6 +140,9 @@ class WindingController {
   // The name of the recipe the last RUN COIL sent ("" before any, or when it was never saved),
   // and the drive's current row as last polled.
   const std::string& SentRecipe() const { return sentRecipe_; }
+  // The name of the recipe the last RUN COIL sent, from then until its coil is counted, started
+  // or not (a recipe from the plant is not taken under it meanwhile); "" otherwise.
+  std::string ArmedRecipe() const { return coilArmed_ ? sentRecipe_ : std::string(); }
   std::int32_t PolledRow() const { return polledRow_; }
   // A message of the drive side is open and the drive's exchanges wait until it is closed.
   bool WaitingForOperator() const { return queue_.WaitingForOperator(); }
@@ -218,6 +221,7 @@ class WindingController {
   // The rows RUN COIL sent and the current row last polled, for the stop-line check.
   std::shared_ptr<const std::vector<RecipeRow>> sentRows_;
   std::string sentRecipe_;
+  bool coilArmed_ = false;  // RUN COIL sent a coil that is not counted yet
   std::int32_t polledRow_ = 0;
   // Bumped by RUN COIL and Cycle Start: a poll made before the drive had the newest of them
   // reports a row of an earlier pass, and is not shown.

@@ -13,6 +13,7 @@
 #include "KeyboardOnTouch.h"
 #include "OperatorQuestions.h"
 #include "PlantPassword.h"
+#include "PlantSettingCheck.h"
 #include "RegistryStore.h"
 #include "SystemSetup.h"
 #include "TouchMetrics.h"
@@ -101,7 +102,10 @@ CPlantLinkDlg::CPlantLinkDlg(SystemSetup& setup, OperatorQuestions& questions,
     texts_[i]->setText(QString::fromStdString(*initial[i]));
     texts_[i]->setPlaceholderText(QString::fromUtf8(plan.whenEmpty));
     if (QPushButton* empty = add_row(row, plan.label, texts_[i], plan.emptyButton)) {
-      connect(empty, &QPushButton::clicked, this, [this, i] { texts_[i]->clear(); });
+      connect(empty, &QPushButton::clicked, this, [this, i] {
+        texts_[i]->clear();
+        ShowPlainPasswordWarning();
+      });
     }
     OpenKeyboardOnTouch(texts_[i], information_, [this, i] { OnTextTouched(i); });
     // The password's row follows the user's, as a login reads.
@@ -139,7 +143,6 @@ CPlantLinkDlg::CPlantLinkDlg(SystemSetup& setup, OperatorQuestions& questions,
   page->addSpacing(touch_metrics::ADMIN_SPACING);
   page->addLayout(buttons);
 
-  information_->setText(SAVE_NOTICE);
   ShowPasswordState();
   information_->setFocus(Qt::OtherFocusReason);
 }
@@ -172,6 +175,21 @@ void CPlantLinkDlg::ShowPasswordState() {
                      : state == PlantPasswordState::Set ? "stored; kept unless a new one is typed"
                                                         : "none stored";
   password_->setPlaceholderText(QString::fromUtf8(text));
+  ShowPlainPasswordWarning();
+}
+
+void CPlantLinkDlg::ShowPlainPasswordWarning() {
+  PlantPasswordState stored = PlantPasswordState::NotSet;
+  (void)PlantPassword::BesideStore(setup_.Store().Path()).State(stored);
+  const bool passwordSet =
+      !typedPassword_.empty() || (!clearPassword_ && stored == PlantPasswordState::Set);
+  const std::string warning =
+      plant::PlainPasswordWarning(texts_[BROKER]->text().toStdString(), passwordSet);
+  const QString shown =
+      warning.empty() ? QString::fromUtf8(SAVE_NOTICE) : QString::fromStdString(warning);
+  information_->setText(shown);
+  information_->setToolTip(shown);
+  information_->setCursorPosition(0);
 }
 
 void CPlantLinkDlg::OnTextTouched(std::size_t field) {
@@ -183,6 +201,7 @@ void CPlantLinkDlg::OnTextTouched(std::size_t field) {
   request.maxLength = plan.maxLength;
   const std::string text = questions_.GetKeyboardText(request);
   if (!text.empty()) texts_[field]->setText(QString::fromStdString(text));
+  if (field == BROKER) ShowPlainPasswordWarning();
   information_->setFocus(Qt::OtherFocusReason);
 }
 

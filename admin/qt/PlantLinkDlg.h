@@ -42,6 +42,8 @@ class CPlantLinkDlg : public QDialog {
   void OnClearPassword();
   void OnSave();
   void ShowPasswordState();
+  // The information line warns while a password would go to an mqtt:// broker without TLS.
+  void ShowPlainPasswordWarning();
 
   SystemSetup& setup_;
   OperatorQuestions& questions_;

@@ -1,7 +1,8 @@
 // The journal as the drive thread and the window meet it: what one Post() costs the caller
 // while the writer writes behind it (an event; a coil's start or end), and how many events a
-// second the writer keeps up with when a synchronous coil record comes every N events, and
-// what the queue holds, in the process's resident memory, while the disk is full.
+// second the writer keeps up with when a synchronous coil record comes every N events, or with
+// events alone, N at a time, and what the queue holds, in the process's resident memory, while
+// the disk is full.
 // The journal lives in $TMPDIR (or /tmp); put that on the disk the station would use.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -129,6 +130,28 @@ void BM_WriterThroughput(benchmark::State& state) {
 BENCHMARK(BM_WriterThroughput)
     ->Arg(1000)
     ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+// Events alone, `range(0)` at a time, each batch waited for: no coil's commit makes them
+// durable, so every write of the writer ends with a synchronous commit of its own.
+void BM_WriterThroughputEventsAlone(benchmark::State& state) {
+  ScratchFolder folder;
+  JournalWriter writer(OptionsIn(folder));
+  const std::int64_t batch = state.range(0);
+  for (auto _ : state) {
+    for (std::int64_t i = 0; i < batch; ++i) {
+      writer.Post(Event{Clock::now(), EventKind::Link, i % 2 ? "no reply" : "back", i % 2});
+    }
+    writer.Flush();
+  }
+  const auto events = static_cast<double>(state.iterations() * batch);
+  state.counters["events_per_s"] = benchmark::Counter(events, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WriterThroughputEventsAlone)
+    ->Arg(1000)
+    ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

@@ -2,6 +2,7 @@
 //  - a coil's end, posted to the journal's writer, to its record at a subscriber: the writer's
 //    synchronous commit, the forwarder's read of the journal, the publish and the broker's
 //    delivery (median and 99th percentile);
+//  - the same for an event, which is sent only once a synchronous commit made it durable;
 //  - 10,000 records (coils and events) that waited in the journal through an outage: from the
 //    broker's start to the broker's acknowledgement of the last one, and to the last one at a
 //    subscriber. The subscriber is libmosquitto's own client, which reconnects a second after
@@ -84,6 +85,37 @@ void BM_CoilEndToSubscriber(benchmark::State& state) {
   ReportSpread(state, millis);
 }
 BENCHMARK(BM_CoilEndToSubscriber)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_EventToSubscriber(benchmark::State& state) {
+  windrel::testing::TempDir dir;
+  MosquittoBroker broker;
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/S1/event");
+  ForwardingStation station({broker.Url(), dir.File("journal.db")});
+  // The writer's own start goes first.
+  station.Journal().Flush();
+  std::size_t events = 1;
+  if (plant.WaitForMessages(events).size() < events) {
+    state.SkipWithError("the station's start did not arrive");
+    return;
+  }
+  std::vector<double> millis;
+  for (auto _ : state) {
+    const Steady::time_point start = Steady::now();
+    station.Journal().Post(
+        journal::Event{journal::Clock::now(), journal::EventKind::Command, "Home"});
+    ++events;
+    if (plant.WaitForMessages(events).size() < events) {
+      state.SkipWithError("an event did not arrive");
+      break;
+    }
+    const double took = SecondsSince(start);
+    state.SetIterationTime(took);
+    millis.push_back(took * 1e3);
+  }
+  ReportSpread(state, millis);
+}
+BENCHMARK(BM_EventToSubscriber)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 constexpr int QUEUED_COILS = 5000;
 constexpr int QUEUED_EVENTS = 5000;

@@ -111,6 +111,27 @@ TEST_F(PlantLinkDlgTest, OpensWithTheLiveSettingsAndNamesEveryControlAsItReads) 
   EXPECT_TRUE(questions.keyboardRequests.empty());
 }
 
+TEST_F(PlantLinkDlgTest, APasswordForABrokerWithoutTlsIsWarnedOf) {
+  auto dialog = Open();
+  // mqtt://old-broker, no password stored: nothing to warn of.
+  EXPECT_EQ(Information(dialog.get()).toStdString().find("unencrypted"), std::string::npos);
+  questions.keyboardAnswers = {PASSWORD};
+  Tap(Field(dialog.get(), "Password"));
+  EXPECT_NE(Information(dialog.get()).toStdString().find("unencrypted over mqtt://"),
+            std::string::npos)
+      << Information(dialog.get()).toStdString();
+  // TLS: the warning goes.
+  questions.keyboardAnswers = {"mqtts://old-broker"};
+  Tap(Field(dialog.get(), "Broker URL"));
+  EXPECT_EQ(Information(dialog.get()).toStdString().find("unencrypted"), std::string::npos);
+  questions.keyboardAnswers = {"mqtt://old-broker"};
+  Tap(Field(dialog.get(), "Broker URL"));
+  EXPECT_NE(Information(dialog.get()).toStdString().find("unencrypted"), std::string::npos);
+  // The password cleared: nothing would go.
+  Press(dialog.get(), "Clear Password");
+  EXPECT_EQ(Information(dialog.get()).toStdString().find("unencrypted"), std::string::npos);
+}
+
 TEST_F(PlantLinkDlgTest, TouchedFieldsSavedAndTheLinkToldWithoutThePasswordInTheStore) {
   auto dialog = Open();
   const struct {

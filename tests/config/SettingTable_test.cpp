@@ -72,6 +72,8 @@ TEST(SettingValueCheck, SwitchesPortAndTalkDelayHaveTheirRanges) {
       {"TrendDays", {1, 36500}},
       {"PlantRecipesIn", {0, 1}},
       {"PlantLiveInterval", {100, 3600000}},
+      {"PlantResendSeconds", {1, 3600}},
+      {"PlantRecipeMaxBytes", {1024, 8388608}},
       {"OperatorLogin", {0, 1}},
       {"OperatorIdleMinutes", {1, 1440}},
   };
@@ -103,7 +105,7 @@ TEST(SettingTable, HelpSaysWhatASettingMeansAndTakes) {
             "TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, DebugState, "
             "MultithreadState, ComPortSetting, ComTalkDelay, JournalDays, TrendDays, PlantBroker, "
             "PlantStationId, PlantUser, PlantCaFile, PlantRecipesIn, PlantLiveInterval, "
-            "OperatorLogin, OperatorIdleMinutes");
+            "PlantResendSeconds, PlantRecipeMaxBytes, OperatorLogin, OperatorIdleMinutes");
   EXPECT_EQ(SettingHelp(Setting("PlantStationId")),
             "the station's name in the plant's topics, without /, + or #; empty = the host name, "
             "at most 64 characters");

@@ -88,6 +88,8 @@ void FillDistinct(SystemSetup& setup, std::uint8_t seed) {
   }
   setup.PlantRecipesIn = seed % 2;
   setup.PlantLiveInterval = 100 + seed;
+  setup.PlantResendSeconds = 1 + seed;
+  setup.PlantRecipeMaxBytes = 1024 + seed;
 }
 
 std::uint32_t Bits(float value) {
@@ -113,6 +115,8 @@ void ExpectSameStoredMembers(const SystemSetup& a, const SystemSetup& b) {
   EXPECT_EQ(SystemSetup::TextOf(a.PlantCaFile), SystemSetup::TextOf(b.PlantCaFile));
   EXPECT_EQ(a.PlantRecipesIn, b.PlantRecipesIn);
   EXPECT_EQ(a.PlantLiveInterval, b.PlantLiveInterval);
+  EXPECT_EQ(a.PlantResendSeconds, b.PlantResendSeconds);
+  EXPECT_EQ(a.PlantRecipeMaxBytes, b.PlantRecipeMaxBytes);
 }
 
 TEST_F(SystemSetupTest, SaveThenLoadGivesBackEveryMemberBitForBit) {
@@ -146,16 +150,28 @@ TEST_F(SystemSetupTest, StoredValuesHaveTheirTypesSizesAndOrder) {
     std::uint32_t type;
     std::size_t size;
   } expected[] = {
-      {"TraverseMinPos", REG_BINARY, 4}, {"TraverseMaxPos", REG_BINARY, 4},
-      {"MaxNumCoils", REG_DWORD, 4},     {"MaxTension", REG_DWORD, 4},
-      {"SaveCoilPath", REG_SZ, 12},      {"CONTROL_DATA", REG_BINARY, 6100},
-      {"DebugState", REG_DWORD, 4},      {"MultithreadState", REG_DWORD, 4},
-      {"ComPortSetting", REG_DWORD, 4},  {"ComTalkDelay", REG_DWORD, 4},
-      {"JournalDays", REG_DWORD, 4},     {"TrendDays", REG_DWORD, 4},
-      {"PlantBroker", REG_SZ, 1},        {"PlantStationId", REG_SZ, 1},
-      {"PlantUser", REG_SZ, 1},          {"PlantCaFile", REG_SZ, 1},
-      {"PlantRecipesIn", REG_DWORD, 4},  {"PlantLiveInterval", REG_DWORD, 4},
-      {"OperatorLogin", REG_DWORD, 4},   {"OperatorIdleMinutes", REG_DWORD, 4},
+      {"TraverseMinPos", REG_BINARY, 4},
+      {"TraverseMaxPos", REG_BINARY, 4},
+      {"MaxNumCoils", REG_DWORD, 4},
+      {"MaxTension", REG_DWORD, 4},
+      {"SaveCoilPath", REG_SZ, 12},
+      {"CONTROL_DATA", REG_BINARY, 6100},
+      {"DebugState", REG_DWORD, 4},
+      {"MultithreadState", REG_DWORD, 4},
+      {"ComPortSetting", REG_DWORD, 4},
+      {"ComTalkDelay", REG_DWORD, 4},
+      {"JournalDays", REG_DWORD, 4},
+      {"TrendDays", REG_DWORD, 4},
+      {"PlantBroker", REG_SZ, 1},
+      {"PlantStationId", REG_SZ, 1},
+      {"PlantUser", REG_SZ, 1},
+      {"PlantCaFile", REG_SZ, 1},
+      {"PlantRecipesIn", REG_DWORD, 4},
+      {"PlantLiveInterval", REG_DWORD, 4},
+      {"PlantResendSeconds", REG_DWORD, 4},
+      {"PlantRecipeMaxBytes", REG_DWORD, 4},
+      {"OperatorLogin", REG_DWORD, 4},
+      {"OperatorIdleMinutes", REG_DWORD, 4},
   };
   ASSERT_EQ(values.size(), std::size(expected));
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -180,6 +196,8 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   ASSERT_TRUE(IsOk(setup.SetText(*FindSetting("PlantBroker"), "mqtt://left.over")));
   setup.PlantRecipesIn = 1;
   setup.PlantLiveInterval = 100;
+  setup.PlantResendSeconds = 5;
+  setup.PlantRecipeMaxBytes = 4096;
   setup.LoadSettings();
 
   ASSERT_EQ(messages.texts.size(), 1u);
@@ -195,6 +213,8 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   EXPECT_EQ(SystemSetup::TextOf(setup.PlantBroker), "");
   EXPECT_EQ(setup.PlantRecipesIn, 0);
   EXPECT_EQ(setup.PlantLiveInterval, 1000);
+  EXPECT_EQ(setup.PlantResendSeconds, 30);
+  EXPECT_EQ(setup.PlantRecipeMaxBytes, 2097152);
   EXPECT_EQ(setup.ControlData.RegisterText(0), "");
   // The coil folder is "coils/" beside the store, not the program's own folder.
   EXPECT_EQ(setup.CoilPathText(), dir.Path().string() + "/coils/");

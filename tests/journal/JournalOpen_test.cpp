@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "JournalFixture.h"
+#include "JournalIdentity.h"
 #include "JournalSchema.h"
 
 namespace windrel::journal::testing {
@@ -73,7 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
                                       {CoilMark{At(20), CoilMarkKind::CycleStart},
                                        Event{At(40), EventKind::Link, "no reply", 1},
                                        Event{At(45), EventKind::Link, "no reply", 1}},
-                                      45}),
+                                      45},
+                      // The live values of a coil that winds on after its last command: a coil
+                      // killed half a minute on is not a coil of 10 seconds.
+                      LeftRunningCase{
+                          "ItsLastSample",
+                          {CoilMark{At(20), CoilMarkKind::CycleStart},
+                           Event{At(25), EventKind::Link, "no reply", 1}, Sample{At(26), 10.0f},
+                           Sample{At(38.5), 12.0f}, Sample{At(50), 12.5f}},
+                          50}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(RecoveryTest, ClosedStationStartsWithoutRecovery) {
@@ -208,6 +217,8 @@ TEST_P(UnreadableJournalTest, IsMovedAsideKeptToldOnceAndANewOneStarted) {
   EXPECT_EQ(file.Value("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(file.Value("PRAGMA user_version"), std::to_string(SCHEMA_VERSION));
   EXPECT_EQ(file.Query("SELECT number, recipe FROM coils"), (Rows{{"1", "A"}}));
+  // An identity of its own: its coil 1 is not the coil 1 of the file moved aside.
+  EXPECT_TRUE(IsJournalId(file.Value("SELECT journal FROM identity")));
   // The new journal says where the old one went, and no recovery: nothing of it is known.
   EXPECT_EQ(file.Query("SELECT text FROM events WHERE kind = 'station' ORDER BY id"),
             (Rows{{lines[0]}, {STATION_STARTED_TEXT}}));

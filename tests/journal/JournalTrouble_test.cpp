@@ -2,6 +2,8 @@
 // again when it works, and nothing posted meanwhile lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -112,6 +114,8 @@ TEST_F(TroubleTest, FullDiskForAHundredThousandSamplesKeepsTheQueueWithinItsCap)
     // The disk held full: the queue reached its cap, and only that.
     EXPECT_EQ(use.entries, cap.entries);
   }
+  // Told on the writer's thread, which may still be on its way there as the flush returns.
+  ASSERT_TRUE(told.WaitFor("cannot be written"));
   EXPECT_EQ(told.Count("cannot be written"), 1);
 
   full = false;
@@ -130,27 +134,32 @@ TEST_F(TroubleTest, FullDiskForAHundredThousandSamplesKeepsTheQueueWithinItsCap)
     ASSERT_EQ(codes[i][0], std::to_string(i * EVENT_EVERY));
   }
 
-  // The samples kept: maybe a few that fitted in the file's last page before it was full, then
-  // the newest; the ones between, the oldest of those that waited, were shed, and that is on
-  // record with their number and the time of the first.
+  // The samples kept: the newest, in order, and a few that fitted in the file's last pages
+  // while it was full (a write that fits in a page succeeds, and the samples shed until then
+  // are put on record at once); the rest, the oldest of those that waited, were shed, and each
+  // run of them is on record with its number and the time of its first.
   const Rows kept = file.Query("SELECT spindle_speed FROM samples ORDER BY time");
   ASSERT_FALSE(kept.empty());
   std::vector<int> speeds;
   for (const auto& row : kept) speeds.push_back(static_cast<int>(std::stod(row[0])));
   EXPECT_EQ(speeds.back(), SAMPLES - 1) << "the newest is kept";
+  EXPECT_TRUE(std::is_sorted(speeds.begin(), speeds.end()));
+  const Rows notes =
+      file.Query("SELECT time, text FROM events WHERE text LIKE '%samples not kept%' ORDER BY id");
+  ASSERT_FALSE(notes.empty());
+  int reported = 0;
+  for (const auto& note : notes) {
+    const int count = std::stoi(note[1]);
+    EXPECT_EQ(note[1],
+              std::to_string(count) + " samples not kept while the journal could not be written");
+    reported += count;
+  }
+  EXPECT_EQ(static_cast<int>(speeds.size()) + reported, SAMPLES) << "every sample kept or told";
+  // The first run shed begins at the first sample missing.
   std::size_t firstGap = 0;
   while (firstGap < speeds.size() && speeds[firstGap] == static_cast<int>(firstGap)) ++firstGap;
-  ASSERT_LT(firstGap, speeds.size());
-  const int shed = speeds[firstGap] - static_cast<int>(firstGap);
-  for (std::size_t i = firstGap; i < speeds.size(); ++i) {
-    ASSERT_EQ(speeds[i], static_cast<int>(i) + shed) << "one gap, then the newest in order";
-  }
-  EXPECT_EQ(static_cast<int>(speeds.size()) + shed, SAMPLES);
-  EXPECT_EQ(
-      file.Query("SELECT time, text FROM events WHERE text LIKE '%samples not kept%'"),
-      (Rows{{MillisAt(sampleTime(static_cast<int>(firstGap))),
-             std::to_string(shed) + " samples not kept while the journal could not be written"}}));
-  EXPECT_EQ(told.Count(std::to_string(shed) + " samples of the trends were not kept"), 1);
+  EXPECT_EQ(notes.front()[0], MillisAt(sampleTime(static_cast<int>(firstGap))));
+  EXPECT_EQ(told.Count("samples of the trends were not kept"), 1);
 }
 
 TEST_F(TroubleTest, JournalThatCannotBeOpenedCollectsEntriesUntilItCan) {

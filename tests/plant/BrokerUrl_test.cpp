@@ -59,13 +59,14 @@ TEST(BrokerUrl, RefusesAnythingElseSayingWhatIsWrong) {
       {"mqtt://", "host is missing"},
       {"mqtt://:1883", "host is missing"},
       {"mqtt://broker:", "port after ':' is missing"},
-      {"mqtt://broker:mqtt", "port 'mqtt' is not a number"},
-      {"mqtt://broker:-1", "port '-1' is not a number"},
+      {"mqtt://broker:mqtt", "the port after ':' is not a number"},
+      {"mqtt://broker:-1", "the port after ':' is not a number"},
       {"mqtt://broker:0", "port 0 is out of range"},
       {"mqtt://broker:65536", "port 65536 is out of range"},
       {"mqtt://broker:123456789", "out of range"},
-      {"mqtt://broker/plant", "'/plant' after the host is not used"},
-      {"mqtt://broker?x=1", "'?x=1' after the host is not used"},
+      {"mqtt://broker/plant", "a path after the host is not used"},
+      {"mqtt://broker?x=1", "a query ('?...') after the host is not used"},
+      {"mqtt://broker#x", "a fragment ('#...') after the host is not used"},
       {"mqtt://::1:1883", "IPv6 address goes in brackets"},
       {"mqtt://[::1:1883", "no closing ']'"},
       {"mqtt://[::1]x", "only ':' and a port"},
@@ -109,6 +110,20 @@ TEST(BrokerUrl, ACredentialInTheUrlIsRefusedWithoutBeingRepeated) {
   }
 }
 
+TEST(BrokerUrl, WhatMayHoldAPasswordIsNeverRepeated) {
+  const char* cases[] = {
+      "mqtt://broker?pw=s3cr3t", "mqtt://broker/?password=s3cr3t", "mqtt://broker#s3cr3t",
+      "mqtt://broker/s3cr3t",    "mqtt://broker:s3cr3t",           "mqtts://broker:s3cr3t/x",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    BrokerUrl url;
+    const Status parsed = ParseBrokerUrl(text, url);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.Reason().find("s3cr3t"), std::string::npos) << parsed.Reason();
+  }
+}
+
 TEST(PlantLinkState, StatusLineTellsTheStateAndItsReason) {
   const std::pair<PlantLinkState, const char*> cases[] = {
       {PlantLinkState::Off(), "Plant: off"},
@@ -117,6 +132,8 @@ TEST(PlantLinkState, StatusLineTellsTheStateAndItsReason) {
       {PlantLinkState::Away("connection refused"), "Plant: away (connection refused)"},
       {PlantLinkState::Refused("bad user name or password"),
        "Plant: refused (bad user name or password)"},
+      {PlantLinkState::OnlineRefusing("not authorised for windrel/w7/coil"),
+       "Plant: refused (not authorised for windrel/w7/coil)"},
   };
   for (const auto& [state, text] : cases) EXPECT_EQ(PlantLinkStatusText(state), text);
 }

@@ -67,6 +67,7 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
   options.coilTopic = "windrel/" + setup_.station + "/coil";
   options.eventTopic = "windrel/" + setup_.station + "/event";
   options.window = setup_.window;
+  options.refusedRetry = setup_.refusedRetry;
   const auto publish = [this](std::string_view topic, std::string_view payload) {
     if (setup_.refuseEvery > 0 && ++publishes_ % setup_.refuseEvery == 0) {
       return PublishResult{0, "the session's queue is full"};
@@ -76,6 +77,7 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
       {
         std::lock_guard lock(publishedMutex_);
         if (!published_.emplace(payload).second) ++publishedTwice_;
+        ++publishedOn_[std::string(topic)];
       }
       const int now = ++outstanding_;
       int most = mostOutstanding_.load();
@@ -94,8 +96,21 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
   sessionOptions.keepAlive = std::chrono::seconds(5);
   sessionOptions.retryFirst = std::chrono::milliseconds(100);
   sessionOptions.retryMax = std::chrono::milliseconds(400);
+  sessionOptions.resendTimeout = setup_.resendTimeout;
   SessionCallbacks callbacks;
-  callbacks.stateChanged = [this](const PlantLinkState& state) { forwarder_->LinkChanged(state); };
+  callbacks.stateChanged = [this](const PlantLinkState& state) {
+    {
+      std::lock_guard lock(statesMutex_);
+      states_.push_back(state);
+    }
+    forwarder_->LinkChanged(state);
+  };
+  callbacks.refused = [this](int mid, const std::string&) {
+    --outstanding_;
+    ++refused_;
+    if (!forwarder_->Refused(mid)) ++foreign_;
+  };
+  callbacks.lost = [this] { forwarder_->Lost(); };
   callbacks.acknowledged = [this](int mid) {
     // Counted down before the forwarder hears of it, since it may publish the next one at once;
     // an acknowledgement counted before its publish only ever makes the count too low.
@@ -114,6 +129,26 @@ ForwardingStation::ForwardingStation(ForwardingSetup setup) : setup_(std::move(s
 int ForwardingStation::PublishedTwice() const {
   std::lock_guard lock(publishedMutex_);
   return publishedTwice_;
+}
+
+std::vector<PlantLinkState> ForwardingStation::States() const {
+  std::lock_guard lock(statesMutex_);
+  return states_;
+}
+
+int ForwardingStation::PublishedOn(const std::string& topic) const {
+  std::lock_guard lock(publishedMutex_);
+  const auto found = publishedOn_.find(topic);
+  return found == publishedOn_.end() ? 0 : found->second;
+}
+
+std::set<std::string> ForwardingStation::Published() const {
+  std::lock_guard lock(publishedMutex_);
+  return published_;
+}
+
+void ForwardingStation::WakeForwarder() {
+  if (PlantForwarder* forwarder = wake_.load()) forwarder->Wake();
 }
 
 ForwardingStation::~ForwardingStation() {

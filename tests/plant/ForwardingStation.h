@@ -5,9 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -27,6 +29,10 @@ struct ForwardingSetup {
   std::size_t window = 200;
   // Every n-th publish is refused as a full queue would be; 0: none.
   int refuseEvery = 0;
+  // How long what the session sends again after a reconnect may go unacknowledged.
+  std::chrono::seconds resendTimeout{30};
+  // How late a stream whose message the broker refused is read again.
+  std::chrono::milliseconds refusedRetry{200};
 };
 
 // The marks the forwarder posted, handed on to the writer.
@@ -63,8 +69,18 @@ class ForwardingStation {
   int MostOutstanding() const { return mostOutstanding_.load(); }
   // Messages the forwarder handed to the session more than once (the same payload).
   int PublishedTwice() const;
+  // Messages the session took on `topic` so far, repeats included.
+  int PublishedOn(const std::string& topic) const;
+  // Every payload the forwarder handed to the session.
+  std::set<std::string> Published() const;
+  // Has the forwarder look at the journal now rather than at its next rescan.
+  void WakeForwarder();
   // Acknowledgements the forwarder did not know as its own.
   int ForeignAcknowledgements() const { return foreign_.load(); }
+  // Messages the broker refused so far.
+  int Refused() const { return refused_.load(); }
+  // The session's states so far, in order.
+  std::vector<PlantLinkState> States() const;
   // Ends the writer, moves its file aside as the writer does an unreadable one, and starts a
   // new writer on a new file under the same name.
   void ReplaceJournal(const std::string& movedTo);
@@ -86,8 +102,12 @@ class ForwardingStation {
   std::atomic<int> outstanding_{0};
   std::atomic<int> mostOutstanding_{0};
   std::atomic<int> foreign_{0};
+  std::atomic<int> refused_{0};
+  mutable std::mutex statesMutex_;
+  std::vector<PlantLinkState> states_;
   mutable std::mutex publishedMutex_;
   std::set<std::string> published_;
+  std::map<std::string, int> publishedOn_;
   int publishedTwice_ = 0;
 };
 

@@ -130,7 +130,12 @@ void MosquittoBroker::WriteConfig() {
            << "autosave_interval 0\n"
            << "max_queued_messages 0\n";
   } else {
-    config << "persistence false\n";
+    config << "persistence false\n"
+           << "max_queued_messages " << setup_.maxQueuedMessages << "\n";
+  }
+  if (!setup_.acl.empty()) {
+    std::ofstream(dir + "/acl") << setup_.acl;
+    config << "acl_file " << dir << "/acl\n";
   }
   config << "user " << UserName() << "\n"
          << "log_dest file " << dir << "/broker.log\n"
@@ -165,7 +170,23 @@ bool MosquittoBroker::Launch(std::string& why) {
 }
 
 void MosquittoBroker::Stop() {
+  // A frozen broker takes SIGTERM only once it runs again.
+  process_.Signal(SIGCONT);
   if (process_.Running()) process_.Stop(SIGTERM);
+}
+
+void MosquittoBroker::Freeze() {
+  process_.Signal(SIGSTOP);
+}
+
+void MosquittoBroker::Kill() {
+  if (process_.Running()) process_.Stop(SIGKILL);
+}
+
+void MosquittoBroker::SetAcl(const std::string& acl) {
+  setup_.acl = acl;
+  std::ofstream(folder_.File("acl")) << acl;
+  process_.Signal(SIGHUP);
 }
 
 void MosquittoBroker::Start() {

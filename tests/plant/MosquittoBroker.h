@@ -27,6 +27,12 @@ struct BrokerSetup {
   // Keeps its clients' sessions and queued messages across Stop and Start (saved on Stop), so
   // that a reader with a session that is not clean misses nothing of an outage.
   bool persistent = false;
+  // The lines of an acl_file (mosquitto's access list); empty: none, everything allowed. Lines
+  // before any `user` line are those of anonymous clients.
+  std::string acl = "";
+  // What the broker queues for a client beyond the messages in flight (its max_queued_messages;
+  // 0: no limit). Mosquitto's own default is 1000.
+  int maxQueuedMessages = 1000;
 };
 
 // A CA (ca.crt, ca.key) made in `folder` with openssl; its certificate's path. Throws when
@@ -47,6 +53,13 @@ class MosquittoBroker {
   // SIGTERM and wait; then Start again on the same ports.
   void Stop();
   void Start();
+  // Freezes the broker (SIGSTOP): its connections stay open and nothing is answered, so that
+  // what a client sends meanwhile stays unacknowledged. Kill then ends it without a word to its
+  // clients, as a machine losing power would, and keeps nothing of a broker without persistence.
+  void Freeze();
+  void Kill();
+  // Writes `acl` as the access list and has the broker read it again (SIGHUP).
+  void SetAcl(const std::string& acl);
 
   int Port() const { return port_; }
   std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }

@@ -3,7 +3,11 @@
 // with the message queued or refused, never waiting for the network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FakeBrokers.h"
 #include "MosquittoBroker.h"
@@ -77,6 +81,74 @@ TEST(MqttSessionTrouble, ABrokerThatStopsReadingCapsTheLiveValuesWaiting) {
     refusal = session.Publish("windrel/S1/live", sample, Qos::AtMostOnce, false).refusal;
   }
   EXPECT_EQ(refusal, "the broker takes no messages: 16 wait to be sent");
+}
+
+TEST(MqttSessionTrouble, ABrokerOfMqtt311OnlyIsSpokenToIn311) {
+  ScriptedBroker broker({.speaksMqtt5 = false});
+  SessionProbe probe;
+  MqttSession session(TestSessionOptions(Loopback(broker.Port()), "S1"), probe.Callbacks());
+  ASSERT_TRUE(session.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Online).kind, Kind::Online);
+  EXPECT_EQ(broker.Logins(), std::vector<int>{4});
+  for (const PlantLinkState& state : probe.States()) EXPECT_NE(state.kind, Kind::Refused);
+  const PublishResult sent = session.Publish("windrel/S1/coil", "c1", Qos::AtLeastOnce, false);
+  ASSERT_TRUE(sent) << sent.refusal;
+  EXPECT_EQ(probe.WaitForAcknowledged(1), std::vector<int>{sent.mid});
+}
+
+TEST(MqttSessionTrouble, WhatIsSentAgainAndNeverAcknowledgedIsGivenUpWithANewSession) {
+  // The first connection ends with three messages unacknowledged; the broker that takes the
+  // reconnect never acknowledges them when they come again.
+  ScriptedBroker broker({.dropFirstAfter = 3, .ignoreResent = true});
+  SessionProbe probe;
+  SessionOptions options = TestSessionOptions(Loopback(broker.Port()), "S1");
+  options.resendTimeout = std::chrono::seconds(1);
+  MqttSession session(options, probe.Callbacks());
+  ASSERT_TRUE(session.Start());
+  ASSERT_EQ(probe.WaitForState(Kind::Online).kind, Kind::Online);
+  std::vector<int> before;
+  for (const char* coil : {"c1", "c2", "c3"}) {
+    const PublishResult sent = session.Publish("windrel/S1/coil", coil, Qos::AtLeastOnce, false);
+    ASSERT_TRUE(sent) << sent.refusal;
+    before.push_back(sent.mid);
+  }
+
+  // Online again after the drop, then made anew, and online once more.
+  ASSERT_EQ(probe.WaitForState(Kind::Online, 3).kind, Kind::Online);
+  EXPECT_EQ(probe.Lost(), 1u);
+  const PlantLinkState away = probe.WaitForState(Kind::Away, 2);
+  EXPECT_EQ(Contains(away.reason,
+                     "3 messages sent again after the reconnect were not "
+                     "acknowledged within 1 s"),
+            "");
+  EXPECT_GE(broker.Ignored(), 1);
+  EXPECT_EQ(broker.Logins().size(), 3u);
+
+  // The new session takes messages again, under ids never used before.
+  const PublishResult after = session.Publish("windrel/S1/coil", "c4", Qos::AtLeastOnce, false);
+  ASSERT_TRUE(after) << after.refusal;
+  EXPECT_EQ(std::count(before.begin(), before.end(), after.mid), 0);
+  EXPECT_EQ(probe.WaitForAcknowledged(1), std::vector<int>{after.mid});
+  EXPECT_EQ(broker.Acknowledged(), std::vector<std::string>{"c4"});
+}
+
+TEST(MqttSessionTrouble, ABrokerThatSaysTheSessionWasTakenOverIsNotFoughtFor) {
+  ScriptedBroker broker({.disconnectFirstWith = 0x8E});
+  SessionProbe probe;
+  SessionOptions options = TestSessionOptions(Loopback(broker.Port()), "windrel-w7");
+  options.takenOverWait = std::chrono::minutes(5);
+  MqttSession session(options, probe.Callbacks());
+  ASSERT_TRUE(session.Start());
+  const PlantLinkState told = probe.WaitForState(Kind::Refused);
+  ASSERT_EQ(told.kind, Kind::Refused);
+  EXPECT_EQ(told.reason,
+            "another connection with the client id windrel-w7 took the session over: two "
+            "stations with one PlantStationId? Give each its own; tried again in 5 min");
+  // It waits out the five minutes instead of logging in again at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(broker.Logins().size(), 1u);
+  session.Stop();
+  EXPECT_EQ(session.State().kind, Kind::Off);
 }
 
 }  // namespace

@@ -3,17 +3,23 @@
 // unsent; a repeat is only ever of what was not acknowledged, so dropping repeats by number or
 // id gives the whole sequence; the marks never go backwards; a grown burst is sent again.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "FakeBrokers.h"
 #include "ForwardingStation.h"
+#include "JournalIdentity.h"
 #include "JournalReader.h"
 #include "MosquittoBroker.h"
 #include "TempDir.h"
@@ -23,6 +29,9 @@ namespace windrel::plant::testing {
 namespace {
 
 using nlohmann::json;
+
+// As far as a reader may look: beyond any durable mark.
+constexpr std::int64_t ALL = std::numeric_limits<std::int64_t>::max();
 
 constexpr const char* COIL_TOPIC = "windrel/S1/coil";
 constexpr const char* EVENT_TOPIC = "windrel/S1/event";
@@ -72,10 +81,10 @@ Held InJournal(const std::string& path) {
   Held held;
   EXPECT_TRUE(reader.Open(path));
   std::vector<journal::CoilRecord> coils;
-  EXPECT_TRUE(reader.CoilsAfter(0, 100000, coils));
+  EXPECT_TRUE(reader.CoilsAfter(0, ALL, 100000, coils));
   for (const auto& coil : coils) held.coils.push_back(coil.number);
   std::vector<journal::EventRecord> events;
-  EXPECT_TRUE(reader.EventsAfter(0, 0, 100000, events));
+  EXPECT_TRUE(reader.EventsAfter(0, 0, ALL, ALL, 100000, events));
   for (const auto& event : events) held.events.push_back(event.id);
   return held;
 }
@@ -126,9 +135,10 @@ class PlantForwarderTest : public ::testing::Test {
     if (!MosquittoInstalled()) GTEST_SKIP() << MOSQUITTO_MISSING;
   }
 
-  ForwardingSetup SetupFor(const MosquittoBroker& broker) const {
+  ForwardingSetup SetupFor(const MosquittoBroker& broker) const { return SetupFor(broker.Port()); }
+  ForwardingSetup SetupFor(int port) const {
     ForwardingSetup setup;
-    setup.url = broker.Url();
+    setup.url = "mqtt://127.0.0.1:" + std::to_string(port);
     setup.journalPath = journalPath;
     return setup;
   }
@@ -180,6 +190,12 @@ TEST_F(PlantForwarderTest, CoilsAndEventsArriveInOrderWithTheirFieldsAndTheMarks
   ASSERT_NE(command, events.end());
   EXPECT_EQ(command->body.at("kind"), "command");
   EXPECT_EQ(command->body.at("coil"), 2);
+
+  // Every record says which journal it is of.
+  ASSERT_TRUE(journal::IsJournalId(reader.Journal())) << reader.Journal();
+  for (const std::vector<Message>* stream : {&coils, &events}) {
+    for (const Message& message : *stream) EXPECT_EQ(message.body.at("journal"), reader.Journal());
+  }
 
   EXPECT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 3));
   EXPECT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, held.events.back()));
@@ -240,6 +256,106 @@ TEST_F(PlantForwarderTest, ABrokerOutageInTheMiddleLosesNothing) {
   EXPECT_EQ(station.PublishedTwice(), 0);
 }
 
+// Waits until `done` holds, or patience ran out; whether it holds.
+template <typename Done>
+bool WaitUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + MQTT_PATIENCE;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST_F(PlantForwarderTest, WhatABrokerLostInFlightGoesOutAgainFromTheMarks) {
+  // The reader's session is saved at this first stop; the station's session is clean and never
+  // kept, so the broker that comes back knows nothing of what the station had sent it.
+  MosquittoBroker broker({.persistent = true});
+  TestMqttClient plant(broker.Port(), "plant", false);
+  plant.Subscribe(COIL_TOPIC);
+  broker.Stop();
+  broker.Start();
+  ForwardingSetup setup = SetupFor(broker);
+  setup.resendTimeout = std::chrono::seconds(2);
+  ForwardingStation station(setup);
+  station.WindCoil("Before");
+  ASSERT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 1));
+  // The reader has it: the broker that comes back will not.
+  ASSERT_EQ(FirstSeen(On(WaitForCoils(plant, 1, 1), COIL_TOPIC)), Range(1, 1));
+
+  broker.Freeze();
+  constexpr int IN_FLIGHT = 30;
+  for (int i = 1; i <= IN_FLIGHT; ++i) station.WindCoil("InFlight" + std::to_string(i));
+  station.Journal().Flush();
+  ASSERT_TRUE(WaitUntil([&] { return station.PublishedOn(COIL_TOPIC) >= 1 + IN_FLIGHT; }));
+  broker.Kill();
+  broker.Start();
+
+  const Held held = InJournal(journalPath);
+  ASSERT_EQ(held.coils, Range(1, 1 + IN_FLIGHT));
+  EXPECT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 1 + IN_FLIGHT));
+  EXPECT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, held.events.back()));
+  EXPECT_EQ(FirstSeen(On(WaitForCoils(plant, 2, 1 + IN_FLIGHT), COIL_TOPIC)),
+            Range(1, 1 + IN_FLIGHT));
+  EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
+}
+
+TEST_F(PlantForwarderTest, WhatIsSentAgainAndNeverAcknowledgedIsReadAgainFromTheMarks) {
+  // The first connection ends with three messages in flight; the broker that takes the
+  // reconnect never acknowledges them when libmosquitto sends them again.
+  ScriptedBroker broker({.dropFirstAfter = 3, .ignoreResent = true});
+  ForwardingSetup setup = SetupFor(broker.Port());
+  setup.resendTimeout = std::chrono::seconds(1);
+  ForwardingStation station(setup);
+  for (const char* recipe : {"Solenoid", "Bobbin", "Toroid"}) station.WindCoil(recipe);
+  station.Journal().Flush();
+  const Held held = InJournal(journalPath);
+  ASSERT_EQ(held.coils, Range(1, 3));
+
+  // No halt: the session made anew, the forwarder read again from its marks, all of it taken.
+  EXPECT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 3));
+  EXPECT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, held.events.back()));
+  EXPECT_GE(broker.Ignored(), 1);
+  EXPECT_GE(station.PublishedTwice(), 1);
+  std::set<std::int64_t> coils;
+  for (const std::string& payload : broker.Acknowledged()) {
+    const json body = json::parse(payload);
+    if (body.contains("number")) coils.insert(body.at("number").get<std::int64_t>());
+  }
+  EXPECT_EQ(coils, (std::set<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
+}
+
+TEST_F(PlantForwarderTest, ACoilTheBrokerRefusesKeepsItsMarkUntilTheBrokerTakesIt) {
+  MosquittoBroker broker({.acl = "topic readwrite windrel/S1/event\ntopic read windrel/#\n"});
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/S1/#");
+  ForwardingStation station(SetupFor(broker));
+  station.WindCoil("Solenoid");
+  station.WindCoil("Bobbin");
+  station.Journal().Flush();
+  const Held held = InJournal(journalPath);
+  ASSERT_EQ(held.coils, Range(1, 2));
+
+  // The events go; the coils are refused and their mark stays.
+  ASSERT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, held.events.back()));
+  ASSERT_TRUE(WaitUntil([&] { return station.Refused() >= 2; })) << broker.Log();
+  for (const journal::Forwarded& mark : station.Marks().Posted()) {
+    EXPECT_NE(mark.stream, journal::COIL_STREAM) << mark.upto;
+  }
+  const std::vector<PlantLinkState> states = station.States();
+  EXPECT_NE(std::find(states.begin(), states.end(),
+                      PlantLinkState::OnlineRefusing("not authorised for windrel/S1/coil")),
+            states.end());
+  EXPECT_TRUE(On(plant.Messages(), COIL_TOPIC).empty());
+
+  // The access list put right: the coils go out, in order, and are marked.
+  broker.SetAcl("topic readwrite windrel/S1/#\ntopic read windrel/#\n");
+  EXPECT_EQ(FirstSeen(On(WaitForCoils(plant, 1, 2), COIL_TOPIC)), Range(1, 2));
+  EXPECT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 2));
+  EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
+}
+
 TEST_F(PlantForwarderTest, AGrownBurstIsSentAgainWithItsNewCount) {
   MosquittoBroker broker;
   TestMqttClient plant(broker.Port(), "plant");
@@ -292,12 +408,22 @@ TEST_F(PlantForwarderTest, AJournalReplacedByANewFileIsForwardedFromItsBeginning
   station.Journal().Flush();
   ASSERT_EQ(InJournal(journalPath).coils, Range(1, 2));
 
+  // A consumer that drops repeats as the README tells it, by (station, journal, number), keeps
+  // the new file's coils 1 and 2; by the number alone it would drop them as repeats.
   std::vector<std::string> recipes;
+  std::set<std::tuple<std::string, std::string, std::int64_t>> seen;
+  std::map<std::string, std::set<std::int64_t>> numbersOfJournal;
   const std::vector<Received> received = plant.WaitForMessages(5);
   for (const Message& coil : On(received, COIL_TOPIC)) {
-    recipes.push_back(coil.body.at("recipe").get<std::string>());
+    const std::string journal = coil.body.at("journal").get<std::string>();
+    EXPECT_TRUE(journal::IsJournalId(journal)) << journal;
+    numbersOfJournal[journal].insert(coil.key);
+    if (seen.emplace(coil.body.at("station").get<std::string>(), journal, coil.key).second) {
+      recipes.push_back(coil.body.at("recipe").get<std::string>());
+    }
   }
   EXPECT_EQ(recipes, (std::vector<std::string>{"Old1", "Old2", "Old3", "New1", "New2"}));
+  EXPECT_EQ(numbersOfJournal.size(), 2u);
   // The new file's own marks, from its beginning.
   ASSERT_TRUE(station.Marks().WaitFor(journal::COIL_STREAM, 2));
   EXPECT_EQ(MarksGoOnlyForwards(station.Marks().Posted()), "");
@@ -308,6 +434,77 @@ TEST_F(PlantForwarderTest, AJournalReplacedByANewFileIsForwardedFromItsBeginning
   std::int64_t count = 0;
   ASSERT_TRUE(reader.ForwardedMark(journal::COIL_STREAM, upto, count));
   EXPECT_EQ(upto, 2);
+}
+
+// The forwarder reads no further than the writer's durable mark: a record committed but not
+// yet synced to the disk (as the writer leaves one between a commit and its sync, or a station
+// that died before the sync) is not sent, and goes out once a synchronous commit covers it.
+TEST_F(PlantForwarderTest, ARecordCommittedButNotYetDurableIsSentOnlyOnceItIs) {
+  MosquittoBroker broker;
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe(EVENT_TOPIC);
+  ForwardingStation station(SetupFor(broker));
+  station.Journal().Post(
+      journal::Event{journal::Clock::now(), journal::EventKind::Command, "Home"});
+  station.Journal().Flush();
+  const std::int64_t before = InJournal(journalPath).events.back();
+  ASSERT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, before));
+
+  {
+    // Two events committed, the mark moved over the first alone.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(journalPath.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    const std::string now = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               journal::Clock::now().time_since_epoch())
+                                               .count());
+    const std::string sql =
+        "BEGIN IMMEDIATE;"
+        "INSERT INTO events(time, last_time, kind, text) VALUES(" +
+        now + ", " + now +
+        ", 'command', 'Durable');"
+        "INSERT INTO events(time, last_time, kind, text) VALUES(" +
+        now + ", " + now +
+        ", 'command', 'NotDurable');"
+        "UPDATE durable SET upto = " +
+        std::to_string(before + 1) +
+        ", count = 1 WHERE stream = 'event';"
+        "COMMIT;";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  station.WakeForwarder();
+  // The mark is posted by the forwarder's thread after the look that published the durable
+  // one, which would have published the one after it too, had it been read.
+  ASSERT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, before + 1));
+  const auto published = [&](const std::string& text) {
+    for (const std::string& payload : station.Published()) {
+      if (json::parse(payload).at("text") == text) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(published("Durable"));
+  EXPECT_FALSE(published("NotDurable"));
+
+  // The writer's next commit syncs the file: both go out, in order.
+  station.Journal().Post(
+      journal::Event{journal::Clock::now(), journal::EventKind::Command, "Stop"});
+  station.Journal().Flush();
+  ASSERT_TRUE(station.Marks().WaitFor(journal::EVENT_STREAM, before + 3));
+  std::vector<std::string> texts;
+  const auto stopArrived = [](const std::vector<Received>& received) {
+    const std::vector<Message> events = On(received, EVENT_TOPIC);
+    return std::any_of(events.begin(), events.end(),
+                       [](const Message& event) { return event.body.at("text") == "Stop"; });
+  };
+  for (const Message& event : On(plant.WaitForMessages(stopArrived), EVENT_TOPIC)) {
+    texts.push_back(event.body.at("text").get<std::string>());
+  }
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(texts.end() - 3, texts.end()),
+            (std::vector<std::string>{"Durable", "NotDurable", "Stop"}));
 }
 
 struct KillCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -28,6 +29,8 @@ using nlohmann::json;
 using std::chrono::milliseconds;
 
 constexpr const char* STATION = "w7";
+// The broker's log of the station's subscription to recipe puts.
+constexpr const char* PUT_SUBSCRIBED = "\twindrel/w7/recipe/put/+ (QoS 1)";
 
 PlantLinkOptions LinkOptions(const std::string& url, SessionProbe& probe) {
   PlantLinkOptions options;
@@ -205,7 +208,7 @@ TEST_F(PlantLinkRecipes, APutIsSavedJournaledAndAnsweredAndTheCoilBeingWoundIsRe
   PlantLink link(options);
   link.UpdateState(StateAtRow(3));  // Solenoid is being wound
   ASSERT_TRUE(link.Start());
-  ASSERT_TRUE(broker.WaitForLog("Received SUBSCRIBE from windrel-w7", 1)) << broker.Log();
+  ASSERT_TRUE(broker.WaitForLog(PUT_SUBSCRIBED, 1)) << broker.Log();
 
   plant.Publish("windrel/w7/recipe/put/spool", Text(krm), true);
   plant.Publish("windrel/w7/recipe/put/solenoid", Text(krm), false);
@@ -241,6 +244,121 @@ TEST_F(PlantLinkRecipes, APutIsSavedJournaledAndAnsweredAndTheCoilBeingWoundIsRe
   EXPECT_EQ(Contains(texts[1], "Recipe solenoid from the plant refused: "), "");
   EXPECT_EQ(Contains(texts[2], "Recipe Bad from the plant refused: "), "");
 }
+
+TEST_F(PlantLinkRecipes, APutForTheCoilRunCoilArmedIsRefusedAsForTheCoilBeingWound) {
+  StationState armed;  // RUN COIL sent, Cycle Start not yet touched
+  armed.coilArmed = "Solenoid";
+  armed.cycle = "idle";
+  const struct {
+    const char* label;
+    StationState state;
+  } cases[] = {{"armed, not started", armed}, {"being wound", StateAtRow(3)}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.label);
+    MosquittoBroker broker;
+    TestMqttClient plant(broker.Port(), "plant");
+    plant.Subscribe("windrel/w7/recipe/result");
+    SessionProbe probe;
+    PlantLinkOptions options = LinkOptions(broker.Url(), probe);
+    options.recipesIn = true;
+    options.coilFolder = folder.Folder();
+    options.journal = &journal;
+    PlantLink link(options);
+    link.UpdateState(each.state);
+    ASSERT_TRUE(link.Start());
+    ASSERT_TRUE(broker.WaitForLog(PUT_SUBSCRIBED, 1)) << broker.Log();
+    plant.Publish("windrel/w7/recipe/put/solenoid", Text(krm), false);
+    const std::vector<json> answers = Parsed(plant.WaitForMessages(1));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["result"], "refused");
+    EXPECT_EQ(Contains(answers[0]["reason"], "coil being wound (or armed by RUN COIL)"), "");
+    EXPECT_EQ(windrel::testing::ReadBytes(folder.File("Solenoid.krm")), solenoidBefore);
+  }
+}
+
+TEST_F(PlantLinkRecipes, APutLargerThanTheCapIsRefusedByItsSizeAlone) {
+  MosquittoBroker broker;
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/w7/recipe/result");
+  SessionProbe probe;
+  PlantLinkOptions options = LinkOptions(broker.Url(), probe);
+  options.recipesIn = true;
+  options.coilFolder = folder.Folder();
+  options.journal = &journal;
+  options.recipeMaxBytes = 1024;
+  PlantLink link(options);
+  ASSERT_TRUE(link.Start());
+  ASSERT_TRUE(broker.WaitForLog(PUT_SUBSCRIBED, 1)) << broker.Log();
+  // A recipe as it would be taken but for its size: what it holds is never looked at.
+  std::string large = Text(krm);
+  large.resize(4096, ' ');
+  plant.Publish("windrel/w7/recipe/put/Large", large, false);
+  const std::vector<json> answers = Parsed(plant.WaitForMessages(1));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0]["result"], "refused");
+  EXPECT_EQ(answers[0]["reason"],
+            "the recipe is 4096 bytes, more than the 1024 bytes PlantRecipeMaxBytes allows");
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Solenoid.krm"});
+  ASSERT_EQ(journal.Events(journal::EventKind::Recipe).size(), 1u);
+  EXPECT_EQ(Contains(journal.Events(journal::EventKind::Recipe)[0].text,
+                     "Recipe Large from the plant refused: the recipe is 4096 bytes"),
+            "");
+}
+
+struct Burst {
+  const char* name;
+  int qos;
+  int puts;
+};
+
+void PrintTo(const Burst& burst, std::ostream* out) {
+  *out << burst.name;
+}
+
+class PutBurst : public PlantLinkRecipes, public ::testing::WithParamInterface<Burst> {};
+
+TEST_P(PutBurst, EveryPutGetsExactlyOneAnswer) {
+  const Burst& burst = GetParam();
+  // The broker queues whatever waits for a client, so that what is counted is the station's.
+  MosquittoBroker broker({.maxQueuedMessages = 0});
+  TestMqttClient plant(broker.Port(), "plant");
+  plant.Subscribe("windrel/w7/recipe/result");
+  SessionProbe probe;
+  PlantLinkOptions options = LinkOptions(broker.Url(), probe);
+  options.recipesIn = true;
+  options.coilFolder = folder.Folder();
+  options.journal = &journal;
+  PlantLink link(options);
+  ASSERT_TRUE(link.Start());
+  ASSERT_TRUE(broker.WaitForLog(PUT_SUBSCRIBED, 1)) << broker.Log();
+
+  // Mostly recipes that are refused at once, and every hundredth one that is saved.
+  std::vector<std::pair<std::string, std::string>> puts;
+  for (int i = 0; i < burst.puts; ++i) {
+    puts.emplace_back("windrel/w7/recipe/put/P" + std::to_string(i),
+                      i % 100 == 0 ? Text(krm) : std::string("layers,x\n"));
+  }
+  plant.PublishAll(puts, burst.qos);
+
+  const std::vector<Received> received = plant.WaitForMessages(puts.size());
+  std::map<std::string, int> answered;
+  std::map<std::string, int> results;
+  for (const json& answer : Parsed(received)) {
+    ++answered[answer["name"].get<std::string>()];
+    ++results[answer["result"].get<std::string>()];
+  }
+  EXPECT_EQ(received.size(), puts.size());
+  EXPECT_EQ(answered.size(), puts.size());
+  for (const auto& [name, count] : answered) EXPECT_EQ(count, 1) << name;
+  for (const auto& [result, count] : results) {
+    EXPECT_TRUE(result == "accepted" || result == "refused" || result == "busy") << result;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Puts, PutBurst,
+                         ::testing::Values(Burst{"AtLeastOnce", 1, 1500},
+                                           Burst{"AtMostOnce", 0, 3000}),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PlantLinkRecipes, ARetainedPutIsTakenOnceAndNotAgainAtEveryReconnect) {
   MosquittoBroker broker({.persistent = true});  // keeps the retained put across the outage
@@ -322,8 +440,7 @@ TEST_F(PlantLinkRecipes, WithRecipesInOffNothingIsSubscribedOrSaved) {
     if (seen.size() < count || seen.back().topic == "windrel/w7/state") break;
   }
   ASSERT_EQ(seen.back().topic, "windrel/w7/state");
-  EXPECT_EQ(broker.Log().find("Received SUBSCRIBE from windrel-w7"), std::string::npos)
-      << broker.Log();
+  EXPECT_EQ(broker.Log().find(PUT_SUBSCRIBED), std::string::npos) << broker.Log();
   for (const Received& each : seen) EXPECT_NE(each.topic, "windrel/w7/recipe/result");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"Solenoid.krm"});
   EXPECT_TRUE(journal.Events(journal::EventKind::Recipe).empty());

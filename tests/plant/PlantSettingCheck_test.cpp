@@ -100,5 +100,28 @@ TEST(Utf8Text, RefusesWhatIsNotWellFormed) {
   }
 }
 
+TEST(PlantSettingCheck, APasswordWithoutTlsIsWarnedOf) {
+  const struct {
+    const char* broker;
+    bool passwordSet;
+    bool warned;
+  } cases[] = {
+      {"mqtt://broker.plant.example", true, true},
+      {"MQTT://broker:1884", true, true},
+      {"mqtt://broker.plant.example", false, false},
+      {"mqtts://broker.plant.example", true, false},
+      {"", true, false},              // the link is off
+      {"tcp://broker", true, false},  // no link at all: refused on its own
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.broker);
+    const std::string warning = PlainPasswordWarning(each.broker, each.passwordSet);
+    EXPECT_EQ(!warning.empty(), each.warned) << warning;
+    if (each.warned) {
+      EXPECT_NE(warning.find("unencrypted over mqtt://"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace windrel::plant

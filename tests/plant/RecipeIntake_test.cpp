@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "CoilRecipe.h"
 #include "JournalTime.h"
+#include "PlantRecipeName.h"
 #include "RecipeCsv.h"
 #include "RecipeFile.h"
 #include "RecipeIntake.h"
@@ -109,6 +111,13 @@ TEST_F(RecipeIntakeTest, AcceptedRecipesAreSavedAsSaveCoilWouldSaveThem) {
        KrmOf(*spool), "BobbinA.krm", KrmOf(*spool)},
       {"a recipe without rows or coils", "Empty", KrmOf(CoilRecipe()), "Empty.krm",
        KrmOf(CoilRecipe())},
+      {"a name of other scripts, with spaces inside",
+       "Wicklung \xc3\x98"
+       "12 \xe7\xba\xbf",
+       KrmOf(*spool),
+       "Wicklung \xc3\x98"
+       "12 \xe7\xba\xbf.krm",
+       KrmOf(*spool)},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.label);
@@ -132,7 +141,9 @@ TEST_F(RecipeIntakeTest, AcceptedRecipesAreSavedAsSaveCoilWouldSaveThem) {
   }
   // No second file beside the one differing in case.
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"BobbinA.krm", "Crlf.krm", "Empty.krm",
-                                                        "Odd.krm", "Solenoid.krm", "Spool.krm"}));
+                                                        "Odd.krm", "Solenoid.krm", "Spool.krm",
+                                                        "Wicklung \xc3\x98"
+                                                        "12 \xe7\xba\xbf.krm"}));
 }
 
 TEST_F(RecipeIntakeTest, RefusalsSayWhyAndChangeNothingOnDisk) {
@@ -166,6 +177,24 @@ TEST_F(RecipeIntakeTest, RefusalsSayWhyAndChangeNothingOnDisk) {
       {"a .krm beyond the largest recipe", "Spool", oversizeKrm, "", "more than the"},
       {"CSV beyond any recipe's", "Spool", oversizeCsv, "", "more than the"},
       {"the coil being wound", "solenoid", good, "Solenoid", "the coil being wound"},
+      // Names that would pass for another in the coil list.
+      {"a right-to-left override",
+       "Coil\xe2\x80\xae"
+       "fdp",
+       good, "", "U+202E"},
+      {"a direction isolate",
+       "\xe2\x81\xa6"
+       "Coil",
+       good, "", "U+2066"},
+      {"a non-breaking space",
+       "Coil\xc2\xa0"
+       "1",
+       good, "", "U+00A0, a non-breaking space"},
+      {"a zero-width space", "Sole\xe2\x80\x8bnoid", good, "", "U+200B"},
+      {"a byte-order mark", "\xef\xbb\xbfSpool", good, "", "U+FEFF"},
+      {"a space before", " Spool", good, "", "begins or ends with a space"},
+      {"a space after", "Spool ", good, "", "begins or ends with a space"},
+      {"a C1 control", "Spool\xc2\x85", good, "", "U+0085"},
   };
   const auto before = Folder();
   for (const auto& each : cases) {
@@ -186,6 +215,27 @@ TEST_F(RecipeIntakeTest, RefusalsSayWhyAndChangeNothingOnDisk) {
   }
 }
 
+TEST(PlantRecipeName, BytesThatAreNotUtf8AreNoName) {
+  // A broker refuses such a topic; the station does not count on it.
+  EXPECT_EQ(CheckPlantRecipeName("Spool\xff").Reason(), "the name is not valid UTF-8");
+  EXPECT_TRUE(CheckPlantRecipeName("Spool"));
+}
+
+TEST_F(RecipeIntakeTest, APutOverTheCapIsRefusedByItsSizeBeforeAnythingReadsIt) {
+  context.maxBytes = 64;
+  // Neither a recipe nor a coil name: only the size is looked at.
+  const std::vector<std::byte> large(65, std::byte{'?'});
+  const std::optional<IntakeOutcome> outcome = TakeRecipe("..", large, context);
+  ASSERT_TRUE(outcome);
+  EXPECT_FALSE(outcome->accepted);
+  EXPECT_EQ(outcome->reason,
+            "the recipe is 65 bytes, more than the 64 bytes PlantRecipeMaxBytes allows");
+  const std::optional<IntakeOutcome> atTheCap =
+      TakeRecipe("Spool", std::vector<std::byte>(64, std::byte{'?'}), context);
+  ASSERT_TRUE(atTheCap);
+  EXPECT_EQ(atTheCap->reason.find("PlantRecipeMaxBytes"), std::string::npos) << atTheCap->reason;
+}
+
 TEST_F(RecipeIntakeTest, AnotherCoilIsTakenWhileOneIsWound) {
   context.coilBeingWound = "Solenoid";
   const std::optional<IntakeOutcome> outcome =
@@ -204,7 +254,10 @@ TEST_F(RecipeIntakeTest, AFailedWriteKeepsThePreviousFile) {
       TakeRecipe("Solenoid", KrmOf(*SampleRecipe(8)), context);
   ASSERT_TRUE(outcome);
   EXPECT_FALSE(outcome->accepted);
-  EXPECT_FALSE(outcome->reason.empty());
+  EXPECT_EQ(outcome->reason, "the station could not save it: " + std::string(std::strerror(EIO)));
+  // The plant hears nothing of where the station keeps its files.
+  EXPECT_EQ(outcome->answer.find(folder.Path().string()), std::string::npos) << outcome->answer;
+  EXPECT_EQ(outcome->event.text.find(folder.Path().string()), std::string::npos);
   EXPECT_EQ(Folder(), before);
 }
 
@@ -214,8 +267,8 @@ TEST_F(RecipeIntakeTest, AFolderThatCannotBeReadRefuses) {
       TakeRecipe("Spool", KrmOf(*SampleRecipe(8)), context);
   ASSERT_TRUE(outcome);
   EXPECT_FALSE(outcome->accepted);
-  EXPECT_NE(outcome->reason.find("coil folder cannot be read"), std::string::npos)
-      << outcome->reason;
+  EXPECT_EQ(outcome->reason, "the coil folder cannot be read: No such file or directory");
+  EXPECT_EQ(outcome->answer.find(folder.Path().string()), std::string::npos) << outcome->answer;
 }
 
 TEST_F(RecipeIntakeTest, AnEmptyPayloadClearsARetainedRecipeAndAsksForNothing) {

@@ -20,8 +20,11 @@ journal::Time At(std::int64_t extraMillis = 0) {
       milliseconds(1797192903250LL + extraMillis)));
 }
 
+constexpr const char* JOURNAL = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
 TEST(RecordPayloads, ACoilCarriesEveryFieldOfItsRecord) {
   journal::CoilRecord coil;
+  coil.journal = JOURNAL;
   coil.number = 42;
   coil.recipe = "Solenoid";
   coil.recipeSha256 = "ab12";
@@ -44,6 +47,7 @@ TEST(RecordPayloads, ACoilCarriesEveryFieldOfItsRecord) {
 
   const json expected = {
       {"station", "S1"},
+      {"journal", JOURNAL},
       {"number", 42},
       {"recipe", "Solenoid"},
       {"recipe_sha256", "ab12"},
@@ -81,6 +85,7 @@ TEST(RecordPayloads, ACoilWithoutEndOrListsHasNullAndEmptyArrays) {
 
 TEST(RecordPayloads, AnEventCarriesItsBurstAndItsCoilOrNull) {
   journal::EventRecord event;
+  event.journal = JOURNAL;
   event.id = 7;
   event.time = At();
   event.lastTime = At(30000);
@@ -91,6 +96,7 @@ TEST(RecordPayloads, AnEventCarriesItsBurstAndItsCoilOrNull) {
   event.code = 1;
   const json expected = {
       {"station", "S1"},
+      {"journal", JOURNAL},
       {"id", 7},
       {"time", "2026-12-13T20:15:03.250Z"},
       {"last_time", "2026-12-13T20:15:33.250Z"},

@@ -1,5 +1,6 @@
 // What a session told its callbacks, kept for a test to wait on and look at: the states in
-// order, the acknowledged message ids in order, and the messages received.
+// order, the acknowledged and refused message ids in order, the messages received, and how
+// often the session was made anew.
 #pragma once
 
 #include <condition_variable>
@@ -19,14 +20,24 @@ class SessionProbe {
         [this](const PlantLinkState& state) { Keep(states_, state); },
         [this](int mid) { Keep(acknowledged_, mid); },
         [this](const MqttMessage& message) {
+          Keep(raw_, message);
           Keep(messages_,
                Received{message.topic,
                         std::string(reinterpret_cast<const char*>(message.payload.data()),
                                     message.payload.size()),
                         message.retained});
         },
+        [this](int mid, const std::string& reason) {
+          Keep(refused_, Refusal{mid, reason});
+        },
+        [this] { Keep(lost_, 1); },
     };
   }
+
+  struct Refusal {
+    int mid = 0;
+    std::string reason;
+  };
 
   // Waits until the session told `kind` for the `occurrence`th time; the state it told then, or
   // the last one told on time-out.
@@ -53,6 +64,19 @@ class SessionProbe {
   std::vector<Received> WaitForMessages(std::size_t count) const {
     return WaitFor(messages_, count);
   }
+  // The messages as the session told them, with their sizes.
+  std::vector<MqttMessage> WaitForRawMessages(std::size_t count) const {
+    return WaitFor(raw_, count);
+  }
+  std::vector<Refusal> WaitForRefused(std::size_t count) const { return WaitFor(refused_, count); }
+  std::size_t Lost() const {
+    std::lock_guard lock(mutex_);
+    return lost_.size();
+  }
+  std::vector<PlantLinkState> States() const {
+    std::lock_guard lock(mutex_);
+    return states_;
+  }
 
  private:
   template <typename Value>
@@ -74,6 +98,9 @@ class SessionProbe {
   std::vector<PlantLinkState> states_;
   std::vector<int> acknowledged_;
   std::vector<Received> messages_;
+  std::vector<MqttMessage> raw_;
+  std::vector<Refusal> refused_;
+  std::vector<int> lost_;
 };
 
 }  // namespace windrel::plant::testing

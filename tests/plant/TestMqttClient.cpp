@@ -61,6 +61,21 @@ void TestMqttClient::Publish(const std::string& topic, const std::string& payloa
   WaitFor(mid, published_);
 }
 
+void TestMqttClient::PublishAll(const std::vector<std::pair<std::string, std::string>>& messages,
+                                int qos) {
+  std::vector<int> mids;
+  for (const auto& [topic, payload] : messages) {
+    int mid = 0;
+    if (mosquitto_publish(client_, &mid, topic.c_str(), static_cast<int>(payload.size()),
+                          payload.data(), qos, false) != MOSQ_ERR_SUCCESS) {
+      throw std::runtime_error("the test client could not publish on " + topic);
+    }
+    mids.push_back(mid);
+  }
+  if (qos == 0) return;
+  for (int mid : mids) WaitFor(mid, published_);
+}
+
 std::vector<Received> TestMqttClient::Messages() const {
   std::lock_guard lock(mutex_);
   return messages_;

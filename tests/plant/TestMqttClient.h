@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct mosquitto;
@@ -37,6 +38,9 @@ class TestMqttClient {
   void Subscribe(const std::string& topicFilter);
   // Publishes with QoS 1 and waits for the broker's acknowledgement.
   void Publish(const std::string& topic, const std::string& payload, bool retained);
+  // Publishes every (topic, payload) at once, not retained, with `qos` (0 or 1); with QoS 1
+  // waits for the broker's acknowledgement of them all.
+  void PublishAll(const std::vector<std::pair<std::string, std::string>>& messages, int qos);
 
   // What arrived so far, in order.
   std::vector<Received> Messages() const;

@@ -248,6 +248,10 @@ bool ChildProcess::WriteLine(const std::string& line) {
   return written == text.size();
 }
 
+void ChildProcess::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 int ChildProcess::Stop(int signal) {
   int code = -1;
   if (pid_ > 0) {

@@ -49,6 +49,8 @@ class ChildProcess {
   bool WriteLine(const std::string& line);
   // Sends `signal` and waits for the end; the exit code, or -1 when it did not exit normally.
   int Stop(int signal);
+  // Sends `signal` and returns at once (SIGSTOP freezes the child, which Stop still ends).
+  void Signal(int signal);
   bool Running() const { return pid_ > 0; }
 
  private:

@@ -1,6 +1,7 @@
 // `windrelctl journal` run as a maintainer runs it, over a journal made by hand: its three
 // forms, its filters, one coil shown, a coil's recipe written out, and its refusals.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -148,24 +149,28 @@ TEST_F(JournalCommandTest, CsvHasTheHeaderAndQuotesWhatNeedsIt) {
   EXPECT_EQ(lines[0],
             "number,recipe,recipe_sha256,outcome,started,ended,cycle_started,stops,rows,"
             "rows_streamed,rows_sent_again,rows_stale,link_faults,drive_errors,num_coils,"
-            "direction,layers,home,tensions");
+            "direction,layers,home,tensions,journal");
   // Newest first; a running coil has no end; a name with a comma and quotes is quoted.
   EXPECT_EQ(lines[1],
-            "4,Bobbin,cc,running,2026-03-03T09:00:00+00:00,,,0,12,12,0,0,0,,2,1,12,1.5,40;35");
+            "4,Bobbin,cc,running,2026-03-03T09:00:00+00:00,,,0,12,12,0,0,0,,2,1,12,1.5,40;35," +
+                std::string(TEST_JOURNAL_ID));
   EXPECT_EQ(lines[3],
             "2,\"Big, \"\"odd\"\" coil\",bb,abandoned,2026-03-01T10:00:00+00:00,"
-            "2026-03-01T10:30:00+00:00,,0,12,12,0,0,0,,2,1,12,1.5,40;35");
+            "2026-03-01T10:30:00+00:00,,0,12,12,0,0,0,,2,1,12,1.5,40;35," +
+                std::string(TEST_JOURNAL_ID));
   EXPECT_EQ(lines[4],
             "1,Solenoid,aa,completed,2026-02-28T23:30:00+00:00,2026-03-01T00:30:00+00:00,"
-            "2026-02-28T23:31:00+00:00,1,12,12,2,0,1,3,2,1,12,1.5,40;35");
+            "2026-02-28T23:31:00+00:00,1,12,12,2,0,1,3,2,1,12,1.5,40;35," +
+                std::string(TEST_JOURNAL_ID));
 
   // Events: a text with a line break stays one quoted field.
   const RunResult events = Run({"journal", "events", "--format", "csv", "--kind", "message"});
   ASSERT_EQ(events.exitCode, 0) << events.err;
   EXPECT_EQ(events.out,
-            "id,time,last_time,count,kind,coil,code,text\n"
+            "id,time,last_time,count,kind,coil,code,text,journal\n"
             "5,2026-03-01T10:05:00+00:00,2026-03-01T10:05:00+00:00,1,message,2,0,"
-            "\"Rows lost, \"\"check\"\" the line\nthen press Reset\"\n");
+            "\"Rows lost, \"\"check\"\" the line\nthen press Reset\"," +
+                std::string(TEST_JOURNAL_ID) + "\n");
 }
 
 TEST_F(JournalCommandTest, JsonLinesCarryTheCsvHeadersMembers) {
@@ -195,6 +200,7 @@ TEST_F(JournalCommandTest, JsonLinesCarryTheCsvHeadersMembers) {
       for (const std::string& name : c.numeric) {
         EXPECT_EQ(Member(object, name)->type, JsonMember::Type::Number) << name;
       }
+      EXPECT_EQ(Member(object, "journal")->value, TEST_JOURNAL_ID);
     }
   }
 
@@ -215,21 +221,25 @@ TEST_F(JournalCommandTest, TableIsTheDefaultWithOneHeadingAndALinePerRecord) {
   const RunResult run = Run({"journal", "coils"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_EQ(lines.size(), 5u) << run.out;
-  EXPECT_TRUE(lines[0].starts_with("number  recipe  ")) << lines[0];
+  ASSERT_EQ(lines.size(), 6u) << run.out;
+  // The journal once, not on every line.
+  EXPECT_EQ(lines[0], "journal: " + std::string(TEST_JOURNAL_ID));
+  EXPECT_TRUE(lines[1].starts_with("number  recipe  ")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("tensions")) << lines[1];
+  EXPECT_EQ(run.out.find(TEST_JOURNAL_ID, lines[0].size()), std::string::npos) << run.out;
   // Every record starts its columns where the heading does.
-  const std::size_t outcome = lines[0].find("outcome");
+  const std::size_t outcome = lines[1].find("outcome");
   for (const char* expected : {"running", "interrupted", "abandoned", "completed"}) {
-    EXPECT_NE(std::find_if(lines.begin() + 1, lines.end(),
+    EXPECT_NE(std::find_if(lines.begin() + 2, lines.end(),
                            [&](const std::string& l) { return l.find(expected) == outcome; }),
               lines.end())
         << expected << "\n"
         << run.out;
   }
-  // Nothing selected: the heading alone.
+  // Nothing selected: the journal and the heading alone.
   const RunResult none = Run({"journal", "coils", "--recipe", "Nothing"});
   ASSERT_EQ(none.exitCode, 0) << none.err;
-  EXPECT_EQ(Lines(none.out).size(), 1u) << none.out;
+  EXPECT_EQ(Lines(none.out).size(), 2u) << none.out;
 }
 
 TEST_F(JournalCommandTest, FiltersSelectByDayTimeRecipeOutcomeKindAndCoil) {
@@ -322,7 +332,9 @@ TEST_F(JournalCommandTest, ShowGivesTheCoilsFieldsStepsAndEvents) {
       "direction:       1\n"
       "layers:          12\n"
       "home:            1.5\n"
-      "tensions:        40;35\n";
+      "tensions:        40;35\n"
+      "journal:         " +
+      std::string(TEST_JOURNAL_ID) + "\n";
   const std::string marks =
       "\nmarks:\n"
       "  2026-02-28T23:31:00+00:00  cycle_start\n"
@@ -339,6 +351,26 @@ TEST_F(JournalCommandTest, ShowGivesTheCoilsFieldsStepsAndEvents) {
   const RunResult bare = Run({"journal", "show", "4"});
   ASSERT_EQ(bare.exitCode, 0) << bare.err;
   EXPECT_TRUE(bare.out.ends_with("\nmarks: none\n\nevents: none\n")) << bare.out;
+}
+
+// A journal no station has opened since journals got an identity reads as before, and says so.
+TEST_F(JournalCommandTest, AJournalWithoutAnIdentityYetIsReadAndSaysSo) {
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(JournalPath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "DROP TABLE identity", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::string none = "none yet (the station gives the journal one when it next opens it)";
+  const RunResult table = Run({"journal", "coils"});
+  ASSERT_EQ(table.exitCode, 0) << table.err;
+  EXPECT_EQ(Lines(table.out).front(), "journal: " + none);
+  const RunResult show = Run({"journal", "show", "1"});
+  ASSERT_EQ(show.exitCode, 0) << show.err;
+  EXPECT_NE(show.out.find("\njournal:         " + none + "\n"), std::string::npos) << show.out;
+  const auto events = JsonLines(Run({"journal", "events", "--format", "json"}));
+  ASSERT_EQ(events.size(), 7u);
+  EXPECT_EQ(Member(events[0], "journal")->type, JsonMember::Type::Null);
 }
 
 TEST_F(JournalCommandTest, RecipeWritesTheStoredBytesAndReplacesAnOldFile) {

@@ -280,6 +280,24 @@ TEST(RecordWriter, TableAlignsColumnsAndCutsLongTextsButNotTheLast) {
             "last column is never cut, however long it is\n");
 }
 
+// The journal's identity is the same on every line of a list: CSV and JSON carry it on each
+// (JSON null before the journal has one), the table leaves it out, and the text before it is
+// then the table's last column, which is never cut.
+TEST(RecordWriter, TheJournalIsInEveryRecordButNotInTheTablesLines) {
+  const std::vector<std::string> columns{"id", "text", "journal"};
+  const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  const std::string text = "a message longer than any column of the table";
+  EXPECT_EQ(Written(TextForm::Csv, columns, {{"1", text, id}, {"2", "b", ""}}),
+            "id,text,journal\n1," + text + "," + id + "\n2,b,\n");
+  EXPECT_EQ(Written(TextForm::Json, columns, {{"1", text, id}, {"2", "b", ""}}),
+            "{\"id\": 1, \"text\": \"" + text + "\", \"journal\": \"" + id +
+                "\"}\n{\"id\": 2, \"text\": \"b\", \"journal\": null}\n");
+  EXPECT_EQ(Written(TextForm::Table, columns, {{"1", text, id}}),
+            "    id  text\n     1  " + text + "\n");
+  EXPECT_EQ(Written(TextForm::Table, {"journal", "id", "text"}, {{id, "1", "x"}}),
+            "    id  text\n     1  x\n");
+}
+
 TEST_F(LocalZone, ColumnNamesAreTheContractAndValuesFollowThem) {
   Use("UTC0");
   const std::vector<std::string>& coils = CoilColumns();
@@ -295,6 +313,7 @@ TEST_F(LocalZone, ColumnNamesAreTheContractAndValuesFollowThem) {
   }
 
   CoilRecord coil;
+  coil.journal = "0f8fad5b-d9cb-469f-a165-70867728950e";
   coil.number = 41;
   coil.recipe = "Solenoid";
   coil.outcome = Outcome::Abandoned;
@@ -321,6 +340,10 @@ TEST_F(LocalZone, ColumnNamesAreTheContractAndValuesFollowThem) {
   EXPECT_EQ(value("home"), "1.25");
   EXPECT_EQ(value("tensions"), "40;35");
   EXPECT_EQ(value("drive_errors"), "3;7");
+  EXPECT_EQ(value("journal"), coil.journal);
+  // New columns come last: a reader that counts columns reads on as before.
+  EXPECT_EQ(coils.back(), "journal");
+  EXPECT_EQ(EventColumns().back(), "journal");
 
   EventRecord event;
   event.kind = EventKind::DriveError;

@@ -92,6 +92,8 @@ TEST_F(SettingsCommandTest, ShowDecodesValuesAndTabulatesAssociations) {
            "TrendDays         30\n",
            "PlantBroker       \"\"\n",
            "PlantLiveInterval 1000\n",
+           "PlantResendSeconds 30\n",
+           "PlantRecipeMaxBytes 2097152\n",
            "PlantPassword     not set\n",
            "TraverseMinPos    0 (bytes 00 00 00 00)\n",
            "CONTROL_DATA      6100 bytes",
@@ -126,6 +128,7 @@ TEST_F(SettingsCommandTest, ShowTellsTheDefaultsOfSettingsNotStoredYet) {
            "MaxNumCoils       8\n",
            "PlantBroker       \"\" (not stored: the default)\n",
            "PlantLiveInterval 1000 (not stored: the default)\n",
+           "PlantResendSeconds 30 (not stored: the default)\n",
            "JournalDays       730 (not stored: the default)\n",
        }) {
     EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
@@ -164,6 +167,8 @@ TEST_F(SettingsCommandTest, SetStoresTypedValues) {
       {"PlantCaFile", "/ca.pem", REG_SZ, {'/', 'c', 'a', '.', 'p', 'e', 'm', 0}},
       {"PlantRecipesIn", "1", REG_DWORD, {1, 0, 0, 0}},
       {"PlantLiveInterval", "3600000", REG_DWORD, {0x80, 0xEE, 0x36, 0}},
+      {"PlantResendSeconds", "5", REG_DWORD, {5, 0, 0, 0}},
+      {"PlantRecipeMaxBytes", "1048576", REG_DWORD, {0, 0, 0x10, 0}},
   };
   SaveStation();
   for (const auto& c : cases) {
@@ -260,6 +265,8 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
       {"PlantRecipesIn", "2"},
       {"PlantLiveInterval", "99"},
       {"PlantLiveInterval", "3600001"},
+      {"PlantResendSeconds", "0"},
+      {"PlantRecipeMaxBytes", "8388609"},
       {"PlantBroker", "tcp://broker"},
       {"PlantBroker", "mqtt://broker:0"},
       {"PlantBroker", "mqtt://" + std::string(249, 'b')},  // 256 characters
@@ -286,7 +293,11 @@ TEST_F(SettingsCommandTest, SetRefusesBadValuesAndChangesNothing) {
             "PlantBroker: the scheme 'tcp' is not one the station speaks: use mqtt:// or mqtts://"},
         {"PlantStationId", "hall/3",
          "PlantStationId: the station id must not contain '/' ('/' would split the topic level) "
-         "at position 5"}}) {
+         "at position 5"},
+        // Neither the query nor the password in it is repeated.
+        {"PlantBroker", "mqtt://h?pw=s3cr3t",
+         "PlantBroker: a query ('?...') after the host is not used: give only "
+         "mqtt://host[:port]"}}) {
     EXPECT_EQ(Run({"set", name, value}).err,
               "windrelctl settings set: " + std::string(reason) + "\n");
   }

@@ -74,6 +74,9 @@ TestJournal::TestJournal(const std::string& path) {
   // A made-up journal needs no syncing to disk.
   Exec("PRAGMA synchronous=OFF");
   Exec(journal::SCHEMA_SQL);
+  Statement(db_, "INSERT OR IGNORE INTO identity(one, journal) VALUES(1, ?1)")
+      .Bind(1, std::string(TEST_JOURNAL_ID))
+      .Run();
 }
 
 TestJournal::~TestJournal() {

@@ -15,6 +15,9 @@ namespace windrel::testing {
 std::int64_t UtcMilliseconds(int year, unsigned month, unsigned day, int hour = 0, int minute = 0,
                              int second = 0);
 
+// The identity of every journal a TestJournal makes.
+inline constexpr const char* TEST_JOURNAL_ID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
 // The empty braces let a designated initializer leave members out without a warning.
 struct TestCoil {
   std::string recipe = "Solenoid";
@@ -44,7 +47,8 @@ struct TestEvent {
 
 class TestJournal {
  public:
-  // Makes the file with the journal's tables; a failure fails the test that made it.
+  // Makes the file with the journal's tables and TEST_JOURNAL_ID as its identity; a failure
+  // fails the test that made it.
   explicit TestJournal(const std::string& path);
   ~TestJournal();
   TestJournal(const TestJournal&) = delete;

@@ -24,9 +24,14 @@ std::int64_t MillisAt(int second) {
 }
 
 TEST(CountAnchorText, ReadsBackWhatItWritesAndNothingElse) {
-  const CountAnchor anchor{41, MillisAt(3), 7};
-  EXPECT_EQ(ParseAnchor(AnchorText(anchor)), anchor);
-  for (const char* bad : {"", "41", "41 5", "41 5 7 9", "41  5 7", "x 5 7", "-1 5 7", "41 5 -7",
+  for (const CountAnchor& anchor :
+       {CountAnchor{41, MillisAt(3), 7, {}},
+        CountAnchor{41, MillisAt(3), 7, "5f0c1e2a-9b7d-4c3e-8a21-0d6b4f7e9c13"}}) {
+    EXPECT_EQ(ParseAnchor(AnchorText(anchor)), anchor) << AnchorText(anchor);
+  }
+  // Stored by a station before the identity was kept: three numbers.
+  EXPECT_EQ(ParseAnchor("41 5 7"), (CountAnchor{41, 5, 7, {}}));
+  for (const char* bad : {"", "41", "41 5", "41 5 7 a b", "41  5 7", "x 5 7", "-1 5 7", "41 5 -7",
                           "41 5 7 ", " 41 5 7"}) {
     EXPECT_EQ(ParseAnchor(bad), std::nullopt) << '"' << bad << '"';
   }
@@ -52,12 +57,12 @@ TEST_P(ReconcileTest, CountersFollowTheJournalAndTheAnchorMovesToItsNewestCoil) 
   EXPECT_EQ(history.CoilCount, each.coilCount);
   EXPECT_EQ(history.TotalCoilCount, each.totalCount);
   EXPECT_EQ(!note.empty(), each.told) << note;
-  EXPECT_EQ(history.Anchor,
-            (CountAnchor{each.journal.newest.coil, each.journal.newest.started, 0}));
+  EXPECT_EQ(history.Anchor, (CountAnchor{each.journal.newest.coil, each.journal.newest.started, 0,
+                                         each.journal.newest.journal}));
 }
 
-const CountAnchor AT_5{5, MillisAt(5), 3};
-const CountAnchor NEWEST_9{9, MillisAt(9), 0};
+const CountAnchor AT_5{5, MillisAt(5), 3, "journal-b"};
+const CountAnchor NEWEST_9{9, MillisAt(9), 0, "journal-b"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReconcileTest,
@@ -70,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The counters were saved; the journal's end of the coil was lost.
         ReconcileCase{"CountersAheadAreLowered", AT_5, {true, 2, NEWEST_9}, 9, 99, true},
         ReconcileCase{"LoweringStopsAtZero",
-                      CountAnchor{5, MillisAt(5), 30},
+                      CountAnchor{5, MillisAt(5), 30, "journal-b"},
                       {true, 0, NEWEST_9},
                       0,
                       70,
@@ -117,16 +122,32 @@ TEST_F(JournalCoilsTest, CountsTheCompletedCoilsAfterAnAnchorItHolds) {
     std::int64_t completedAfter;
   };
   for (const Case& each :
-       {Case{{0, 0, 0}, true, 3}, Case{{1, MillisAt(1), 0}, true, 2},
-        Case{{4, MillisAt(4), 0}, true, 0},
+       {Case{{0, 0, 0, {}}, true, 3}, Case{{1, MillisAt(1), 0, {}}, true, 2},
+        Case{{4, MillisAt(4), 0, {}}, true, 0},
         // Another journal's coil 1: started at another time.
-        Case{{1, MillisAt(50), 0}, false, 0}, Case{{12, MillisAt(12), 0}, false, 0}}) {
+        Case{{1, MillisAt(50), 0, {}}, false, 0}, Case{{12, MillisAt(12), 0, {}}, false, 0}}) {
     JournalCoils coils;
     ASSERT_TRUE(IsOk(ReadJournalCoils(path, each.anchor, coils)));
     EXPECT_EQ(coils.anchorHeld, each.held) << AnchorText(each.anchor);
     EXPECT_EQ(coils.completedAfter, each.completedAfter) << AnchorText(each.anchor);
-    EXPECT_EQ(coils.newest, (CountAnchor{4, MillisAt(4), 0}));
+    EXPECT_EQ(coils.newest.coil, 4);
+    EXPECT_EQ(coils.newest.started, MillisAt(4));
+    EXPECT_FALSE(coils.newest.journal.empty());
   }
+}
+
+TEST_F(JournalCoilsTest, AnAnchorWithAnIdentityIsHeldOnlyByThatJournal) {
+  WriteCoils();
+  JournalCoils first;
+  ASSERT_TRUE(IsOk(ReadJournalCoils(path, {}, first)));
+  ASSERT_FALSE(first.newest.journal.empty());
+  JournalCoils coils;
+  ASSERT_TRUE(IsOk(ReadJournalCoils(path, {1, MillisAt(1), 0, first.newest.journal}, coils)));
+  EXPECT_TRUE(coils.anchorHeld);
+  EXPECT_EQ(coils.completedAfter, 2);
+  // Coil 1 of another journal, though started at the same time.
+  ASSERT_TRUE(IsOk(ReadJournalCoils(path, {1, MillisAt(1), 0, "another-journal"}, coils)));
+  EXPECT_FALSE(coils.anchorHeld);
 }
 
 TEST_F(JournalCoilsTest, NoJournalIsAReasonNotAnEmptyJournal) {
@@ -141,7 +162,7 @@ TEST(CountAnchorStore, SavedWithTheCountersAndCountedWithThem) {
   TempDir dir;
   RegistryStore store(dir.File("registry.db"));
   History history;
-  history.Anchor = CountAnchor{5, MillisAt(5), 0};
+  history.Anchor = CountAnchor{5, MillisAt(5), 0, "journal-b"};
   ASSERT_TRUE(IsOk(CoilCompleted(history, store)));
   ASSERT_TRUE(IsOk(CoilCompleted(history, store)));
 
@@ -149,7 +170,7 @@ TEST(CountAnchorStore, SavedWithTheCountersAndCountedWithThem) {
   History loaded;
   ASSERT_TRUE(IsOk(LoadHistory(loaded, reopened)));
   EXPECT_EQ(loaded.CoilCount, 2);
-  EXPECT_EQ(loaded.Anchor, (CountAnchor{5, MillisAt(5), 2}));
+  EXPECT_EQ(loaded.Anchor, (CountAnchor{5, MillisAt(5), 2, "journal-b"}));
 }
 
 }  // namespace

@@ -308,11 +308,16 @@ TEST(WindingControllerModes, AFinishedCoilThisRunDidNotStartIsNotCounted) {
     EXPECT_EQ(s.history.TotalCoilCount, 0);
     EXPECT_TRUE(s.view.coilCountText.empty());
 
-    s.controller.OnRunCoil("12", "2.5");
+    EXPECT_EQ(s.controller.ArmedRecipe(), "");
+    s.controller.OnRunCoil("12", "2.5", "Solenoid");
+    // Armed from RUN COIL on, started or not, until the coil is counted.
+    EXPECT_EQ(s.controller.ArmedRecipe(), "Solenoid");
     s.controller.OnCycleStart();
+    EXPECT_EQ(s.controller.ArmedRecipe(), "Solenoid");
     s.link.SetValue(kCoilComplete, "1");
     s.controller.OnDriveTimer();
     ASSERT_TRUE(s.Settle());
+    EXPECT_EQ(s.controller.ArmedRecipe(), "");
     EXPECT_EQ(s.view.coilCountText, "1");
     EXPECT_EQ(s.view.totalCoilCountText, "1");
     EXPECT_EQ(s.view.messages.size(), 1u);
