@@ -282,12 +282,14 @@ class CWinderDlg : public QDialog,
   // `handler`, run only when the one logged in may do `action` (the refusal told otherwise).
   template <typename Handler>
   auto Gated(operators::Action action, Handler handler) {
-    return [this, action, handler](auto&&... args) {
+    // The return type is spelled out so that a check of which arguments the lambda takes (Qt's
+    // connect tries several) does not compile its body for each.
+    return [this, action, handler](auto&&... args) -> void {
       if (!operatorGate_.Allow(action)) return;
       // A button's "clicked" carries its checked state, which no handler here takes.
       if constexpr (std::is_invocable_v<Handler, decltype(args)...>) {
         handler(std::forward<decltype(args)>(args)...);
-      } else {
+      } else if constexpr (std::is_invocable_v<Handler>) {
         handler();
       }
     };
