@@ -110,29 +110,41 @@ Status MqttSession::Configure() {
 }
 
 Status MqttSession::MakeClient() {
-  client_ = mosquitto_new(options_.clientId.c_str(), true, this);
-  if (client_ == nullptr) return Status::Failure("libmosquitto could not make a client");
-  mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, protocol_);
+  mosquitto* client = mosquitto_new(options_.clientId.c_str(), true, this);
+  if (client == nullptr) return Status::Failure("libmosquitto could not make a client");
+  if (Status set = SetUpClient(client); !set) {
+    mosquitto_destroy(client);
+    return set;
+  }
+  // Set up before Publish can see it: libmosquitto's setters take the client's callback lock,
+  // which its callbacks hold while they take publishMutex_.
+  std::lock_guard lock(publishMutex_);
+  client_ = client;
+  return Status::Ok();
+}
+
+Status MqttSession::SetUpClient(mosquitto* client) {
+  mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, protocol_);
   // Publish and Subscribe then only queue and wake the network thread (see Publish).
-  mosquitto_threaded_set(client_, true);
-  mosquitto_connect_v5_callback_set(client_, &MqttSession::OnConnect);
-  mosquitto_disconnect_v5_callback_set(client_, &MqttSession::OnDisconnect);
-  mosquitto_publish_v5_callback_set(client_, &MqttSession::OnPublish);
-  mosquitto_message_v5_callback_set(client_, &MqttSession::OnMessage);
-  mosquitto_log_callback_set(client_, &MqttSession::OnLog);
+  mosquitto_threaded_set(client, true);
+  mosquitto_connect_v5_callback_set(client, &MqttSession::OnConnect);
+  mosquitto_disconnect_v5_callback_set(client, &MqttSession::OnDisconnect);
+  mosquitto_publish_v5_callback_set(client, &MqttSession::OnPublish);
+  mosquitto_message_v5_callback_set(client, &MqttSession::OnMessage);
+  mosquitto_log_callback_set(client, &MqttSession::OnLog);
 
   if (!options_.user.empty()) {
     const char* password = options_.password.empty() ? nullptr : options_.password.c_str();
-    if (mosquitto_username_pw_set(client_, options_.user.c_str(), password) != MOSQ_ERR_SUCCESS) {
+    if (mosquitto_username_pw_set(client, options_.user.c_str(), password) != MOSQ_ERR_SUCCESS) {
       return Status::Failure("libmosquitto refused the user name");
     }
   }
-  if (Status will = SetWill(); !will) return will;
+  if (Status will = SetWill(client); !will) return will;
   if (options_.broker.tls) {
     // Without a CA file, the system's CA folder: libmosquitto 2.0.11 handed neither a file nor
     // a folder sets up TLS with no CA at all, and no broker's certificate is then trusted.
     const bool own = !options_.caFile.empty();
-    if (mosquitto_tls_set(client_, own ? options_.caFile.c_str() : nullptr,
+    if (mosquitto_tls_set(client, own ? options_.caFile.c_str() : nullptr,
                           own ? nullptr : options_.caFolder.c_str(), nullptr, nullptr,
                           nullptr) != MOSQ_ERR_SUCCESS) {
       return Status::Failure(own ? "TLS: libmosquitto refused the CA file '" + options_.caFile +
@@ -142,13 +154,13 @@ Status MqttSession::MakeClient() {
     }
     // 1 is SSL_VERIFY_PEER: the broker's certificate must chain to the CA, and its name is
     // checked against the host unless tls_insecure is set, which it never is.
-    mosquitto_tls_opts_set(client_, 1, nullptr, nullptr);
-    mosquitto_tls_insecure_set(client_, false);
+    mosquitto_tls_opts_set(client, 1, nullptr, nullptr);
+    mosquitto_tls_insecure_set(client, false);
   }
   return Status::Ok();
 }
 
-Status MqttSession::SetWill() {
+Status MqttSession::SetWill(mosquitto* client) {
   if (!options_.presence) return Status::Ok();
   const Presence& presence = *options_.presence;
   mosquitto_property* mark = nullptr;
@@ -157,7 +169,7 @@ Status MqttSession::SetWill() {
                                        token_.c_str());
   }
   // libmosquitto takes the properties over when it accepts the will.
-  if (mosquitto_will_set_v5(client_, presence.topic.c_str(),
+  if (mosquitto_will_set_v5(client, presence.topic.c_str(),
                             static_cast<int>(presence.offline.size()), presence.offline.data(),
                             static_cast<int>(Qos::AtLeastOnce), true, mark) != MOSQ_ERR_SUCCESS) {
     mosquitto_property_free_all(&mark);
@@ -249,7 +261,7 @@ void MqttSession::Run() {
       protocol_ = MQTT_PROTOCOL_V311;
       mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, protocol_);
       // 3.1.1 carries no properties: the will without the token.
-      (void)SetWill();
+      (void)SetWill(client_);
       continue;
     }
     std::chrono::milliseconds wait = delay;
@@ -326,15 +338,12 @@ void MqttSession::Renew() {
                                 " s (the broker may have lost the session): the session is made "
                                 "anew and they are sent again"));
   (void)mosquitto_disconnect(client_);
+  mosquitto* old = nullptr;
   {
     std::lock_guard lock(publishMutex_);
-    mosquitto_destroy(client_);
+    // Publish refuses from here until the new client's first connect: nothing reads client_.
+    old = client_;
     client_ = nullptr;
-    // Made as the first was, which succeeded: nothing in it can fail now but memory.
-    if (!MakeClient()) {
-      if (client_ != nullptr) mosquitto_destroy(client_);
-      client_ = nullptr;
-    }
     unacknowledged_.clear();
     unsentQos0_.clear();
     resendWaiting_.clear();
@@ -343,6 +352,10 @@ void MqttSession::Renew() {
     online_ = false;
     attempted_ = false;
   }
+  if (old != nullptr) mosquitto_destroy(old);
+  // Made as the first was, which succeeded: nothing in it can fail now but memory, and then
+  // client_ stays null and Run says so.
+  (void)MakeClient();
   if (callbacks_.lost) callbacks_.lost();
 }
 

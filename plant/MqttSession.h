@@ -177,8 +177,9 @@ class MqttSession {
   Status Configure();
   // Makes and sets up libmosquitto's client; under publishMutex_ once the thread runs.
   Status MakeClient();
+  Status SetUpClient(mosquitto* client);
   // The last will (`offline`), with this session's token when MQTT 5 is spoken.
-  Status SetWill();
+  Status SetWill(mosquitto* client);
   void Run();
   // Runs libmosquitto's loop for one connection.
   ConnectionEnd RunConnection();
