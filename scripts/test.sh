@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the station, checks the sources' layout and names (scripts/lint.sh) and runs every
-# test; then builds the tests and the fuzz targets once more, with clang, AddressSanitizer and
+# test, the plant gateway's too; then builds the tests and the fuzz targets once more, with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs the unit and e2e tests under them and each fuzz target for a
 # short while; builds the tests labelled `threads` (and only what they need) with
 # ThreadSanitizer and runs them, failing on any report; and last builds the Debian package and
@@ -21,6 +21,10 @@ stage "lint (layout and names)"
 bash scripts/lint.sh
 stage "tests (all labels)"
 ctest --preset default -j "$jobs"
+stage "plant gateway tests (node --test, against mosquitto)"
+bash scripts/gateway-setup.sh
+# The one test that runs the real station on the simulator finds them in this build.
+WINDREL_BUILD_DIR="$PWD/build" bash -c 'cd gateway && node --test test/*.test.js'
 
 # One clang build serves the sanitizers' test run and the fuzz targets: the libraries under both
 # carry the fuzzer's coverage, which the tests do not mind.
