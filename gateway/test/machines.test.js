@@ -122,6 +122,16 @@ describe("the gateway over stations on the broker", { skip }, () => {
       opcua.TimestampsToReturn.Both,
     );
     item.on("changed", (values) => events.push(values.map((v) => v.value)));
+    // A client that watches the whole server hears them too.
+    const atServer = [];
+    const serverItem = await subscription.monitor(
+      { nodeId: opcua.resolveNodeId("Server"), attributeId: opcua.AttributeIds.EventNotifier },
+      { queueSize: 100, filter: opcua.constructEventFilter(fields) },
+      opcua.TimestampsToReturn.Both,
+    );
+    serverItem.on("changed", (values) => {
+      if (values[1].value === "w9") atServer.push(values[2].value);
+    });
     // Let the monitored item settle before the record comes.
     await new Promise((resolve) => setTimeout(resolve, 300));
 
@@ -141,11 +151,12 @@ describe("the gateway over stations on the broker", { skip }, () => {
     });
     await w9.publish("coil", record(41, "a".repeat(64)));
     await w9.publish("coil", record(42, "b".repeat(64)));
-    await until("two coil events", () => events.length >= 2);
+    await until("two coil events", () => events.length >= 2 && atServer.length >= 2);
     // Any third would be a repeat; the state that follows shows the stream has moved on.
     await w9.state({});
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal(events.length, 2);
+    assert.deepEqual(atServer, [[0, 41], [0, 42]]);
     const [first, second] = events;
     assert.equal(first[1], "w9");
     assert.deepEqual(first[2], [0, 41]); // Int64 as [high, low]
