@@ -11,12 +11,22 @@
 #                                             accessibility bus (AT-SPI), each control found by
 #                                             its name; fails when it is not counted. The
 #                                             Production and Trends views are pictured too
+#   scripts/demo.sh --plant                   also starts a mosquitto on loopback and the plant
+#                                             gateway, points the demo station at them and prints
+#                                             the OPC UA endpoint (with --atspi or alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 
 atspi=""
-[[ "${1:-}" == "--atspi" ]] && atspi=1
+plant=""
+for arg in "$@"; do
+  case $arg in
+    --atspi) atspi=1 ;;
+    --plant) plant=1 ;;
+    *) echo "usage: scripts/demo.sh [--atspi] [--plant]" >&2; exit 2 ;;
+  esac
+done
 
 if [[ -n "$atspi" ]]; then
   bash scripts/setup.sh python3-pyatspi at-spi2-core dbus
@@ -46,15 +56,61 @@ seed_store() {
 
 sim_pid=""
 control=""
+broker_pid=""
+gateway_pid=""
 stop_simulator() {
-  if [[ -n "$sim_pid" ]]; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
+  for pid in "$gateway_pid" "$broker_pid" "$sim_pid"; do
+    if [[ -n "$pid" ]]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   [[ -n "$control" ]] && rm -f "$control"
   return 0
 }
 trap stop_simulator EXIT
+
+if [[ -n "$plant" ]]; then
+  bash scripts/gateway-setup.sh
+  plantdir="$demo/plant"
+  mkdir -p "$plantdir"
+  free_port() { node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})'; }
+  broker_port=$(free_port)
+  cat >"$plantdir/mosquitto.conf" <<CONF
+user $(id -un)
+persistence false
+log_dest file $plantdir/broker.log
+listener $broker_port 127.0.0.1
+allow_anonymous true
+CONF
+  mosquitto -c "$plantdir/mosquitto.conf" &
+  broker_pid=$!
+  opcua_port=4840
+  node -e 'require("net").createServer().once("error",()=>process.exit(1)).listen(4840,"127.0.0.1",function(){this.close()})' ||
+    opcua_port=$(free_port)
+  cat >"$plantdir/gateway.json" <<CONF
+{"broker": "mqtt://127.0.0.1:$broker_port", "host": "127.0.0.1", "port": $opcua_port,
+ "pkiFolder": "$plantdir/pki"}
+CONF
+  node gateway/bin/windrel-gateway.js --config "$plantdir/gateway.json" 2>"$plantdir/gateway.log" &
+  gateway_pid=$!
+  for _ in $(seq 150); do grep -q ': ready$' "$plantdir/gateway.log" && break; sleep 0.2; done
+  grep -q ': ready$' "$plantdir/gateway.log" ||
+    { cat "$plantdir/gateway.log"; echo "demo: the plant gateway did not start"; exit 1; }
+  # The demo store only: the machine's own station is never pointed at the demo's broker.
+  "$ctl" settings set PlantBroker "mqtt://127.0.0.1:$broker_port" >/dev/null
+  "$ctl" settings set PlantStationId demo-station >/dev/null
+  "$ctl" settings set PlantManufacturer "KRM" >/dev/null
+  "$ctl" settings set PlantSerialNumber "DEMO-0001" >/dev/null
+  "$ctl" settings set PlantModel "Windrel demo" >/dev/null
+  "$ctl" settings set PlantLocation "build/demo" >/dev/null
+  echo "demo: mosquitto on mqtt://127.0.0.1:$broker_port; the plant gateway's OPC UA endpoint:"
+  echo "demo:   opc.tcp://127.0.0.1:$opcua_port   (node gateway/tools/browse.js opc.tcp://127.0.0.1:$opcua_port)"
+  echo "demo: the gateway's log: $plantdir/gateway.log"
+else
+  # A broker of an earlier --plant run is gone: the demo station does not look for it.
+  "$ctl" settings set PlantBroker "" >/dev/null
+fi
 
 if [[ -z "${WINDREL_COM1:-}" ]]; then
   link="$demo/drive"
@@ -118,4 +174,9 @@ elif [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   [[ -e "$pulled" ]] && echo "demo: the drive link with the adapter pulled: $pulled"
 else
   "$root/build/app/windrel"
+fi
+
+if [[ -n "$plant" ]]; then
+  echo "demo: the station as the plant's OPC UA clients see it now:"
+  node "$root/gateway/tools/browse.js" "opc.tcp://127.0.0.1:$opcua_port" 2>&1 | grep -v 'NODE-OPCUA-W27\|security-revert' || true
 fi

@@ -2,12 +2,15 @@
 # Installs the package with apt into a fresh Debian 12 root and checks what an installer would
 # meet: the user, the station's folder and sample coils, a kiosk that is off until enabled,
 # programs that start; then that an upgrade and a remove keep the station's files and a purge
-# deletes them. Run by package-check.sh in a mount namespace of its own, as root.
+# deletes them. With the gateway's package, installs it beside the station's, starts the gateway
+# on Debian 12's own nodejs as its user, and purges it. Run by package-check.sh in a mount
+# namespace of its own, as root.
 #
-#   scripts/package-root-check.sh ROOT DEB
+#   scripts/package-root-check.sh ROOT DEB [GATEWAY_DEB]
 set -euo pipefail
 root=$1
 deb=$2
+gateway_deb=${3:-}
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 fail() {
@@ -60,6 +63,35 @@ in_root dpkg -i "$package" >"$root.upgrade.log" 2>&1 || { cat "$root.upgrade.log
 state=$(systemctl --root="$root" is-enabled krm-windrel-kiosk.service || true)
 [[ $state == enabled ]] || fail "the upgrade left the kiosk service $state"
 [[ -f $root/var/lib/krm-windrel/registry.db ]] || fail "the upgrade lost the settings store"
+
+if [[ -n $gateway_deb ]]; then
+  echo "-- the gateway beside the station: install, start, purge"
+  cp "$gateway_deb" "$root/tmp/"
+  gateway_package=/tmp/$(basename "$gateway_deb")
+  in_root apt-get install -y -qq "$gateway_package" >"$root.gateway-install.log" 2>&1 ||
+    { tail -n 30 "$root.gateway-install.log"; fail "apt install of the gateway failed"; }
+  in_root id windrel-gateway >/dev/null || fail "no user windrel-gateway"
+  state=$(systemctl --root="$root" is-enabled krm-windrel-gateway.service || true)
+  [[ $state == disabled ]] || fail "the gateway service is $state after install, not disabled"
+  [[ $(in_root stat -c '%U %a' /var/lib/krm-windrel-gateway) == "windrel-gateway 750" ]] ||
+    fail "/var/lib/krm-windrel-gateway is $(in_root stat -c '%U %a' /var/lib/krm-windrel-gateway)"
+  # As the service starts it, with the packaged configuration: on loopback, the broker away.
+  status=0
+  chroot --userspec=windrel-gateway:windrel-gateway "$root" env HOME=/var/lib/krm-windrel-gateway \
+    timeout 60 windrel-gateway --config /etc/krm-windrel/gateway.json >"$root.gateway.log" 2>&1 ||
+    status=$?
+  ((status == 124)) || { cat "$root.gateway.log"; fail "the gateway ended with $status within 60 s"; }
+  grep -q 'windrel-gateway: ready' "$root.gateway.log" ||
+    { cat "$root.gateway.log"; fail "the gateway did not get ready"; }
+  grep -q 'windrel-gateway: broker mqtt://localhost:1883 away' "$root.gateway.log" ||
+    { cat "$root.gateway.log"; fail "the gateway did not say the broker is away"; }
+  [[ -n $(in_root find /var/lib/krm-windrel-gateway/pki -name '*.pem' -user windrel-gateway) ]] ||
+    fail "the gateway made no certificate under /var/lib/krm-windrel-gateway/pki"
+  in_root apt-get purge -y -qq krm-windrel-gateway >"$root.gateway-purge.log" 2>&1 ||
+    fail "purge of the gateway failed"
+  [[ ! -e $root/var/lib/krm-windrel-gateway ]] || fail "purge left /var/lib/krm-windrel-gateway"
+  [[ ! -e $root/etc/krm-windrel/gateway.json ]] || fail "purge left /etc/krm-windrel/gateway.json"
+fi
 
 echo "-- remove"
 in_root apt-get remove -y -qq krm-windrel >"$root.remove.log" 2>&1 || fail "remove failed"
