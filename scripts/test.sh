@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the station, checks the sources' layout and names (scripts/lint.sh) and runs every
 # test, the plant gateway's too (node --test); then builds the tests and the fuzz targets once
-# more, with clang, AddressSanitizer and UndefinedBehaviorSanitizer, runs the unit and e2e tests under them and each fuzz target for a
-# short while; builds the tests labelled `threads` (and only what they need) with
-# ThreadSanitizer and runs them, failing on any report; and last builds the Debian package and
-# checks it. Each stage's header tells the time since the start.
+# more, with clang, AddressSanitizer and UndefinedBehaviorSanitizer, runs the unit and e2e tests
+# under them and each fuzz target for a short while; builds the tests labelled `threads` (and
+# only what they need) with ThreadSanitizer and runs them, failing on any report; and last
+# builds the Debian packages and checks them. Each stage's header tells the time since the start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
