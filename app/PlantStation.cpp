@@ -6,6 +6,7 @@
 
 #include "CoilFolder.h"
 #include "KorvaneDlg.h"
+#include "PlantIdentity.h"
 #include "PlantPassword.h"
 #include "PlantSettingCheck.h"
 #include "RegistryStore.h"
@@ -130,6 +131,9 @@ void PlantStation::Restart() {
     keeper_.Stop(plant::PlantLinkState::Refused(id.Reason()));
     return;
   }
+  options.identity = plant::PlantIdentity{
+      setup.PlantManufacturer, setup.PlantSerialNumber, setup.PlantModel,
+      setup.PlantYear,         setup.PlantLocation,     plant::StationSoftwareRevision()};
   options.user = setup.PlantUser;
   options.caFile = setup.PlantCaFile;
   if (const Status read = PlantPassword::BesideStore(store_.Path()).Read(options.password); !read) {

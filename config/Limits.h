@@ -50,4 +50,8 @@ inline constexpr std::int32_t PLANT_RECIPE_MAX_BYTES_DEFAULT = 2 * 1024 * 1024;
 inline constexpr std::int32_t PLANT_RECIPE_MAX_BYTES_MIN = 1024;
 inline constexpr std::int32_t PLANT_RECIPE_MAX_BYTES_MAX = 8 * 1024 * 1024;
 
+// The year the machine was built, as its nameplate says; 0 when not given.
+inline constexpr std::int32_t PLANT_YEAR_MIN = 0;
+inline constexpr std::int32_t PLANT_YEAR_MAX = 9999;
+
 }  // namespace windrel

@@ -23,7 +23,7 @@ std::string BoundText(double bound) {
 
 }  // namespace
 
-const std::array<SettingDescription, 22> SETTINGS = {{
+const std::array<SettingDescription, 27> SETTINGS = {{
     {"TraverseMinPos", SettingKind::Float32, REG_BINARY, sizeof(float),
      [](SystemSetup& s) -> void* { return &s.TraverseMinPos; }, 0.0, FLOAT_MAX_VALUE,
      "smallest allowed traverse position in inches"},
@@ -95,6 +95,22 @@ const std::array<SettingDescription, 22> SETTINGS = {{
     {"OperatorIdleMinutes", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
      [](SystemSetup& s) -> void* { return &s.OperatorIdleMinutes; }, OPERATOR_IDLE_MINUTES_MIN,
      OPERATOR_IDLE_MINUTES_MAX, "minutes without a touch before the operator is logged out"},
+    // The nameplate the plant's gateway shows for this machine, added after the logins.
+    {"PlantManufacturer", SettingKind::Text, REG_SZ, PLANT_NAMEPLATE_SIZE,
+     [](SystemSetup& s) -> void* { return s.PlantManufacturer; }, 0.0, 0.0,
+     "the machine's manufacturer as its nameplate says, for the plant"},
+    {"PlantSerialNumber", SettingKind::Text, REG_SZ, PLANT_NAMEPLATE_SIZE,
+     [](SystemSetup& s) -> void* { return s.PlantSerialNumber; }, 0.0, 0.0,
+     "the machine's serial number as its nameplate says, for the plant"},
+    {"PlantModel", SettingKind::Text, REG_SZ, PLANT_NAMEPLATE_SIZE,
+     [](SystemSetup& s) -> void* { return s.PlantModel; }, 0.0, 0.0,
+     "the machine's model as its nameplate says, for the plant"},
+    {"PlantYear", SettingKind::Int32, REG_DWORD, sizeof(std::int32_t),
+     [](SystemSetup& s) -> void* { return &s.PlantYear; }, PLANT_YEAR_MIN, PLANT_YEAR_MAX,
+     "the year the machine was built, for the plant; 0 = not given"},
+    {"PlantLocation", SettingKind::Text, REG_SZ, PLANT_LOCATION_SIZE,
+     [](SystemSetup& s) -> void* { return s.PlantLocation; }, 0.0, 0.0,
+     "where the machine stands in the plant (hall, line, bay), for the plant"},
 }};
 
 const SettingDescription* FindSetting(std::string_view name) {

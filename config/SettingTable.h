@@ -37,7 +37,7 @@ struct SettingDescription {
 };
 
 // The values in the order they are read and written.
-extern const std::array<SettingDescription, 22> SETTINGS;
+extern const std::array<SettingDescription, 27> SETTINGS;
 
 // The setting of that name (exact spelling), or nullptr.
 const SettingDescription* FindSetting(std::string_view name);

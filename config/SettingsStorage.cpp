@@ -116,6 +116,9 @@ void SystemSetup::SetNotSetUpDefaults() {
   PlantRecipeMaxBytes = PLANT_RECIPE_MAX_BYTES_DEFAULT;
   OperatorLogin = 0;
   OperatorIdleMinutes = OPERATOR_IDLE_MINUTES_DEFAULT;
+  for (char* text : {PlantManufacturer, PlantSerialNumber, PlantModel}) text[0] = '\0';
+  PlantLocation[0] = '\0';
+  PlantYear = 0;
 }
 
 std::vector<RegValue> SystemSetup::StoredValues() {

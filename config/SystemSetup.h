@@ -37,6 +37,9 @@ inline constexpr std::size_t PLANT_BROKER_SIZE = 256;
 inline constexpr std::size_t PLANT_STATION_ID_SIZE = 65;
 inline constexpr std::size_t PLANT_USER_SIZE = 128;
 inline constexpr std::size_t PLANT_CA_FILE_SIZE = 256;
+// What the station says of itself to the plant (its nameplate), each text with its NUL.
+inline constexpr std::size_t PLANT_NAMEPLATE_SIZE = 128;
+inline constexpr std::size_t PLANT_LOCATION_SIZE = 256;
 
 // The not-set-up notice, its ten lines joined by line feeds.
 extern const char* const NOT_SET_UP_NOTICE;
@@ -116,6 +119,13 @@ class SystemSetup : public SystemLimits {
   // Operators' logins, added after the plant link; off unless an administrator turns it on.
   std::int32_t OperatorLogin = 0;
   std::int32_t OperatorIdleMinutes = OPERATOR_IDLE_MINUTES_DEFAULT;
+  // The machine's nameplate for the plant, added after the operators' logins; empty (and year
+  // 0) says nothing of it.
+  char PlantManufacturer[PLANT_NAMEPLATE_SIZE] = {};
+  char PlantSerialNumber[PLANT_NAMEPLATE_SIZE] = {};
+  char PlantModel[PLANT_NAMEPLATE_SIZE] = {};
+  std::int32_t PlantYear = 0;
+  char PlantLocation[PLANT_LOCATION_SIZE] = {};
 
  private:
   void Show(const std::string& text);

@@ -313,6 +313,12 @@ void PlantLink::Run() {
         liveThrottle.Drop();
       }
     }
+    if (online && inbox.cameOnline) {
+      // Every connect, as the state: a broker restarted without persistence has lost it, and
+      // an administrator may have changed the nameplate since.
+      Publish(topics_.identity, IdentityJson(options_.identity, options_.stationId),
+              Qos::AtLeastOnce, true);
+    }
     if (online && inbox.cameOnline && latest) {
       // Every connect publishes the state, whatever the broker kept: a broker restarted
       // without persistence has lost it.

@@ -30,6 +30,7 @@
 #include "JournalSink.h"
 #include "MqttSession.h"
 #include "PlantForwarder.h"
+#include "PlantIdentity.h"
 #include "PlantLinkState.h"
 #include "PlantTopics.h"
 #include "RecipeIntake.h"
@@ -48,6 +49,7 @@ inline constexpr std::size_t MAX_WAITING_ANSWER_BYTES = std::size_t{4} << 20;
 struct PlantLinkOptions {
   BrokerUrl broker;  // an empty host: no broker, the link stays Off
   std::string stationId;
+  PlantIdentity identity;  // published retained on every connect
   std::string user;
   std::string password;
   std::string caFile;

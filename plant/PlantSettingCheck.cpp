@@ -23,6 +23,12 @@ Status CheckPlantSetting(std::string_view name, std::string_view text) {
     if (!IsUtf8(text)) return Status::Failure(setting + ": the user name is not valid UTF-8");
     return Status::Ok();
   }
+  if (name == "PlantManufacturer" || name == "PlantSerialNumber" || name == "PlantModel" ||
+      name == "PlantLocation") {
+    // The plant's OPC UA clients show it as a string, which must be UTF-8.
+    if (!IsUtf8(text)) return Status::Failure(setting + ": the text is not valid UTF-8");
+    return Status::Ok();
+  }
   if (name == "PlantCaFile") {
     if (!text.empty() && text.front() != '/') {
       return Status::Failure(setting + ": give the CA file's whole path, beginning with '/'");

@@ -12,7 +12,8 @@ namespace windrel::plant {
 
 // PlantBroker: empty (the link off) or a URL ParseBrokerUrl takes. PlantStationId: empty (the
 // host name) or an id CheckStationId takes. PlantUser: UTF-8, as MQTT carries it. PlantCaFile:
-// empty or an absolute path, as the station's working folder is nobody's choice. Any other name
+// empty or an absolute path, as the station's working folder is nobody's choice. The nameplate's
+// texts (PlantManufacturer, PlantSerialNumber, PlantModel, PlantLocation): UTF-8. Any other name
 // passes. The reason begins with the setting's name.
 Status CheckPlantSetting(std::string_view name, std::string_view text);
 

@@ -5,6 +5,7 @@ namespace windrel::plant {
 PlantTopics::PlantTopics(std::string_view stationId) {
   const std::string base = "windrel/" + std::string(stationId) + "/";
   status = base + "status";
+  identity = base + "identity";
   state = base + "state";
   live = base + "live";
   coil = base + "coil";

@@ -14,6 +14,7 @@ struct PlantTopics {
   explicit PlantTopics(std::string_view stationId);
 
   std::string status;        // online / offline, retained
+  std::string identity;      // the machine's nameplate, retained JSON
   std::string state;         // the overview, retained JSON
   std::string live;          // the live values of each poll
   std::string coil;          // coil records

@@ -76,6 +76,7 @@ TEST(SettingValueCheck, SwitchesPortAndTalkDelayHaveTheirRanges) {
       {"PlantRecipeMaxBytes", {1024, 8388608}},
       {"OperatorLogin", {0, 1}},
       {"OperatorIdleMinutes", {1, 1440}},
+      {"PlantYear", {0, 9999}},
   };
   for (const auto& [name, range] : ranges) {
     SCOPED_TRACE(name);
@@ -105,7 +106,8 @@ TEST(SettingTable, HelpSaysWhatASettingMeansAndTakes) {
             "TraverseMinPos, TraverseMaxPos, MaxNumCoils, MaxTension, SaveCoilPath, DebugState, "
             "MultithreadState, ComPortSetting, ComTalkDelay, JournalDays, TrendDays, PlantBroker, "
             "PlantStationId, PlantUser, PlantCaFile, PlantRecipesIn, PlantLiveInterval, "
-            "PlantResendSeconds, PlantRecipeMaxBytes, OperatorLogin, OperatorIdleMinutes");
+            "PlantResendSeconds, PlantRecipeMaxBytes, OperatorLogin, OperatorIdleMinutes, "
+            "PlantManufacturer, PlantSerialNumber, PlantModel, PlantYear, PlantLocation");
   EXPECT_EQ(SettingHelp(Setting("PlantStationId")),
             "the station's name in the plant's topics, without /, + or #; empty = the host name, "
             "at most 64 characters");

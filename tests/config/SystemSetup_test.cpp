@@ -81,7 +81,9 @@ void FillDistinct(SystemSetup& setup, std::uint8_t seed) {
   setup.TrendDays = 1 + seed;
   ASSERT_TRUE(IsOk(setup.SetSaveCoilPath("/srv/coils/" + std::to_string(seed) + "/")));
   // The plant link's texts at their full length, so that a member cut short shows.
-  for (const char* name : {"PlantBroker", "PlantStationId", "PlantUser", "PlantCaFile"}) {
+  for (const char* name :
+       {"PlantBroker", "PlantStationId", "PlantUser", "PlantCaFile", "PlantManufacturer",
+        "PlantSerialNumber", "PlantModel", "PlantLocation"}) {
     const SettingDescription& setting = *FindSetting(name);
     ASSERT_TRUE(
         IsOk(setup.SetText(setting, std::string(setting.size - 1, static_cast<char>('a' + seed)))));
@@ -90,6 +92,7 @@ void FillDistinct(SystemSetup& setup, std::uint8_t seed) {
   setup.PlantLiveInterval = 100 + seed;
   setup.PlantResendSeconds = 1 + seed;
   setup.PlantRecipeMaxBytes = 1024 + seed;
+  setup.PlantYear = 2000 + seed;
 }
 
 std::uint32_t Bits(float value) {
@@ -117,6 +120,11 @@ void ExpectSameStoredMembers(const SystemSetup& a, const SystemSetup& b) {
   EXPECT_EQ(a.PlantLiveInterval, b.PlantLiveInterval);
   EXPECT_EQ(a.PlantResendSeconds, b.PlantResendSeconds);
   EXPECT_EQ(a.PlantRecipeMaxBytes, b.PlantRecipeMaxBytes);
+  EXPECT_EQ(SystemSetup::TextOf(a.PlantManufacturer), SystemSetup::TextOf(b.PlantManufacturer));
+  EXPECT_EQ(SystemSetup::TextOf(a.PlantSerialNumber), SystemSetup::TextOf(b.PlantSerialNumber));
+  EXPECT_EQ(SystemSetup::TextOf(a.PlantModel), SystemSetup::TextOf(b.PlantModel));
+  EXPECT_EQ(a.PlantYear, b.PlantYear);
+  EXPECT_EQ(SystemSetup::TextOf(a.PlantLocation), SystemSetup::TextOf(b.PlantLocation));
 }
 
 TEST_F(SystemSetupTest, SaveThenLoadGivesBackEveryMemberBitForBit) {
@@ -172,6 +180,11 @@ TEST_F(SystemSetupTest, StoredValuesHaveTheirTypesSizesAndOrder) {
       {"PlantRecipeMaxBytes", REG_DWORD, 4},
       {"OperatorLogin", REG_DWORD, 4},
       {"OperatorIdleMinutes", REG_DWORD, 4},
+      {"PlantManufacturer", REG_SZ, 1},
+      {"PlantSerialNumber", REG_SZ, 1},
+      {"PlantModel", REG_SZ, 1},
+      {"PlantYear", REG_DWORD, 4},
+      {"PlantLocation", REG_SZ, 1},
   };
   ASSERT_EQ(values.size(), std::size(expected));
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -198,6 +211,8 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   setup.PlantLiveInterval = 100;
   setup.PlantResendSeconds = 5;
   setup.PlantRecipeMaxBytes = 4096;
+  ASSERT_TRUE(IsOk(setup.SetText(*FindSetting("PlantSerialNumber"), "left over")));
+  setup.PlantYear = 1999;
   setup.LoadSettings();
 
   ASSERT_EQ(messages.texts.size(), 1u);
@@ -215,6 +230,8 @@ TEST_F(SystemSetupTest, MissingKeyIsTheNotSetUpState) {
   EXPECT_EQ(setup.PlantLiveInterval, 1000);
   EXPECT_EQ(setup.PlantResendSeconds, 30);
   EXPECT_EQ(setup.PlantRecipeMaxBytes, 2097152);
+  EXPECT_EQ(SystemSetup::TextOf(setup.PlantSerialNumber), "");
+  EXPECT_EQ(setup.PlantYear, 0);
   EXPECT_EQ(setup.ControlData.RegisterText(0), "");
   // The coil folder is "coils/" beside the store, not the program's own folder.
   EXPECT_EQ(setup.CoilPathText(), dir.Path().string() + "/coils/");

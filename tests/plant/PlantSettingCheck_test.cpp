@@ -49,6 +49,11 @@ TEST(PlantSettingCheck, TakesWhatTheLinkCanUseAndSaysWhyNot) {
       {"PlantCaFile", "", nullptr},
       {"PlantCaFile", "/etc/ssl/certs/plant-ca.pem", nullptr},
       {"PlantCaFile", "plant-ca.pem", "beginning with '/'"},
+      // The nameplate's texts go to the plant's OPC UA clients as strings.
+      {"PlantManufacturer", "KRM Coil Systems", nullptr},
+      {"PlantLocation", "Halle 3 \xc3\xa4", nullptr},
+      {"PlantSerialNumber", "42\xff", "PlantSerialNumber: the text is not valid UTF-8"},
+      {"PlantModel", "\xc3", "not valid UTF-8"},
       // Not the plant link's: nothing to add to the table's own check.
       {"MaxNumCoils", "anything", nullptr},
   };
