@@ -125,15 +125,13 @@ class Gateway {
     const { config } = this;
     const filter = subscriptionFilter(config.topicPrefix);
     this.client = mqtt.connect(config.brokerUrl.url, options);
-    let lastTold = "";
-    const tell = (text) => {
-      // A broker that stays away is one line, not one a second.
-      if (text === lastTold) return;
-      lastTold = text;
-      this.log(text);
-    };
+    // A broker that stays away is told once, with its reason, not once a second.
+    let online = false;
+    let lastError = "";
     this.client.on("connect", () => {
-      tell(`broker ${config.brokerUrl.url} online`);
+      online = true;
+      lastError = "";
+      this.log(`broker ${config.brokerUrl.url} online`);
       this.client.subscribe(filter, { qos: 1 }, (error, granted) => {
         if (error) {
           this.log(`broker refused the subscription to ${filter}: ${error.message}`);
@@ -145,8 +143,16 @@ class Gateway {
         }
       });
     });
-    this.client.on("error", (error) => tell(`broker ${config.brokerUrl.url}: ${error.message}`));
-    this.client.on("offline", () => tell(`broker ${config.brokerUrl.url} away; trying again`));
+    this.client.on("error", (error) => {
+      if (error.message === lastError) return;
+      lastError = error.message;
+      this.log(`broker ${config.brokerUrl.url}: ${error.message}`);
+    });
+    this.client.on("offline", () => {
+      if (!online) return;
+      online = false;
+      this.log(`broker ${config.brokerUrl.url} away; trying again every second`);
+    });
     this.client.on("message", (topic, payload) => {
       // One station's odd message must not end the gateway for all the others.
       try {
