@@ -23,8 +23,7 @@ stage() {
 timeline() {
   local rc=$?
   echo "== timeline (exit $rc)"
-  printf '   %s
-' "${stages[@]}" "$(at): end"
+  printf '   %s\n' "${stages[@]}" "$(at): end"
 }
 trap timeline EXIT
 
