@@ -12,7 +12,20 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-stage() { echo "== $* (at $((SECONDS / 60)) min $((SECONDS % 60)) s)"; }
+at() { echo "$((SECONDS / 60)) min $((SECONDS % 60)) s"; }
+stages=()
+stage() {
+  stages+=("$(at): $*")
+  echo "== $* (at $(at))"
+}
+# The timeline again at the end, pass or fail: a CI log that keeps only its tail still shows
+# where the time went.
+timeline() {
+  local rc=$?
+  echo "== timeline (exit $rc)"
+  printf '   %s\n' "${stages[@]}" "$(at): end"
+}
+trap timeline EXIT
 
 stage "build (default preset)"
 cmake --preset default >/dev/null

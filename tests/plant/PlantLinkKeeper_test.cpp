@@ -4,6 +4,7 @@
 // station. A broker that takes the login and then never answers holds the old link's goodbye
 // for as long as a test needs, so nothing here depends on how fast the machine is.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <chrono>
 #include <condition_variable>
@@ -65,6 +66,17 @@ class KeeperProbe {
     return started;
   }
 
+  // Waits until `count` links were handed on: the keeper hands a link on after starting it, so
+  // its first state may be told before.
+  bool WaitForStarted(std::size_t count) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, MQTT_PATIENCE, [&] {
+      return static_cast<std::size_t>(std::count_if(
+                 links_.begin(), links_.end(), [](const auto& link) { return link != nullptr; })) >=
+             count;
+    });
+  }
+
   // Waits until `kind` was told for the `occurrence`th time; false when patience ran out.
   bool WaitForState(Kind kind, int occurrence = 1) const {
     std::unique_lock lock(mutex_);
@@ -103,6 +115,7 @@ class PlantLinkKeeperTest : public ::testing::Test {
     held.stopGrace = HELD_GOODBYE;
     keeper.Start(held);
     ASSERT_TRUE(probe_.WaitForState(Kind::Online));
+    ASSERT_TRUE(probe_.WaitForStarted(1));
     ASSERT_EQ(probe_.Started().size(), 1u);
   }
 
@@ -129,6 +142,7 @@ TEST_F(PlantLinkKeeperTest, AChangeReturnsBeforeTheOldLinkHasEndedAndStartsTheNe
   stalled_.reset();
   ASSERT_TRUE(probe_.WaitForState(Kind::Online, 2));
   EXPECT_EQ(old->State().kind, Kind::Off);
+  ASSERT_TRUE(probe_.WaitForStarted(2));
   ASSERT_EQ(probe_.Started().size(), 2u);
   EXPECT_EQ(keeper.Link(), probe_.Started().back());
   const std::vector<Received> presence = plant.WaitForMessages(1);
@@ -154,6 +168,7 @@ TEST_F(PlantLinkKeeperTest, AChangeAskedWhileTheOldLinkEndsReplacesTheOneWaiting
   ASSERT_EQ(presence.size(), 1u);
   EXPECT_EQ(presence[0].topic, "windrel/w9/status");
   // The held link and the last one asked for; the one in between never started.
+  ASSERT_TRUE(probe_.WaitForStarted(2));
   EXPECT_EQ(probe_.Started().size(), 2u);
 }
 
