@@ -234,7 +234,10 @@ class Machine {
   onState(state) {
     this.status.applyState(state);
     for (const [, , source, field] of STATION_VARIABLES) {
-      if (source === "state" && field in state) this.setVariable(`state.${field}`, state[field]);
+      if (source !== "state" || !(field in state)) continue;
+      // No coil being wound is a fact, not a value the station failed to read.
+      const value = field === "coil" && state.coil === null ? "" : state[field];
+      this.setVariable(`state.${field}`, value);
     }
     if (Array.isArray(state.alarms)) {
       const texts = state.alarms.map((alarm) => (typeof alarm === "string" ? alarm : JSON.stringify(alarm)));

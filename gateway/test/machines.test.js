@@ -101,6 +101,7 @@ describe("the gateway over stations on the broker", { skip }, () => {
     await sawLast("NotExecuting");
     assert.equal((await session.read({ nodeId: modeState, attributeId: opcua.AttributeIds.Value })).value.value.text, "Setup");
     await w8.state({ coil: null, winding: false, cycle: "idle", coil_count: 1 });
+    await until("no coil running", async () => (await valueAt(session, ["1:w8", "1:Windrel", "1:CoilRunning"])) === "");
     await w8.state({ drive_link: "no reply", drive_link_ok: false });
     await sawLast("OutOfService");
     w8.vanish();

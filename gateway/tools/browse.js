@@ -44,12 +44,16 @@ async function main() {
       browseDirection: opcua.BrowseDirection.Forward,
       resultMask: 0x3f,
     });
+    // A machine is both organized by the Machines folder and its notifier: shown once.
+    const shown = new Set();
     for (const reference of result.references) {
+      if (shown.has(reference.nodeId.toString())) continue;
+      shown.add(reference.nodeId.toString());
       let text = "";
       if (reference.nodeClass === opcua.NodeClass.Variable) {
         const value = await session.read({ nodeId: reference.nodeId, attributeId: opcua.AttributeIds.Value });
-        const shown = value.value.value?.text ?? value.value.value;
-        text = value.statusCode.isGood() ? ` = ${JSON.stringify(shown)}` : ` (${value.statusCode.name})`;
+        const plain = value.value.value?.text ?? value.value.value;
+        text = value.statusCode.isGood() ? ` = ${JSON.stringify(plain)}` : ` (${value.statusCode.name})`;
       }
       process.stdout.write(`${"  ".repeat(depth)}${reference.browseName.toString()}${text}\n`);
       if (!/^0:(Transitions|.*Transition|FromState|ToState)$/.test(reference.browseName.toString())) {
