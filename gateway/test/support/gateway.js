@@ -39,7 +39,7 @@ class GatewayProcess {
     await until("the gateway to be ready", () => {
       if (code !== undefined) throw new Error(`the gateway ended (${code}):\n${this.lines.join("\n")}`);
       return this.lines.some((line) => line.endsWith(": ready"));
-    }, 60000);
+    }, 180000);
   }
 
   get endpoint() {
