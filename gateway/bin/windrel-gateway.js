@@ -2,6 +2,9 @@
 "use strict";
 // windrel-gateway --config FILE: the plant's stations on its MQTT broker as machines of one
 // OPC UA server. Runs until SIGTERM or SIGINT.
+// Node 18 (Debian 12's) keeps the Web Crypto API off the global object unless asked; node-opcua
+// takes its random numbers from there and refuses to start without it.
+if (!globalThis.crypto) globalThis.crypto = require("node:crypto").webcrypto;
 const { loadConfig } = require("../lib/config");
 const { log } = require("../lib/log");
 
