@@ -83,7 +83,9 @@ if [[ -n $gateway_deb ]]; then
   ((status == 124)) || { cat "$root.gateway.log"; fail "the gateway ended with $status within 60 s"; }
   grep -q 'windrel-gateway: ready' "$root.gateway.log" ||
     { cat "$root.gateway.log"; fail "the gateway did not get ready"; }
-  grep -q 'windrel-gateway: broker mqtt://localhost:1883: .*ECONNREFUSED' "$root.gateway.log" ||
+  # A minimal root has no /etc/hosts, so localhost may not even resolve there: either reason.
+  grep -Eq 'windrel-gateway: broker mqtt://localhost:1883: .*(ECONNREFUSED|ENOTFOUND)' \
+    "$root.gateway.log" ||
     { cat "$root.gateway.log"; fail "the gateway did not say the broker is away"; }
   [[ -n $(in_root find /var/lib/krm-windrel-gateway/pki -name '*.pem' -user windrel-gateway) ]] ||
     fail "the gateway made no certificate under /var/lib/krm-windrel-gateway/pki"
