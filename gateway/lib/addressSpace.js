@@ -1,5 +1,5 @@
 "use strict";
-// The Machinery model the gateway serves: the companion specifications' NodeSet2 files loaded
+// The Machinery model the gateway serves: the DI, Machinery and IA NodeSet2 files loaded
 // by node-opcua's generic address-space API, the gateway's own types (the coil record's event),
 // and every variable made read-only. Nothing here reaches a station: the gateway only reads the
 // broker.
